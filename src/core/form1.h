@@ -1,0 +1,108 @@
+#pragma once
+
+#include "appearance/form3.h"
+#include "core/appstate.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+
+class HostServices;
+class RichTextBox;
+class QAction;
+class QFrame;
+class QMenu;
+class QProgressBar;
+class QToolButton;
+
+// A label that reports clicks (the status line).
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// The editor window. It holds its controls and handlers; the work is done by the procedures of
+// each subsystem. Geometry is in twips.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    Form1(AppState &state, HostServices &host, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // Start-up: the load handler. The window is shown by the caller once it returns.
+    void Load();
+
+    // Recomputes the layout from the window's size and the visible controls, and writes the
+    // status line.
+    void LayoutEditor();
+    // After a click in the editor, acting on LastButton whoever calls it.
+    void EditorClick();
+    // The caption of a document: its length with a leading blank, two blanks, "L=", DocPath.
+    void UpdateCaption();
+    // Shows the About window, or brings it forward when it is already open.
+    void ShowAbout();
+
+    // Vai_a menu.
+    void GoToStart();
+    void GoToEnd();
+    void SetBookmark();
+    void GoToBookmark();
+
+    // Outer width (borders included) and inner height of the window, in twips.
+    double outerWidthTwips() const;
+    double innerHeightTwips() const;
+
+    AppState &state() { return m_state; }
+    HostServices &host() { return m_host; }
+    Form3 *aboutWindow() const { return m_about; }
+
+    // Controls.
+    ClickLabel *Label1 = nullptr; // status line
+    RichTextBox *RTB = nullptr;   // the editor
+    QProgressBar *Progbar = nullptr;
+    QLabel *Label3 = nullptr;        // reading line
+    RichTextBox *RTBLETT = nullptr;  // reading box
+    std::array<QToolButton *, 5> Botlett{};
+    QFrame *Framcer = nullptr; // find/replace panel
+    QFrame *Framel = nullptr;  // "Elementi" frame
+
+    // Menus, left to right, and their items.
+    QMenu *NNfil = nullptr;
+    QMenu *NNedt = nullptr;
+    QMenu *NNcer = nullptr;
+    QMenu *NNset = nullptr;
+    QMenu *NNtxt = nullptr;
+    QMenu *NNrtf = nullptr;
+    QMenu *NNlib = nullptr;
+    QMenu *NNvai = nullptr;
+    QMenu *NNleg = nullptr;
+    QMenu *NNlibr = nullptr;
+    QMenu *NNhlp = nullptr;
+    std::array<QAction *, 16> Mnufile{}; // File menu items by index; those not built yet are null
+    QAction *Mnusaopt = nullptr;
+    QAction *Mnutop = nullptr;
+    QAction *Mnubot = nullptr;
+    std::array<QAction *, 2> Mnuslib{};
+    QAction *MnuAbout = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void statusLabelClick();
+
+    AppState &m_state;
+    HostServices &m_host;
+    QPointer<Form3> m_about;
+    bool m_unloaded = false;
+};

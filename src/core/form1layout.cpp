@@ -1,0 +1,59 @@
+#include "core/form1.h"
+
+#include "core/statusline.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+
+#include <QToolButton>
+#include <algorithm>
+
+void Form1::LayoutEditor()
+{
+    if (isMinimized())
+        return;
+    const double labelHeight = host::geometryTwips(Label1).height;
+    RTB->SetWidth(outerWidthTwips() - 2 * RTB->Left() - 100);
+    RTB->SetHeight(innerHeightTwips() - 120 - labelHeight);
+    RTB->SetRightMargin(0.9 * RTB->Width());
+
+    if (RTBLETT->isVisible()) {
+        // Period reading: the editor keeps the upper half, the reading box takes the lower.
+        RTBLETT->SetHeight(RTB->Height() / 2);
+        RTBLETT->SetWidth(RTB->Width());
+        RTBLETT->SetRightMargin(0.9 * RTBLETT->Width());
+        RTB->SetHeight(RTB->Height() - RTBLETT->Height());
+        RTBLETT->SetTop(RTB->Top() + RTB->Height());
+    }
+
+    host::setWidthTwips(Label1, RTB->Width());
+    const auto label = host::geometryTwips(Label1);
+
+    if (Botlett[0]->isVisible()) {
+        const double buttonWidth = host::geometryTwips(Botlett[0]).width;
+        const int last = m_state.ReadActive != 0 ? 1 : 4;
+        for (int i = 0; i <= last; ++i)
+            host::setLeftTwips(Botlett[i], label.left + label.width - (i + 1) * buttonWidth);
+    }
+
+    if (RTB->TextLength() > 50) {
+        // The count is a 16-bit field: a longer text shows the largest count it can hold.
+        m_state.LineCount = static_cast<int16_t>(
+            std::min<int32_t>(RTB->GetLineFromChar(RTB->TextLength() - 2), INT16_MAX));
+    }
+
+    const int32_t caret = RTB->SelStart();
+    const int32_t firstLine = RTB->GetLineFromChar(caret + 1);
+    const int32_t lastLine = RTB->GetLineFromChar(caret + RTB->SelLength() + 1);
+    if (m_state.ReadActive != 0)
+        Label1->setText(readingStatusText(firstLine, lastLine, m_state.LineCount));
+    else if (m_state.EolClickMode == 0)
+        Label1->setText(caretStatusText(firstLine, m_state.LineCount, caret));
+
+    if (Label3->isVisible()) {
+        const double label3Height = host::geometryTwips(Label3).height;
+        host::setWidthTwips(Label3, RTB->Width());
+        RTB->SetHeight(RTB->Height() - label3Height - 100);
+        host::setTopTwips(Label3, RTB->Top() + RTB->Height() + 50);
+        Label3->raise();
+    }
+}

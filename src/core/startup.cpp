@@ -1,0 +1,167 @@
+#include "core/startup.h"
+
+#include "appearance/form3.h"
+#include "core/form1.h"
+#include "core/settings.h"
+#include "core/statusline.h"
+#include "documents/documentkind.h"
+#include "host/hostservices.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+
+#include <QFileInfo>
+#include <QProgressBar>
+#include <stdexcept>
+
+namespace {
+
+QString withTrailingSlash(QString dir)
+{
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir;
+}
+
+void showRecentEntry(Form1 &form, const QString &caption)
+{
+    form.Mnufile[14]->setVisible(true);
+    form.Mnufile[15]->setVisible(true);
+    // The caption shows the path as it is; the path itself travels in the entry's data.
+    form.Mnufile[15]->setText(QString(caption).replace(u'&', QStringLiteral("&&")));
+    form.Mnufile[15]->setData(caption);
+}
+
+// Reads path into the editor as the document; false, with the editor unchanged, when the file
+// cannot be read.
+bool loadDocument(Form1 &form, const QString &path)
+{
+    AppState &s = form.state();
+    if (!QFileInfo(path).isFile())
+        return false;
+    const bool rich = isRichTextName(path);
+    if (!form.RTB->LoadFile(path, rich ? RichTextBox::kRtf : RichTextBox::kPlainText))
+        return false;
+    form.RTB->FileName.clear();
+    s.DocPath = path;
+    s.IsRtf = flag(rich);
+    clearPageEnd(s);
+    clearIndexItem(s);
+    return true;
+}
+
+// Steps 1 to 6; false when the settings file cannot be used.
+bool stageOne(Form1 &form)
+{
+    AppState &s = form.state();
+    HostServices &host = form.host();
+    s.CrLf = QStringLiteral("\r\n");
+    s.StartDir = withTrailingSlash(host.CurrentDir());
+    const auto label = host::geometryTwips(form.Label1);
+    host::setLeftTwips(form.Progbar, label.left);
+    host::setTopTwips(form.Progbar, label.top);
+    host::setLeftTwips(form.Framcer, form.RTB->Left());
+    host::setTopTwips(form.Framcer, form.RTB->Top());
+    s.WinDir = withTrailingSlash(host.ConfigDir());
+
+    const auto values = LoadSettings(s);
+    if (!values)
+        return false;
+    applySettings(s, *values);
+    s.LibraryDir = values->libraryDir;
+    showRecentEntry(form, values->lastDocument);
+    return true;
+}
+
+void startupRecovery(Form1 &form)
+{
+    AppState &s = form.state();
+    form.host().MsgBox(QStringLiteral("su ") + s.WinDir + QStringLiteral("paginor.ini non si trova"));
+    applySettings(s, defaultSettings(form.RTB->BackColor()));
+    SaveSettings(s); // a folder that cannot be written costs only the saved options
+}
+
+// Steps 7 to 19.
+void stageTwo(Form1 &form)
+{
+    AppState &s = form.state();
+    RichTextBox &rtb = *form.RTB;
+    rtb.SetRightMargin(0.9 * rtb.Width());
+
+    rtb.SetSelFontName(s.TextFontName);
+    rtb.SetSelFontSize(s.TextFontSize);
+    rtb.SetSelBold(s.TextFontBold != 0);
+    rtb.SetSelAlignment(0);
+    rtb.SetSelItalic(false);
+    rtb.SetSelStrikeThru(false);
+    rtb.SetSelUnderline(false);
+    rtb.SetSelColor(s.TextForeColor);
+    rtb.SetBackColor(s.TextBackColor);
+
+    s.DocPath = QLatin1String(kNewTextName);
+    s.IsRtf = kFalse;
+    rtb.SetText(QLatin1String(kNewTextPrompt));
+
+    form.RTBLETT->SetLeft(rtb.Left());
+    form.RTBLETT->SetWidth(rtb.Width());
+    form.RTBLETT->SetRightMargin(0.9 * form.RTBLETT->Width());
+    rtb.SetSelAlignment(0);
+    host::setLeftTwips(form.Label3, rtb.Left());
+
+    const QString commandLine = form.host().CommandLine();
+    if (!commandLine.isEmpty()) {
+        showRecentEntry(form, commandLine);
+        loadDocument(form, commandLine);
+    }
+
+    form.UpdateCaption();
+    rtb.SetSelStart(0);
+    form.LayoutEditor();
+
+    form.ShowAbout();
+    Form3 *about = form.aboutWindow();
+    form.move(about->pos());
+    form.resize(about->size());
+}
+
+} // namespace
+
+void runStartup(Form1 &form)
+{
+    bool recovered = false;
+    if (!stageOne(form)) {
+        startupRecovery(form);
+        recovered = true;
+    }
+    try {
+        stageTwo(form);
+    } catch (const std::exception &) {
+        // The recovery runs once: a failure that persists leaves the defaults and the editor.
+        if (recovered)
+            return;
+        startupRecovery(form);
+        try {
+            stageTwo(form);
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+void runShutdown(Form1 &form)
+{
+    AppState &s = form.state();
+    if (const auto values = LoadSettings(s))
+        applySettings(s, *values);
+    SaveSettings(s);
+    if (Form3 *about = form.aboutWindow())
+        about->close();
+}
+
+void openRecentDocument(Form1 &form)
+{
+    const QString path = form.Mnufile[15]->data().toString();
+    if (!loadDocument(form, path))
+        return;
+    form.UpdateCaption();
+    form.RTB->SetSelStart(0);
+    form.LayoutEditor();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+// The one seam between the program and the user's answers and the system around it. The program
+// runs on QtHostServices; tests answer through a scripted implementation.
+class HostServices {
+public:
+    virtual ~HostServices() = default;
+
+    // Message box buttons and answers.
+    static constexpr int kOkOnly = 0;
+    static constexpr int kYesNoCancel = 3;
+    static constexpr int kYesNo = 4;
+    static constexpr int kOk = 1;
+    static constexpr int kCancel = 2;
+    static constexpr int kYes = 6;
+    static constexpr int kNo = 7;
+
+    // Shows prompt with the buttons given; an empty title means "Paginor". Returns the answer.
+    virtual int MsgBox(const QString &prompt, int buttons = kOkOnly, const QString &title = {}) = 0;
+    // The text typed, or "" when cancelled.
+    virtual QString InputBox(const QString &prompt, const QString &title = {},
+                             const QString &defaultText = {}) = 0;
+
+    struct FileDialog {
+        QString title;
+        QString initDir;
+        QString fileName;
+        // "Caption(*.a)|*.a;*.b|..." pairs, as the file dialogs of the program list them.
+        QString filter;
+    };
+    // The chosen path, or nothing when the user cancelled.
+    virtual std::optional<QString> ShowOpen(const FileDialog &request) = 0;
+    virtual std::optional<QString> ShowSave(const FileDialog &request) = 0;
+
+    struct FontChoice {
+        QString name;
+        double size = 10;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool strikethru = false;
+    };
+    // False (choice unchanged) when cancelled.
+    virtual bool ShowFont(FontChoice &choice) = 0;
+    // Colour as red + 256 green + 65536 blue; false (colour unchanged) when cancelled.
+    virtual bool ShowColor(int32_t &color) = 0;
+
+    virtual void ClipboardClear() = 0;
+    virtual void ClipboardSetText(const QString &text) = 0;
+    virtual QString ClipboardGetText() = 0;
+
+    // Application-wide pointer: 11 hourglass, 0 default.
+    virtual void SetMousePointer(int pointer) = 0;
+
+    // Folder of the settings file, ending in "/", created when missing.
+    virtual QString ConfigDir() = 0;
+    virtual QString CurrentDir() = 0;
+    // The arguments after the program's name joined by single blanks.
+    virtual QString CommandLine() = 0;
+    // Screen size in twips.
+    virtual double ScreenWidth() = 0;
+    virtual double ScreenHeight() = 0;
+};

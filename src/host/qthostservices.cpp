@@ -1,0 +1,185 @@
+#include "host/qthostservices.h"
+
+#include "host/twips.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStandardPaths>
+
+QStringList qtNameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        out << parts[i] + QStringLiteral(" (") + patterns + u')';
+    }
+    return out;
+}
+
+QtHostServices::QtHostServices(QStringList arguments) : m_arguments(std::move(arguments)) {}
+
+int QtHostServices::MsgBox(const QString &prompt, int buttons, const QString &title)
+{
+    QMessageBox box(m_parent);
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral("Paginor") : title);
+    box.setText(prompt);
+    switch (buttons) {
+    case kYesNo:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    case kYesNoCancel:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = box.exec();
+    QApplication::restoreOverrideCursor();
+    switch (answer) {
+    case QMessageBox::Yes: return kYes;
+    case QMessageBox::No: return kNo;
+    case QMessageBox::Cancel: return kCancel;
+    default: return buttons == kOkOnly ? kOk : kCancel;
+    }
+}
+
+QString QtHostServices::InputBox(const QString &prompt, const QString &title,
+                                 const QString &defaultText)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(m_parent, title.isEmpty() ? QStringLiteral("Paginor") : title,
+                              prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+std::optional<QString> QtHostServices::ShowOpen(const FileDialog &request)
+{
+    QFileDialog dialog(m_parent, request.title, request.initDir);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(qtNameFilters(request.filter));
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+std::optional<QString> QtHostServices::ShowSave(const FileDialog &request)
+{
+    QFileDialog dialog(m_parent, request.title, request.initDir);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(qtNameFilters(request.filter));
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+bool QtHostServices::ShowFont(FontChoice &choice)
+{
+    QFont initial(choice.name);
+    initial.setPointSizeF(choice.size > 0 ? choice.size : 10);
+    initial.setBold(choice.bold);
+    initial.setItalic(choice.italic);
+    initial.setUnderline(choice.underline);
+    initial.setStrikeOut(choice.strikethru);
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, m_parent);
+    if (!ok)
+        return false;
+    choice.name = font.family();
+    choice.size = font.pointSizeF();
+    choice.bold = font.bold();
+    choice.italic = font.italic();
+    choice.underline = font.underline();
+    choice.strikethru = font.strikeOut();
+    return true;
+}
+
+bool QtHostServices::ShowColor(int32_t &color)
+{
+    const auto v = static_cast<uint32_t>(color);
+    const QColor chosen =
+        QColorDialog::getColor(QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF), m_parent);
+    if (!chosen.isValid())
+        return false;
+    color = chosen.red() + 256 * chosen.green() + 65536 * chosen.blue();
+    return true;
+}
+
+void QtHostServices::ClipboardClear()
+{
+    QGuiApplication::clipboard()->clear();
+}
+
+void QtHostServices::ClipboardSetText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString QtHostServices::ClipboardGetText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void QtHostServices::SetMousePointer(int pointer)
+{
+    if (pointer == m_pointer)
+        return;
+    if (m_pointer != 0)
+        QApplication::restoreOverrideCursor();
+    m_pointer = pointer;
+    if (pointer == 11)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+QString QtHostServices::ConfigDir()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    const QString dir = base + QStringLiteral("/paginor/");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString QtHostServices::CurrentDir()
+{
+    return QDir::currentPath();
+}
+
+QString QtHostServices::CommandLine()
+{
+    return m_arguments.join(u' ');
+}
+
+double QtHostServices::ScreenWidth()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return host::pixelsToTwips(screen ? screen->geometry().width() : 1024);
+}
+
+double QtHostServices::ScreenHeight()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return host::pixelsToTwips(screen ? screen->geometry().height() : 768);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "host/hostservices.h"
+
+class QWidget;
+
+// The host services of the running program: Qt dialogs in Italian, the system clipboard.
+class QtHostServices : public HostServices {
+public:
+    explicit QtHostServices(QStringList arguments);
+
+    // Dialogs open over this window (the editor, usually).
+    void setDialogParent(QWidget *parent) { m_parent = parent; }
+
+    int MsgBox(const QString &prompt, int buttons, const QString &title) override;
+    QString InputBox(const QString &prompt, const QString &title,
+                     const QString &defaultText) override;
+    std::optional<QString> ShowOpen(const FileDialog &request) override;
+    std::optional<QString> ShowSave(const FileDialog &request) override;
+    bool ShowFont(FontChoice &choice) override;
+    bool ShowColor(int32_t &color) override;
+    void ClipboardClear() override;
+    void ClipboardSetText(const QString &text) override;
+    QString ClipboardGetText() override;
+    void SetMousePointer(int pointer) override;
+    QString ConfigDir() override;
+    QString CurrentDir() override;
+    QString CommandLine() override;
+    double ScreenWidth() override;
+    double ScreenHeight() override;
+
+private:
+    QStringList m_arguments;
+    QWidget *m_parent = nullptr;
+    int m_pointer = 0;
+};
+
+// "Caption(*.a)|*.a;*.b|..." made into Qt's name filters ("Caption(*.a) (*.a *.b)").
+QStringList qtNameFilters(const QString &filter);

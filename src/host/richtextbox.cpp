@@ -1,0 +1,730 @@
+#include "host/richtextbox.h"
+
+#include "host/rtf/rtfreader.h"
+#include "host/rtf/rtfwriter.h"
+#include "host/twips.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace {
+
+constexpr QChar kFormFeed(0x0C);
+
+int32_t toColor(const QColor &c)
+{
+    return c.red() + 256 * c.green() + 65536 * c.blue();
+}
+
+QColor fromColor(int32_t color)
+{
+    const auto v = static_cast<uint32_t>(color);
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+// What the user's keyboard reports, as the key codes and shift flags the program's handlers use.
+int shiftFlags(Qt::KeyboardModifiers m)
+{
+    return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
+           ((m & Qt::AltModifier) ? 4 : 0);
+}
+
+int keyCode(const QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return key; // same codes as ASCII capitals and digits
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return 112 + (key - Qt::Key_F1);
+    return 0;
+}
+
+int mouseButton(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+int mouseButtons(Qt::MouseButtons b)
+{
+    return ((b & Qt::LeftButton) ? 1 : 0) | ((b & Qt::RightButton) ? 2 : 0) |
+           ((b & Qt::MiddleButton) ? 4 : 0);
+}
+
+QByteArray sourceBytes(const QString &source)
+{
+    // RTF source is ASCII; a string holding wider characters came from elsewhere as text.
+    for (QChar c : source) {
+        if (c.unicode() > 0xFF)
+            return source.toUtf8();
+    }
+    return source.toLatin1();
+}
+
+} // namespace
+
+RichTextBox::EditGroup::EditGroup(RichTextBox &box) : m_box(box)
+{
+    if (m_box.m_groupDepth++ == 0)
+        m_box.m_groupStarted = false;
+}
+
+RichTextBox::EditGroup::~EditGroup()
+{
+    --m_box.m_groupDepth;
+}
+
+RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setUndoRedoEnabled(true);
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    document()->setDocumentMargin(0);
+    connect(document(), &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
+}
+
+// --- editing --------------------------------------------------------------------------------
+
+void RichTextBox::beginEdit(QTextCursor &cursor)
+{
+    if (m_groupDepth > 0 && m_groupStarted) {
+        cursor.joinPreviousEditBlock();
+    } else {
+        cursor.beginEditBlock();
+        if (m_groupDepth > 0)
+            m_groupStarted = true;
+    }
+}
+
+void RichTextBox::endEdit(QTextCursor &cursor)
+{
+    cursor.endEditBlock();
+}
+
+void RichTextBox::SetText(const QString &text)
+{
+    const QTextCharFormat format = textCursor().charFormat();
+    QTextCursor c(document());
+    beginEdit(c);
+    c.select(QTextCursor::Document);
+    c.insertText(host::normalizeLineEnds(text), format);
+    endEdit(c);
+    c.setPosition(0);
+    setTextCursor(c);
+}
+
+void RichTextBox::SetSelText(const QString &text)
+{
+    QTextCursor c = textCursor();
+    beginEdit(c);
+    c.insertText(host::normalizeLineEnds(text));
+    endEdit(c);
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+void RichTextBox::replaceRange(QTextCursor &cursor, QByteArrayView bytes, bool isRtf)
+{
+    beginEdit(cursor);
+    if (isRtf)
+        rtf::insertRtf(cursor, bytes);
+    else
+        cursor.insertText(host::decodeText(bytes.toByteArray()).text);
+    endEdit(cursor);
+}
+
+QString RichTextBox::TextRTF() const
+{
+    return QString::fromLatin1(rtf::writeRtf(*document()));
+}
+
+void RichTextBox::SetTextRTF(const QString &source)
+{
+    const QByteArray bytes = sourceBytes(source);
+    if (!rtf::isRtfSource(bytes)) {
+        SetText(source);
+        return;
+    }
+    QTextCursor c(document());
+    c.select(QTextCursor::Document);
+    replaceRange(c, bytes, true);
+    c.setPosition(0);
+    setTextCursor(c);
+}
+
+QString RichTextBox::SelRTF() const
+{
+    const QTextCursor c = textCursor();
+    return QString::fromLatin1(rtf::writeRtf(*document(), c.selectionStart(), c.selectionEnd()));
+}
+
+void RichTextBox::SetSelRTF(const QString &source)
+{
+    const QByteArray bytes = sourceBytes(source);
+    if (!rtf::isRtfSource(bytes)) {
+        SetSelText(source);
+        return;
+    }
+    QTextCursor c = textCursor();
+    replaceRange(c, bytes, true);
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+// --- the Text cache --------------------------------------------------------------------------
+
+QString RichTextBox::documentText(int from, int to) const
+{
+    QString out;
+    const QTextDocument *doc = document();
+    if (to - from <= 256) {
+        for (int p = from; p < to; ++p) {
+            const QChar c = doc->characterAt(p);
+            if (c == QChar::ParagraphSeparator)
+                out += u"\r\n";
+            else
+                out += c;
+        }
+        return out;
+    }
+    out.reserve(to - from + (to - from) / 16);
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        const int start = std::max(from, b.position());
+        const int textEnd = b.position() + b.length() - 1; // the separator stands at textEnd
+        const int end = std::min(to, textEnd);
+        if (end > start)
+            out += QStringView(b.text()).mid(start - b.position(), end - start);
+        if (to > textEnd && textEnd >= start)
+            out += u"\r\n";
+    }
+    return out;
+}
+
+void RichTextBox::onContentsChange(int position, int removed, int added)
+{
+    const QTextDocument *doc = document();
+    // The document always ends with a separator that Text does not show.
+    const int docEnd = doc->characterCount() - 1;
+    position = std::clamp(position, 0, docEnd);
+    const QTextBlock block = doc->findBlock(position);
+    const qsizetype oldStart = std::min<qsizetype>(position + block.blockNumber(), m_text.size());
+
+    // Everything before position is unchanged, so the old text of the removed range is found by
+    // walking the cached string: a CR LF stands for one separator.
+    qsizetype oldEnd = oldStart;
+    for (int k = 0; k < removed && oldEnd < m_text.size(); ++k) {
+        if (m_text[oldEnd] == u'\r' && oldEnd + 1 < m_text.size() && m_text[oldEnd + 1] == u'\n')
+            oldEnd += 2;
+        else
+            oldEnd += 1;
+    }
+    const int addedEnd = std::min(position + added, docEnd);
+    m_text.replace(oldStart, oldEnd - oldStart, documentText(position, addedEnd));
+    invalidateLines(block.blockNumber());
+}
+
+int RichTextBox::textToDocPos(int32_t pos) const
+{
+    const QTextDocument *doc = document();
+    pos = std::clamp<int32_t>(pos, 0, TextLength());
+    // Block b starts at text position b.position() + b; find the last block starting at or
+    // before pos.
+    int lo = 0, hi = doc->blockCount() - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (doc->findBlockByNumber(mid).position() + mid <= pos)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const QTextBlock b = doc->findBlockByNumber(lo);
+    const int offset = pos - (b.position() + lo);
+    return b.position() + std::min(offset, b.length() - 1);
+}
+
+int32_t RichTextBox::docToTextPos(int docPos) const
+{
+    const QTextDocument *doc = document();
+    docPos = std::clamp(docPos, 0, doc->characterCount() - 1);
+    return docPos + doc->findBlock(docPos).blockNumber();
+}
+
+// --- selection ---------------------------------------------------------------------------
+
+int32_t RichTextBox::SelStart() const
+{
+    return docToTextPos(textCursor().selectionStart());
+}
+
+void RichTextBox::SetSelStart(int32_t pos)
+{
+    QTextCursor c = textCursor();
+    c.setPosition(textToDocPos(pos));
+    setTextCursor(c);
+}
+
+int32_t RichTextBox::SelLength() const
+{
+    const QTextCursor c = textCursor();
+    return docToTextPos(c.selectionEnd()) - docToTextPos(c.selectionStart());
+}
+
+void RichTextBox::SetSelLength(int32_t length)
+{
+    QTextCursor c = textCursor();
+    const int32_t start = docToTextPos(c.selectionStart());
+    c.setPosition(textToDocPos(start));
+    c.setPosition(textToDocPos(start + std::max<int32_t>(length, 0)), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+QString RichTextBox::SelText() const
+{
+    const QTextCursor c = textCursor();
+    const int32_t start = docToTextPos(c.selectionStart());
+    return m_text.mid(start, docToTextPos(c.selectionEnd()) - start);
+}
+
+// --- formatting ----------------------------------------------------------------------------
+
+QTextCursor RichTextBox::selectionCursor() const
+{
+    return textCursor();
+}
+
+void RichTextBox::mergeSelectionFormat(const QTextCharFormat &format)
+{
+    QTextCursor c = textCursor();
+    if (!c.hasSelection()) {
+        // Only the format of what comes next changes: nothing to undo.
+        c.mergeCharFormat(format);
+        setTextCursor(c);
+        return;
+    }
+    beginEdit(c);
+    c.mergeCharFormat(format);
+    endEdit(c);
+    setTextCursor(c);
+}
+
+template <typename T, typename Get>
+std::optional<T> RichTextBox::uniformCharProperty(Get get) const
+{
+    const QTextCursor c = textCursor();
+    if (!c.hasSelection())
+        return get(c.charFormat());
+    const int from = c.selectionStart();
+    const int to = c.selectionEnd();
+    std::optional<T> value;
+    for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() < to;
+         b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.position() + f.length() <= from || f.position() >= to)
+                continue;
+            const T v = get(f.charFormat());
+            if (!value)
+                value = v;
+            else if (!(*value == v))
+                return std::nullopt;
+        }
+    }
+    if (!value) // only empty paragraphs selected
+        return get(c.charFormat());
+    return value;
+}
+
+std::optional<QString> RichTextBox::SelFontName() const
+{
+    return uniformCharProperty<QString>([](const QTextCharFormat &f) {
+        const QStringList families = f.fontFamilies().toStringList();
+        return families.isEmpty() ? f.font().family() : families.first();
+    });
+}
+
+void RichTextBox::SetSelFontName(const QString &name)
+{
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{name});
+    mergeSelectionFormat(f);
+}
+
+std::optional<double> RichTextBox::SelFontSize() const
+{
+    return uniformCharProperty<double>([](const QTextCharFormat &f) {
+        return f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize()
+                                                         : f.font().pointSizeF();
+    });
+}
+
+void RichTextBox::SetSelFontSize(double points)
+{
+    if (points <= 0)
+        return;
+    QTextCharFormat f;
+    f.setFontPointSize(points);
+    mergeSelectionFormat(f);
+}
+
+std::optional<bool> RichTextBox::SelBold() const
+{
+    return uniformCharProperty<bool>(
+        [](const QTextCharFormat &f) { return f.fontWeight() >= QFont::DemiBold; });
+}
+
+void RichTextBox::SetSelBold(bool on)
+{
+    QTextCharFormat f;
+    f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    mergeSelectionFormat(f);
+}
+
+std::optional<bool> RichTextBox::SelItalic() const
+{
+    return uniformCharProperty<bool>([](const QTextCharFormat &f) { return f.fontItalic(); });
+}
+
+void RichTextBox::SetSelItalic(bool on)
+{
+    QTextCharFormat f;
+    f.setFontItalic(on);
+    mergeSelectionFormat(f);
+}
+
+std::optional<bool> RichTextBox::SelUnderline() const
+{
+    return uniformCharProperty<bool>([](const QTextCharFormat &f) { return f.fontUnderline(); });
+}
+
+void RichTextBox::SetSelUnderline(bool on)
+{
+    QTextCharFormat f;
+    f.setFontUnderline(on);
+    mergeSelectionFormat(f);
+}
+
+std::optional<bool> RichTextBox::SelStrikeThru() const
+{
+    return uniformCharProperty<bool>([](const QTextCharFormat &f) { return f.fontStrikeOut(); });
+}
+
+void RichTextBox::SetSelStrikeThru(bool on)
+{
+    QTextCharFormat f;
+    f.setFontStrikeOut(on);
+    mergeSelectionFormat(f);
+}
+
+std::optional<int32_t> RichTextBox::SelColor() const
+{
+    const QColor fallback = palette().color(QPalette::Text);
+    return uniformCharProperty<int32_t>([fallback](const QTextCharFormat &f) {
+        return toColor(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color()
+                                                                   : fallback);
+    });
+}
+
+void RichTextBox::SetSelColor(int32_t color)
+{
+    QTextCharFormat f;
+    f.setForeground(fromColor(color));
+    mergeSelectionFormat(f);
+}
+
+std::optional<int16_t> RichTextBox::SelAlignment() const
+{
+    const QTextCursor c = textCursor();
+    auto code = [](Qt::Alignment a) -> int16_t {
+        if (a & Qt::AlignRight)
+            return 1;
+        if (a & Qt::AlignHCenter)
+            return 2;
+        return 0;
+    };
+    QTextBlock b = document()->findBlock(c.selectionStart());
+    const int16_t first = code(b.blockFormat().alignment());
+    for (; b.isValid() && b.position() <= c.selectionEnd(); b = b.next()) {
+        if (code(b.blockFormat().alignment()) != first)
+            return std::nullopt;
+    }
+    return first;
+}
+
+void RichTextBox::SetSelAlignment(int16_t alignment)
+{
+    QTextBlockFormat f;
+    f.setAlignment(alignment == 1   ? Qt::AlignRight
+                   : alignment == 2 ? Qt::AlignHCenter
+                                    : Qt::AlignLeft);
+    QTextCursor c = textCursor();
+    beginEdit(c);
+    c.mergeBlockFormat(f);
+    endEdit(c);
+}
+
+// --- find and lines ------------------------------------------------------------------------
+
+int32_t RichTextBox::Find(const QString &text, int32_t start, int options)
+{
+    if (text.isEmpty())
+        return -1;
+    start = std::max<int32_t>(start, 0);
+    if (start >= TextLength())
+        return -1;
+    const auto cs = (options & kFindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const auto hit = static_cast<int32_t>(m_text.indexOf(text, start, cs));
+    if (hit < 0)
+        return -1;
+    QTextCursor c = textCursor();
+    c.setPosition(textToDocPos(hit));
+    c.setPosition(textToDocPos(hit + static_cast<int32_t>(text.size())), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    ensureCursorVisible();
+    return hit;
+}
+
+void RichTextBox::invalidateLines(int fromBlock)
+{
+    m_linesValid = std::min(m_linesValid, std::max(fromBlock, 0));
+}
+
+int32_t RichTextBox::GetLineFromChar(int32_t pos)
+{
+    QTextDocument *doc = document();
+    const int docPos = std::min(textToDocPos(pos), doc->characterCount() - 1);
+    const QTextBlock block = doc->findBlock(docPos);
+    // Laying out the block lays out everything before it.
+    doc->documentLayout()->blockBoundingRect(block);
+    const int target = block.blockNumber();
+    if (static_cast<int>(m_blockFirstLine.size()) < doc->blockCount())
+        m_blockFirstLine.resize(doc->blockCount());
+    if (m_linesValid <= target) {
+        QTextBlock b = doc->findBlockByNumber(m_linesValid);
+        int32_t line = 0;
+        if (m_linesValid > 0) {
+            const QTextBlock prev = b.previous();
+            line = m_blockFirstLine[m_linesValid - 1] + std::max(prev.layout()->lineCount(), 1);
+        }
+        for (; b.isValid() && b.blockNumber() <= target; b = b.next()) {
+            m_blockFirstLine[b.blockNumber()] = line;
+            line += std::max(b.layout()->lineCount(), 1);
+        }
+        m_linesValid = target + 1;
+    }
+    const int offset = docPos - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(offset);
+    const int inBlock = line.isValid() ? line.lineNumber() : std::max(block.layout()->lineCount() - 1, 0);
+    return m_blockFirstLine[target] + inBlock;
+}
+
+// --- files --------------------------------------------------------------------------------
+
+bool RichTextBox::LoadFile(const QString &path, int kind)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    if (kind == kRtf && rtf::isRtfSource(bytes)) {
+        QTextCursor c(document());
+        c.select(QTextCursor::Document);
+        replaceRange(c, bytes, true);
+        m_fileForm = host::TextFileForm{};
+    } else {
+        host::DecodedText decoded = host::decodeText(bytes);
+        m_fileForm = decoded.form;
+        SetText(decoded.text);
+    }
+    SetSelStart(0);
+    return true;
+}
+
+bool RichTextBox::SaveFile(const QString &path, int kind)
+{
+    if (kind == kRtf)
+        return host::writeFileAtomically(path, rtf::writeRtf(*document()));
+    return host::writeFileAtomically(path, host::encodeText(m_text, m_fileForm));
+}
+
+// --- control properties -------------------------------------------------------------------
+
+void RichTextBox::applyWrapWidth()
+{
+    const double twips = m_rightMargin > 0 ? m_rightMargin : Width();
+    setLineWrapColumnOrWidth(std::max(1, host::twipsToPixels(twips)));
+    invalidateLines(0);
+}
+
+void RichTextBox::SetRightMargin(double twips)
+{
+    m_rightMargin = twips;
+    applyWrapWidth();
+}
+
+void RichTextBox::SetLocked(bool locked)
+{
+    m_locked = locked;
+    setReadOnly(locked);
+    if (locked) // still a caret and a selection, as the reader expects
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+int32_t RichTextBox::BackColor() const
+{
+    return toColor(palette().color(QPalette::Base));
+}
+
+void RichTextBox::SetBackColor(int32_t color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, fromColor(color));
+    setPalette(p);
+}
+
+double RichTextBox::Left() const { return host::geometryTwips(this).left; }
+double RichTextBox::Top() const { return host::geometryTwips(this).top; }
+double RichTextBox::Width() const { return host::geometryTwips(this).width; }
+double RichTextBox::Height() const { return host::geometryTwips(this).height; }
+void RichTextBox::SetLeft(double twips) { host::setLeftTwips(this, twips); }
+void RichTextBox::SetTop(double twips) { host::setTopTwips(this, twips); }
+
+void RichTextBox::SetWidth(double twips)
+{
+    host::setWidthTwips(this, twips);
+    if (m_rightMargin <= 0)
+        applyWrapWidth();
+}
+
+void RichTextBox::SetHeight(double twips) { host::setHeightTwips(this, twips); }
+
+void RichTextBox::SetMousePointer(int pointer)
+{
+    m_pointer = pointer;
+    switch (pointer) {
+    case kPointerHourglass: viewport()->setCursor(Qt::WaitCursor); break;
+    case kPointerCustom: viewport()->setCursor(m_mouseIcon); break;
+    default: viewport()->setCursor(Qt::IBeamCursor); break;
+    }
+}
+
+void RichTextBox::SetMouseIcon(const QCursor &cursor)
+{
+    m_mouseIcon = cursor;
+    if (m_pointer == kPointerCustom)
+        viewport()->setCursor(cursor);
+}
+
+// --- events --------------------------------------------------------------------------------
+
+void RichTextBox::keyPressEvent(QKeyEvent *event)
+{
+    emit KeyDown(keyCode(event), shiftFlags(event->modifiers()));
+    QTextEdit::keyPressEvent(event);
+}
+
+void RichTextBox::mousePressEvent(QMouseEvent *event)
+{
+    QTextEdit::mousePressEvent(event);
+    const QPointF p = event->position();
+    emit MouseDown(mouseButton(event->button()), shiftFlags(event->modifiers()),
+                   host::pixelsToTwips(p.x()), host::pixelsToTwips(p.y()));
+}
+
+void RichTextBox::mouseMoveEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    const QPointF p = event->position();
+    emit MouseMove(mouseButtons(event->buttons()), shiftFlags(event->modifiers()),
+                   host::pixelsToTwips(p.x()), host::pixelsToTwips(p.y()));
+}
+
+void RichTextBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    if (viewport()->rect().contains(event->position().toPoint()))
+        emit Click();
+}
+
+void RichTextBox::focusInEvent(QFocusEvent *event)
+{
+    QTextEdit::focusInEvent(event);
+    emit GotFocus();
+}
+
+void RichTextBox::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        invalidateLines(0);
+}
+
+void RichTextBox::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    // A form feed is a page break: draw a small mark where it stands so the user sees it.
+    if (!m_text.contains(kFormFeed))
+        return;
+    const QTextCursor first = cursorForPosition(QPoint(0, 0));
+    const QTextCursor last = cursorForPosition(QPoint(viewport()->width(), viewport()->height()));
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+    for (QTextBlock b = document()->findBlock(first.position());
+         b.isValid() && b.position() <= last.position(); b = b.next()) {
+        const QString text = b.text();
+        for (qsizetype i = text.indexOf(kFormFeed); i >= 0; i = text.indexOf(kFormFeed, i + 1)) {
+            QTextCursor at(document());
+            at.setPosition(b.position() + static_cast<int>(i));
+            const QRect r = cursorRect(at);
+            const int w = std::max(6, r.height() / 2);
+            painter.drawRect(r.left() + 1, r.top() + r.height() / 4, w, r.height() / 2);
+        }
+    }
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText();
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    // What the user pastes is taken as text, with the format at the caret.
+    if (source->hasText())
+        SetSelText(source->text());
+}

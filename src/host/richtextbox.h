@@ -1,0 +1,167 @@
+#pragma once
+
+#include "host/textcodec.h"
+
+#include <QCursor>
+#include <QTextEdit>
+#include <cstdint>
+#include <optional>
+
+class QTextDocument;
+
+// The rich text control every text area of the program is made of. Members carry the names the
+// rest of the program knows them by (Text, SelStart, Find, GetLineFromChar, ...).
+//
+// Positions are 0-based offsets into Text(), where paragraphs are joined by CR LF, so a line end
+// counts two. A position between the CR and the LF of a line end means the position of the CR.
+// Geometry is in twips. Every assignment to Text, SelText, TextRTF or SelRTF, and every Sel*
+// formatting change, is one undo step; an EditGroup makes several of them one step.
+class RichTextBox : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit RichTextBox(QWidget *parent = nullptr);
+
+    // Makes every change made while it lives a single undo step of the box.
+    class EditGroup {
+    public:
+        explicit EditGroup(RichTextBox &box);
+        ~EditGroup();
+        EditGroup(const EditGroup &) = delete;
+        EditGroup &operator=(const EditGroup &) = delete;
+
+    private:
+        RichTextBox &m_box;
+    };
+
+    // Content. Reading Text is O(1): the string is kept up to date from the document's changes.
+    QString Text() const { return m_text; }
+    int32_t TextLength() const { return static_cast<int32_t>(m_text.size()); }
+    void SetText(const QString &text);
+    QString TextRTF() const;
+    // RTF source, or (when it is not RTF source) plain text, replacing the whole content.
+    void SetTextRTF(const QString &source);
+
+    int32_t SelStart() const;
+    void SetSelStart(int32_t pos); // empties the selection
+    int32_t SelLength() const;
+    void SetSelLength(int32_t length); // from SelStart; clamped to the end of the text
+    QString SelText() const;
+    // Replaces the selection ("" deletes it); the caret ends after the inserted text.
+    void SetSelText(const QString &text);
+    QString SelRTF() const;
+    void SetSelRTF(const QString &source);
+
+    // Formatting of the selection; no value when the selection mixes formats. With an empty
+    // selection, setting a member formats the text typed or assigned next.
+    std::optional<QString> SelFontName() const;
+    void SetSelFontName(const QString &name);
+    std::optional<double> SelFontSize() const; // points
+    void SetSelFontSize(double points);
+    std::optional<bool> SelBold() const;
+    void SetSelBold(bool on);
+    std::optional<bool> SelItalic() const;
+    void SetSelItalic(bool on);
+    std::optional<bool> SelUnderline() const;
+    void SetSelUnderline(bool on);
+    std::optional<bool> SelStrikeThru() const;
+    void SetSelStrikeThru(bool on);
+    std::optional<int32_t> SelColor() const; // red + 256 green + 65536 blue
+    void SetSelColor(int32_t color);
+    std::optional<int16_t> SelAlignment() const; // 0 left, 1 right, 2 centred
+    void SetSelAlignment(int16_t alignment);
+
+    static constexpr int kFindMatchCase = 4;
+    // Searches Text from start (below 0 counts as 0) to the end, ignoring case unless options
+    // holds kFindMatchCase. Selects the hit and scrolls it into view; -1 when there is none
+    // (an empty text finds nothing).
+    int32_t Find(const QString &text, int32_t start = 0, int options = 0);
+
+    // 0-based display line of pos, counting wrapped lines over the whole document as laid out
+    // at RightMargin; at or past the end, the last line.
+    int32_t GetLineFromChar(int32_t pos);
+
+    static constexpr int kRtf = 0;
+    static constexpr int kPlainText = 1;
+    // Kind kRtf reads RTF source (a file that is not RTF source is read as plain text); kind
+    // kPlainText decodes the file as textcodec.h says. False, with the content unchanged, when the
+    // file cannot be read.
+    bool LoadFile(const QString &path, int kind);
+    // Saved atomically; plain text in the form it was loaded in (UTF-8 and CR LF for a new text).
+    // False, with the old file untouched, when it cannot be written.
+    bool SaveFile(const QString &path, int kind);
+    const host::TextFileForm &FileForm() const { return m_fileForm; }
+    void SetFileForm(const host::TextFileForm &form) { m_fileForm = form; }
+
+    QString FileName;
+
+    double RightMargin() const { return m_rightMargin; } // twips; 0 = the box's width
+    void SetRightMargin(double twips);
+    bool Locked() const { return m_locked; }
+    void SetLocked(bool locked);
+    int32_t BackColor() const;
+    void SetBackColor(int32_t color);
+
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    void SetLeft(double twips);
+    void SetTop(double twips);
+    void SetWidth(double twips);
+    void SetHeight(double twips);
+
+    static constexpr int kPointerDefault = 0;
+    static constexpr int kPointerHourglass = 11;
+    static constexpr int kPointerCustom = 99;
+    void SetMousePointer(int pointer);
+    int MousePointer() const { return m_pointer; }
+    void SetMouseIcon(const QCursor &cursor);
+
+    // Text positions and document positions (one separator per paragraph) converted.
+    int textToDocPos(int32_t pos) const;
+    int32_t docToTextPos(int docPos) const;
+
+signals:
+    void Click();
+    void KeyDown(int keyCode, int shift);
+    void MouseDown(int button, int shift, double xTwips, double yTwips);
+    void MouseMove(int button, int shift, double xTwips, double yTwips);
+    void GotFocus();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    // Starts the edit block of one assignment, joined to the previous one inside an EditGroup.
+    void beginEdit(QTextCursor &cursor);
+    void endEdit(QTextCursor &cursor);
+    void onContentsChange(int position, int removed, int added);
+    QString documentText(int from, int to) const;
+    QTextCursor selectionCursor() const;
+    void mergeSelectionFormat(const QTextCharFormat &format);
+    template <typename T, typename Get>
+    std::optional<T> uniformCharProperty(Get get) const;
+    void applyWrapWidth();
+    void invalidateLines(int fromBlock);
+    void replaceRange(QTextCursor &cursor, QByteArrayView rtfOrText, bool isRtf);
+
+    QString m_text;
+    host::TextFileForm m_fileForm;
+    double m_rightMargin = 0;
+    bool m_locked = false;
+    int m_pointer = kPointerDefault;
+    QCursor m_mouseIcon;
+    int m_groupDepth = 0;
+    bool m_groupStarted = false;
+    // First display line of each block, valid for blocks below m_linesValid.
+    std::vector<int32_t> m_blockFirstLine;
+    int m_linesValid = 0;
+};

@@ -1,0 +1,429 @@
+#include "host/richtextbox.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+// What Text must be, rebuilt from scratch from the document.
+QString rebuiltText(const RichTextBox &box)
+{
+    QString raw = box.document()->toRawText();
+    return raw.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+}
+
+QString words(int count)
+{
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QStringLiteral("parola%1 ").arg(i % 10);
+    return out;
+}
+
+void setUpBox(RichTextBox &box)
+{
+    box.SetSelFontName(QStringLiteral("Liberation Sans"));
+    box.SetSelFontSize(10);
+    box.SetWidth(6000);
+    box.SetHeight(3000);
+    box.SetRightMargin(4000);
+}
+
+} // namespace
+
+class TestRichTextBox : public QObject {
+    Q_OBJECT
+private slots:
+    void lineEndsReadBackAsCrLf_data();
+    void lineEndsReadBackAsCrLf();
+    void positionsCountLineEndsAsTwo();
+    void textCacheFollowsEveryKindOfEdit();
+    void formFeedStaysACharacterOnItsLine();
+    void find_data();
+    void find();
+    void getLineFromCharCountsWrappedLines();
+    void identicalBoxesWrapIdentically();
+    void formattingSetOnEmptyBoxAppliesToNextText();
+    void mixedFormattingHasNoValue();
+    void alignmentCodes();
+    void assignmentsAreUndoStepsAndGroupsJoinThem();
+    void plainFilesKeepTheirForm();
+    void loadAndSaveFailuresLeaveThingsAsTheyWere();
+    void lockedBoxRefusesTyping();
+    void clickComesFromTheUserOnly();
+    void geometryIsKeptInTwips();
+};
+
+void TestRichTextBox::lineEndsReadBackAsCrLf_data()
+{
+    QTest::addColumn<QString>("assigned");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("crlf") << "a\r\nb" << "a\r\nb";
+    QTest::newRow("lone lf") << "a\nb\n" << "a\r\nb\r\n";
+    QTest::newRow("lone cr") << "a\rb" << "a\r\nb";
+    QTest::newRow("lf cr is two breaks") << "a\n\rb" << "a\r\n\r\nb";
+    QTest::newRow("form feed kept") << "a\fb" << "a\fb";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestRichTextBox::lineEndsReadBackAsCrLf()
+{
+    QFETCH(QString, assigned);
+    QFETCH(QString, expected);
+    RichTextBox box;
+    box.SetText(assigned);
+    QCOMPARE(box.Text(), expected);
+    box.SetText(QStringLiteral("x"));
+    box.SetSelStart(1);
+    box.SetSelText(assigned);
+    QCOMPARE(box.Text(), u'x' + expected);
+}
+
+void TestRichTextBox::positionsCountLineEndsAsTwo()
+{
+    RichTextBox box;
+    box.SetText(QStringLiteral("ab\r\ncd\r\n\r\nef"));
+    box.SetSelStart(4);
+    QCOMPARE(box.SelStart(), 4);
+    box.SetSelLength(4);
+    QCOMPARE(box.SelText(), QStringLiteral("cd\r\n"));
+    QCOMPARE(box.SelLength(), 4);
+
+    // Between the CR and the LF means the CR.
+    box.SetSelStart(3);
+    QCOMPARE(box.SelStart(), 2);
+    box.SetSelStart(2);
+    box.SetSelLength(1);
+    QCOMPARE(box.SelLength(), 0);
+
+    box.SetSelStart(-3);
+    QCOMPARE(box.SelStart(), 0);
+    box.SetSelStart(1000);
+    QCOMPARE(box.SelStart(), box.TextLength());
+    box.SetSelStart(8);
+    box.SetSelLength(1000);
+    QCOMPARE(box.SelText(), QStringLiteral("\r\nef"));
+
+    box.SetSelStart(4);
+    box.SetSelLength(6);
+    box.SetSelText(QString());
+    QCOMPARE(box.Text(), QStringLiteral("ab\r\nef"));
+    QCOMPARE(box.SelStart(), 4);
+    for (int32_t p = 0; p <= box.TextLength(); ++p) {
+        const int doc = box.textToDocPos(p);
+        const int32_t back = box.docToTextPos(doc);
+        QVERIFY2(back == p || (p == 3 && back == 2), qPrintable(QString::number(p)));
+    }
+}
+
+void TestRichTextBox::textCacheFollowsEveryKindOfEdit()
+{
+    RichTextBox box;
+    setUpBox(box);
+    QRandomGenerator rng(20261213);
+    const QStringList pieces = {QStringLiteral("a"), QStringLiteral("\r\n"), QStringLiteral("\n"),
+                                QStringLiteral("\r"), QStringLiteral("è«»"), QStringLiteral("\f"),
+                                QStringLiteral("lungo testo "), QString(),
+                                QStringLiteral("\r\n\r\nx\ry\nz")};
+    box.SetText(QStringLiteral("inizio\r\nmezzo\r\nfine"));
+    for (int step = 0; step < 600; ++step) {
+        const int32_t len = box.TextLength();
+        const int op = rng.bounded(10);
+        if (op < 5) {
+            box.SetSelStart(rng.bounded(len + 1));
+            box.SetSelLength(rng.bounded(8));
+            box.SetSelText(pieces[rng.bounded(pieces.size())]);
+        } else if (op == 5) {
+            box.SetSelStart(rng.bounded(len + 1));
+            box.SetSelLength(rng.bounded(20));
+            box.SetSelBold(rng.bounded(2) == 0);
+        } else if (op == 6) {
+            box.undo();
+        } else if (op == 7) {
+            box.redo();
+        } else if (op == 8) {
+            box.SetSelStart(rng.bounded(len + 1));
+            QTest::keyClicks(&box, QStringLiteral("ab"));
+            QTest::keyClick(&box, Qt::Key_Return);
+            QTest::keyClick(&box, Qt::Key_Backspace);
+            QTest::keyClick(&box, Qt::Key_Delete);
+        } else if (rng.bounded(10) == 0) {
+            box.SetText(pieces[rng.bounded(pieces.size())] + QStringLiteral("nuovo\ntesto"));
+        }
+        QCOMPARE(box.Text(), rebuiltText(box));
+    }
+}
+
+void TestRichTextBox::formFeedStaysACharacterOnItsLine()
+{
+    RichTextBox box;
+    setUpBox(box);
+    box.SetText(QStringLiteral("prima\fdopo"));
+    QCOMPARE(box.document()->blockCount(), 1);
+    QCOMPARE(box.GetLineFromChar(0), 0);
+    QCOMPARE(box.GetLineFromChar(6), 0);
+    QCOMPARE(box.GetLineFromChar(9), 0);
+}
+
+void TestRichTextBox::find_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("expected");
+    // Text: "Casa casa\r\nCASA"
+    QTest::newRow("ignores case") << "casa" << 0 << 0 << 0;
+    QTest::newRow("from start") << "casa" << 1 << 0 << 5;
+    QTest::newRow("match case") << "casa" << 0 << 4 << 5;
+    QTest::newRow("match case capitals") << "CASA" << 0 << 4 << 11;
+    QTest::newRow("negative start counts as 0") << "casa" << -7 << 0 << 0;
+    QTest::newRow("across line end") << "a\r\nc" << 0 << 0 << 8;
+    QTest::newRow("line end alone") << "\r\n" << 0 << 0 << 9;
+    QTest::newRow("not found") << "tetto" << 0 << 0 << -1;
+    QTest::newRow("empty finds nothing") << "" << 0 << 0 << -1;
+    QTest::newRow("start past end") << "casa" << 99 << 0 << -1;
+}
+
+void TestRichTextBox::find()
+{
+    QFETCH(QString, what);
+    QFETCH(int, start);
+    QFETCH(int, options);
+    QFETCH(int, expected);
+    RichTextBox box;
+    box.SetText(QStringLiteral("Casa casa\r\nCASA"));
+    box.SetSelStart(2);
+    QCOMPARE(box.Find(what, start, options), expected);
+    if (expected >= 0) {
+        QCOMPARE(box.SelStart(), expected);
+        QCOMPARE(box.SelText().toLower(), what.toLower());
+    } else {
+        QCOMPARE(box.SelStart(), 2);
+    }
+}
+
+void TestRichTextBox::getLineFromCharCountsWrappedLines()
+{
+    RichTextBox box;
+    setUpBox(box);
+    const QString para = words(60); // several display lines at 4000 twips
+    box.SetText(para + QStringLiteral("\r\nbreve\r\n") + para);
+    const int32_t firstParaLines = box.GetLineFromChar(para.size() - 1) + 1;
+    QVERIFY(firstParaLines > 2);
+    const int32_t shortLine = box.GetLineFromChar(para.size() + 2);
+    QCOMPARE(shortLine, firstParaLines);
+    QCOMPARE(box.GetLineFromChar(para.size() + 1), firstParaLines - 1); // the LF means the CR
+    const int32_t last = box.GetLineFromChar(box.TextLength() - 1);
+    QCOMPARE(last, 2 * firstParaLines);
+    QCOMPARE(box.GetLineFromChar(box.TextLength() + 50), last);
+    QCOMPARE(box.GetLineFromChar(-4), 0);
+
+    // Lines are monotonic over the text.
+    int32_t prev = 0;
+    for (int32_t p = 0; p < box.TextLength(); p += 7) {
+        const int32_t line = box.GetLineFromChar(p);
+        QVERIFY(line >= prev);
+        prev = line;
+    }
+
+    // An edit near the start moves every later line; a wider margin means fewer lines.
+    box.SetSelStart(0);
+    box.SetSelText(QStringLiteral("\r\n\r\n"));
+    QCOMPARE(box.GetLineFromChar(box.TextLength() - 1), last + 2);
+    box.SetRightMargin(8000);
+    QVERIFY(box.GetLineFromChar(box.TextLength() - 1) < last + 2);
+}
+
+void TestRichTextBox::identicalBoxesWrapIdentically()
+{
+    RichTextBox a, b;
+    setUpBox(a);
+    setUpBox(b);
+    b.show(); // being shown must not change the wrapping
+    const QString text = words(300) + QStringLiteral("\r\n") + words(77);
+    a.SetText(text);
+    b.SetText(text);
+    for (int32_t p = 0; p < text.size(); p += 13)
+        QCOMPARE(a.GetLineFromChar(p), b.GetLineFromChar(p));
+}
+
+void TestRichTextBox::formattingSetOnEmptyBoxAppliesToNextText()
+{
+    RichTextBox box;
+    box.SetSelFontName(QStringLiteral("DejaVu Serif"));
+    box.SetSelFontSize(14);
+    box.SetSelBold(true);
+    box.SetSelColor(255); // red
+    box.SetText(QStringLiteral("uno\r\ndue"));
+    box.selectAll();
+    QCOMPARE(box.SelFontName(), std::optional<QString>(QStringLiteral("DejaVu Serif")));
+    QCOMPARE(box.SelFontSize(), std::optional<double>(14));
+    QCOMPARE(box.SelBold(), std::optional<bool>(true));
+    QCOMPARE(box.SelItalic(), std::optional<bool>(false));
+    QCOMPARE(box.SelColor(), std::optional<int32_t>(255));
+}
+
+void TestRichTextBox::mixedFormattingHasNoValue()
+{
+    RichTextBox box;
+    box.SetText(QStringLiteral("uno due"));
+    box.SetSelStart(0);
+    box.SetSelLength(3);
+    box.SetSelItalic(true);
+    box.SetSelFontSize(20);
+    QCOMPARE(box.SelItalic(), std::optional<bool>(true));
+    box.SetSelStart(0);
+    box.SetSelLength(7);
+    QCOMPARE(box.SelItalic(), std::nullopt);
+    QCOMPARE(box.SelFontSize(), std::nullopt);
+    QVERIFY(box.SelBold().has_value());
+    box.SetSelStart(4);
+    box.SetSelLength(3);
+    QCOMPARE(box.SelItalic(), std::optional<bool>(false));
+}
+
+void TestRichTextBox::alignmentCodes()
+{
+    RichTextBox box;
+    box.SetText(QStringLiteral("uno\r\ndue\r\ntre"));
+    box.SetSelStart(5);
+    box.SetSelAlignment(2);
+    QCOMPARE(box.SelAlignment(), std::optional<int16_t>(2));
+    box.SetSelStart(10);
+    box.SetSelAlignment(1);
+    QCOMPARE(box.SelAlignment(), std::optional<int16_t>(1));
+    box.SetSelStart(0);
+    QCOMPARE(box.SelAlignment(), std::optional<int16_t>(0));
+    box.SetSelLength(12);
+    QCOMPARE(box.SelAlignment(), std::nullopt);
+}
+
+void TestRichTextBox::assignmentsAreUndoStepsAndGroupsJoinThem()
+{
+    RichTextBox box;
+    box.SetText(QStringLiteral("uno"));
+    box.SetText(QStringLiteral("due"));
+    box.undo();
+    QCOMPARE(box.Text(), QStringLiteral("uno")); // assigning Text kept the history
+    box.redo();
+    QCOMPARE(box.Text(), QStringLiteral("due"));
+
+    {
+        RichTextBox::EditGroup group(box);
+        box.SetSelStart(3);
+        box.SetSelText(QStringLiteral(" tre"));
+        QCOMPARE(box.Text(), QStringLiteral("due tre")); // readable inside the group
+        box.SetSelStart(0);
+        box.SetSelLength(3);
+        box.SetSelBold(true);
+        box.SetSelText(QStringLiteral("DUE"));
+    }
+    QCOMPARE(box.Text(), QStringLiteral("DUE tre"));
+    box.undo();
+    QCOMPARE(box.Text(), QStringLiteral("due"));
+    box.undo();
+    QCOMPARE(box.Text(), QStringLiteral("uno"));
+}
+
+void TestRichTextBox::plainFilesKeepTheirForm()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.txt"));
+    const QByteArray bytes("riga \x93uno\x94\nriga due\x81\n");
+    QFile f(in);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    RichTextBox box;
+    QVERIFY(box.LoadFile(in, RichTextBox::kPlainText));
+    QCOMPARE(box.Text(), QString::fromUtf8("riga “uno”\r\nriga due\u0081\r\n"));
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    QVERIFY(box.SaveFile(out, RichTextBox::kPlainText));
+    QFile o(out);
+    QVERIFY(o.open(QIODevice::ReadOnly));
+    QCOMPARE(o.readAll(), bytes);
+
+    // A new text is written as UTF-8 with CR LF.
+    RichTextBox fresh;
+    fresh.SetText(QStringLiteral("città\nnuova"));
+    QVERIFY(fresh.SaveFile(out, RichTextBox::kPlainText));
+    o.close();
+    QVERIFY(o.open(QIODevice::ReadOnly));
+    QCOMPARE(o.readAll(), QByteArray("citt\xC3\xA0\r\nnuova"));
+}
+
+void TestRichTextBox::loadAndSaveFailuresLeaveThingsAsTheyWere()
+{
+    QTemporaryDir dir;
+    RichTextBox box;
+    box.SetText(QStringLiteral("resta"));
+    QVERIFY(!box.LoadFile(dir.filePath(QStringLiteral("manca.txt")), RichTextBox::kPlainText));
+    QVERIFY(!box.LoadFile(dir.path(), RichTextBox::kPlainText));
+    QCOMPARE(box.Text(), QStringLiteral("resta"));
+    QVERIFY(!box.SaveFile(dir.filePath(QStringLiteral("no/such/dir.txt")), RichTextBox::kPlainText));
+    QCOMPARE(box.Text(), QStringLiteral("resta"));
+}
+
+void TestRichTextBox::lockedBoxRefusesTyping()
+{
+    RichTextBox box;
+    box.SetText(QStringLiteral("fisso"));
+    box.SetLocked(true);
+    box.SetSelStart(2);
+    QTest::keyClicks(&box, QStringLiteral("xyz"));
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QCOMPARE(box.Text(), QStringLiteral("fisso"));
+    box.SetSelText(QStringLiteral("!")); // the program still may
+    QCOMPARE(box.Text(), QStringLiteral("fi!sso"));
+    box.SetLocked(false);
+    QTest::keyClicks(&box, QStringLiteral("y"));
+    QCOMPARE(box.Text(), QStringLiteral("fi!ysso"));
+}
+
+void TestRichTextBox::clickComesFromTheUserOnly()
+{
+    RichTextBox box;
+    setUpBox(box);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QSignalSpy clicks(&box, &RichTextBox::Click);
+    QSignalSpy downs(&box, &RichTextBox::MouseDown);
+    QSignalSpy keys(&box, &RichTextBox::KeyDown);
+    box.SetText(QStringLiteral("testo"));
+    box.SetSelStart(3);
+    box.Find(QStringLiteral("t"), 0);
+    QCOMPARE(clicks.count(), 0);
+
+    QTest::mouseClick(box.viewport(), Qt::RightButton, Qt::ShiftModifier, QPoint(10, 5));
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(downs.count(), 1);
+    QCOMPARE(downs[0][0].toInt(), 2);
+    QCOMPARE(downs[0][1].toInt(), 1);
+    QCOMPARE(downs[0][2].toDouble(), 150.0); // 10 pixels at 96 dpi
+
+    QTest::keyClick(&box, Qt::Key_Down, Qt::ControlModifier);
+    QVERIFY(!keys.isEmpty()); // the Ctrl key itself may come first
+    QCOMPARE(keys.last()[0].toInt(), 40);
+    QCOMPARE(keys.last()[1].toInt(), 2);
+}
+
+void TestRichTextBox::geometryIsKeptInTwips()
+{
+    RichTextBox box;
+    box.SetLeft(36);
+    box.SetWidth(5828);
+    box.SetRightMargin(0.9 * box.Width());
+    QCOMPARE(box.Left(), 36.0);
+    QCOMPARE(box.Width(), 5828.0);
+    QCOMPARE(box.RightMargin(), 5245.2);
+    QCOMPARE(box.width(), 389); // 388.53 pixels, rounded
+}
+
+QTEST_MAIN(TestRichTextBox)
+#include "tst_richtextbox.moc"

@@ -1,0 +1,65 @@
+#include "scriptedhost.h"
+
+#include <QTest>
+
+template <typename T>
+bool ScriptedHost::take(const Dialog &dialog, T &out)
+{
+    m_dialogs.append(dialog);
+    if (m_answers.empty() || !std::holds_alternative<T>(m_answers.front())) {
+        const QByteArray what = (QStringLiteral("unexpected dialog ") + dialog.kind +
+                                 QStringLiteral(": ") + dialog.prompt)
+                                    .toUtf8();
+        QTest::qFail(what.constData(), __FILE__, __LINE__);
+        return false;
+    }
+    out = std::get<T>(std::move(m_answers.front()));
+    m_answers.pop_front();
+    return true;
+}
+
+int ScriptedHost::MsgBox(const QString &prompt, int buttons, const QString &title)
+{
+    int answer = buttons == kOkOnly ? kOk : kCancel;
+    take({QStringLiteral("MsgBox"), prompt, title, buttons}, answer);
+    return answer;
+}
+
+QString ScriptedHost::InputBox(const QString &prompt, const QString &title, const QString &)
+{
+    QString answer;
+    take({QStringLiteral("InputBox"), prompt, title, 0}, answer);
+    return answer;
+}
+
+std::optional<QString> ScriptedHost::ShowOpen(const FileDialog &request)
+{
+    FileAnswer a;
+    take({QStringLiteral("ShowOpen"), request.filter, request.title, 0}, a);
+    return a.path;
+}
+
+std::optional<QString> ScriptedHost::ShowSave(const FileDialog &request)
+{
+    FileAnswer a;
+    take({QStringLiteral("ShowSave"), request.filter, request.title, 0}, a);
+    return a.path;
+}
+
+bool ScriptedHost::ShowFont(FontChoice &choice)
+{
+    FontAnswer a;
+    if (!take({QStringLiteral("ShowFont"), choice.name, QString(), 0}, a) || !a.font)
+        return false;
+    choice = *a.font;
+    return true;
+}
+
+bool ScriptedHost::ShowColor(int32_t &color)
+{
+    ColorAnswer a;
+    if (!take({QStringLiteral("ShowColor"), QString::number(color), QString(), 0}, a) || !a.color)
+        return false;
+    color = *a.color;
+    return true;
+}
