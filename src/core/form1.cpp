@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -253,6 +254,19 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         LayoutEditor();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // At start-up the About window opens first; once the editor is on screen in the same place,
+    // the About window must still be the one in front.
+    QTimer::singleShot(0, this, [this] {
+        if (m_about && m_about->isVisible()) {
+            m_about->raise();
+            m_about->activateWindow();
+        }
+    });
 }
 
 void Form1::closeEvent(QCloseEvent *event)

@@ -246,7 +246,7 @@ void TestStartup::aboutWindowComesForwardAndClosesOnOk()
     writeFile(settingsFile(), kSavedSettings);
     auto form = start();
     QPointer<Form3> about = form->aboutWindow();
-    QVERIFY(about);
+    QVERIFY(about && about->isVisible());
     QCOMPARE(about->windowTitle(), QStringLiteral("About Paginor"));
     QCOMPARE(about->Lbl_About[0]->text(), QString::fromUtf8("PAGINOR by Team Paginor ©"));
     QCOMPARE(about->Lbl_About[2]->text().split(u'\n').size(), 3);
