@@ -195,6 +195,14 @@ private:
         return h;
     }
 
+    // \uN counts in signed 16 bits; a surrogate pair becomes two of them. The fallback for
+    // readers without Unicode is '?', written as \'3f: pandoc and unrtf drop the character
+    // after a bare '?' that follows the number.
+    static QByteArray unicodeEscape(char16_t u)
+    {
+        return "\\u" + QByteArray::number(int(qint16(u))) + "\\'3f";
+    }
+
     // A font name: short, so written on one line with the same escapes as text.
     static QByteArray escapedPlain(const QString &text)
     {
@@ -209,7 +217,7 @@ private:
             } else if (const int b = unicodeToCp1252High(u); b >= 0) {
                 out += "\\'" + QByteArray::number(b, 16);
             } else {
-                out += "\\u" + QByteArray::number(int(qint16(u))) + "?";
+                out += unicodeEscape(u);
             }
         }
         return out;
@@ -261,11 +269,9 @@ private:
                 if (const int b = unicodeToCp1252High(u); b >= 0) {
                     hexByte(b);
                 } else {
-                    // \uN counts in signed 16 bits; a surrogate pair becomes two of them.
-                    // '?' is the fallback for readers without Unicode, and the delimiter.
                     breakIfLong();
-                    m_body += "\\u" + QByteArray::number(int(qint16(u))) + '?';
-                    m_column += 9;
+                    m_body += unicodeEscape(u);
+                    m_column += 12;
                 }
                 break;
             }

@@ -265,10 +265,10 @@ void TestRtfWriter::writesCharacters_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("Windows-1252 letter") << QStringLiteral("è") << QByteArray("\\'e8");
     QTest::newRow("Windows-1252 upper half") << QStringLiteral("€") << QByteArray("\\'80");
-    QTest::newRow("outside Windows-1252") << QStringLiteral("Ω") << QByteArray("\\u937?");
-    QTest::newRow("negative 16-bit value") << QStringLiteral("道") << QByteArray("\\u-28589?");
+    QTest::newRow("outside Windows-1252") << QStringLiteral("Ω") << QByteArray("\\u937\\'3f");
+    QTest::newRow("negative 16-bit value") << QStringLiteral("道") << QByteArray("\\u-28589\\'3f");
     QTest::newRow("surrogate pair")
-        << QStringLiteral("\U0001F600") << QByteArray("\\u-10179?\\u-8704?");
+        << QStringLiteral("\U0001F600") << QByteArray("\\u-10179\\'3f\\u-8704\\'3f");
     QTest::newRow("backslash") << QStringLiteral("a\\b") << QByteArray("a\\\\b");
     QTest::newRow("braces") << QStringLiteral("{x}") << QByteArray("\\{x\\}");
     QTest::newRow("tab") << QStringLiteral("a\tb") << QByteArray("a\\tab b");
