@@ -33,6 +33,12 @@ void prepare(RichTextBox &box, const QString &text)
     box.SetText(text);
 }
 
+// As the editor is once its idle-time layout has reached the end.
+void layOutFully(RichTextBox &box)
+{
+    benchmark::DoNotOptimize(box.GetLineFromChar(box.TextLength()));
+}
+
 void BM_SetText5MB(benchmark::State &state)
 {
     const QString text = bookText(5'000'000);
@@ -48,6 +54,7 @@ void BM_ReadTextAfterChange5MB(benchmark::State &state)
 {
     RichTextBox box;
     prepare(box, bookText(5'000'000));
+    layOutFully(box);
     int32_t pos = 0;
     for (auto _ : state) {
         box.SetSelStart(pos = (pos + 7919) % box.TextLength());
@@ -71,7 +78,7 @@ void BM_GetLineFromCharNearEnd2MB(benchmark::State &state)
 {
     RichTextBox box;
     prepare(box, bookText(2'000'000));
-    benchmark::DoNotOptimize(box.GetLineFromChar(box.TextLength() - 1)); // lays it out
+    layOutFully(box);
     QRandomGenerator rng(1);
     for (auto _ : state)
         benchmark::DoNotOptimize(box.GetLineFromChar(box.TextLength() - 1 - rng.bounded(20000)));
@@ -98,6 +105,7 @@ void BM_10000InsertionsIn1MB(benchmark::State &state)
         state.PauseTiming();
         RichTextBox box;
         prepare(box, text);
+        layOutFully(box);
         QRandomGenerator rng(7);
         state.ResumeTiming();
         for (int i = 0; i < 10000; ++i) {

@@ -9,7 +9,7 @@ void ShowCaretAt(RichTextBox &rtb, int32_t &pos)
     if (pos <= 0) {
         pos = 0;
         rtb.SetSelStart(0);
-        rtb.ensureCursorVisible();
+        rtb.ScrollToCaret();
         return;
     }
     const int32_t length = rtb.TextLength();
@@ -17,5 +17,5 @@ void ShowCaretAt(RichTextBox &rtb, int32_t &pos)
         pos = std::max(length - 2, 0);
     // Exactly at pos: commands select and delete from here, so an early landing would cut text.
     rtb.SetSelStart(pos);
-    rtb.ensureCursorVisible();
+    rtb.ScrollToCaret();
 }

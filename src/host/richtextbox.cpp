@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -135,30 +136,65 @@ void RichTextBox::endEdit(QTextCursor &cursor)
     cursor.endEditBlock();
 }
 
+void RichTextBox::suspendLayout()
+{
+    // The document layout redoes every paragraph after a change, so each program edit would cost
+    // the length of the text. While the program edits, there is no layout at all; it comes back
+    // (lazily, from the start) when the event loop runs or something needs it.
+    if (m_layoutSuspended)
+        return;
+    m_layoutSuspended = true;
+    document()->setPageSize(QSizeF(0, 0));
+    QTimer::singleShot(0, this, &RichTextBox::resumeLayout);
+}
+
+void RichTextBox::resumeLayout()
+{
+    if (!m_layoutSuspended)
+        return;
+    m_layoutSuspended = false;
+    invalidateLines(0);
+    applyWrapWidth(); // the editor gives the document its page size back
+    if (m_scrollPending) {
+        m_scrollPending = false;
+        ensureCursorVisible();
+    }
+}
+
+void RichTextBox::ScrollToCaret()
+{
+    if (m_layoutSuspended)
+        m_scrollPending = true;
+    else
+        ensureCursorVisible();
+}
+
 void RichTextBox::SetText(const QString &text)
 {
     const QTextCharFormat format = textCursor().charFormat();
+    suspendLayout();
     QTextCursor c(document());
     beginEdit(c);
     c.select(QTextCursor::Document);
     c.insertText(host::normalizeLineEnds(text), format);
     endEdit(c);
-    c.setPosition(0);
-    setTextCursor(c);
+    setTextCursor(QTextCursor(document()));
 }
 
 void RichTextBox::SetSelText(const QString &text)
 {
     QTextCursor c = textCursor();
+    suspendLayout();
     beginEdit(c);
     c.insertText(host::normalizeLineEnds(text));
     endEdit(c);
     setTextCursor(c);
-    ensureCursorVisible();
+    ScrollToCaret();
 }
 
 void RichTextBox::replaceRange(QTextCursor &cursor, QByteArrayView bytes, bool isRtf)
 {
+    suspendLayout();
     beginEdit(cursor);
     if (isRtf)
         rtf::insertRtf(cursor, bytes);
@@ -182,8 +218,7 @@ void RichTextBox::SetTextRTF(const QString &source)
     QTextCursor c(document());
     c.select(QTextCursor::Document);
     replaceRange(c, bytes, true);
-    c.setPosition(0);
-    setTextCursor(c);
+    setTextCursor(QTextCursor(document()));
 }
 
 QString RichTextBox::SelRTF() const
@@ -202,7 +237,7 @@ void RichTextBox::SetSelRTF(const QString &source)
     QTextCursor c = textCursor();
     replaceRange(c, bytes, true);
     setTextCursor(c);
-    ensureCursorVisible();
+    ScrollToCaret();
 }
 
 // --- the Text cache --------------------------------------------------------------------------
@@ -335,6 +370,7 @@ void RichTextBox::mergeSelectionFormat(const QTextCharFormat &format)
         setTextCursor(c);
         return;
     }
+    suspendLayout();
     beginEdit(c);
     c.mergeCharFormat(format);
     endEdit(c);
@@ -491,6 +527,7 @@ void RichTextBox::SetSelAlignment(int16_t alignment)
                    : alignment == 2 ? Qt::AlignHCenter
                                     : Qt::AlignLeft);
     QTextCursor c = textCursor();
+    suspendLayout();
     beginEdit(c);
     c.mergeBlockFormat(f);
     endEdit(c);
@@ -513,7 +550,7 @@ int32_t RichTextBox::Find(const QString &text, int32_t start, int options)
     c.setPosition(textToDocPos(hit));
     c.setPosition(textToDocPos(hit + static_cast<int32_t>(text.size())), QTextCursor::KeepAnchor);
     setTextCursor(c);
-    ensureCursorVisible();
+    ScrollToCaret();
     return hit;
 }
 
@@ -524,6 +561,7 @@ void RichTextBox::invalidateLines(int fromBlock)
 
 int32_t RichTextBox::GetLineFromChar(int32_t pos)
 {
+    resumeLayout();
     QTextDocument *doc = document();
     const int docPos = std::min(textToDocPos(pos), doc->characterCount() - 1);
     const QTextBlock block = doc->findBlock(docPos);
@@ -586,6 +624,8 @@ bool RichTextBox::SaveFile(const QString &path, int kind)
 
 void RichTextBox::applyWrapWidth()
 {
+    if (m_layoutSuspended) // resumeLayout applies it
+        return;
     const double twips = m_rightMargin > 0 ? m_rightMargin : Width();
     setLineWrapColumnOrWidth(std::max(1, host::twipsToPixels(twips)));
     invalidateLines(0);
@@ -654,12 +694,14 @@ void RichTextBox::SetMouseIcon(const QCursor &cursor)
 
 void RichTextBox::keyPressEvent(QKeyEvent *event)
 {
+    resumeLayout();
     emit KeyDown(keyCode(event), shiftFlags(event->modifiers()));
     QTextEdit::keyPressEvent(event);
 }
 
 void RichTextBox::mousePressEvent(QMouseEvent *event)
 {
+    resumeLayout();
     QTextEdit::mousePressEvent(event);
     const QPointF p = event->position();
     emit MouseDown(mouseButton(event->button()), shiftFlags(event->modifiers()),
@@ -696,6 +738,7 @@ void RichTextBox::changeEvent(QEvent *event)
 
 void RichTextBox::paintEvent(QPaintEvent *event)
 {
+    resumeLayout();
     QTextEdit::paintEvent(event);
     // A form feed is a page break: draw a small mark where it stands so the user sees it.
     if (!m_text.contains(kFormFeed))

@@ -117,6 +117,9 @@ public:
     int MousePointer() const { return m_pointer; }
     void SetMouseIcon(const QCursor &cursor);
 
+    // Scrolls the caret into view, once the layout is there if the program is still editing.
+    void ScrollToCaret();
+
     // Text positions and document positions (one separator per paragraph) converted.
     int textToDocPos(int32_t pos) const;
     int32_t docToTextPos(int docPos) const;
@@ -140,6 +143,8 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    void suspendLayout();
+    void resumeLayout();
     // Starts the edit block of one assignment, joined to the previous one inside an EditGroup.
     void beginEdit(QTextCursor &cursor);
     void endEdit(QTextCursor &cursor);
@@ -157,6 +162,8 @@ private:
     host::TextFileForm m_fileForm;
     double m_rightMargin = 0;
     bool m_locked = false;
+    bool m_layoutSuspended = false;
+    bool m_scrollPending = false;
     int m_pointer = kPointerDefault;
     QCursor m_mouseIcon;
     int m_groupDepth = 0;

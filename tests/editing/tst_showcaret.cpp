@@ -1,6 +1,7 @@
 #include "editing/showcaret.h"
 #include "host/richtextbox.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 class TestShowCaret : public QObject {
@@ -61,6 +62,7 @@ void TestShowCaret::scrollsTheCaretIntoView()
     box.SetText(text);
     int32_t p = text.indexOf(QStringLiteral("riga 400"));
     ShowCaretAt(box, p);
+    QTRY_VERIFY(box.verticalScrollBar()->value() > 0); // once the layout is back
     QVERIFY(box.viewport()->rect().contains(box.cursorRect().center()));
 }
 
