@@ -1,14 +1,10 @@
 #include "rtfreader.h"
 
+#include "rtfbuilder.h"
 #include "rtfcodepage.h"
-#include "rtfimage.h"
 #include "rtfkeywords.h"
 
-#include <QCryptographicHash>
 #include <QHash>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -17,12 +13,6 @@
 #include <vector>
 
 namespace rtf {
-
-QString imageResourceName(const QByteArray &bytes)
-{
-    return QStringLiteral("rtfimage:") +
-           QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
-}
 
 bool isRtfSource(QByteArrayView data)
 {
@@ -41,47 +31,14 @@ using namespace detail;
 // keeping a formatting state per group.
 constexpr int kMaxDepth = 1000;
 constexpr int kMaxWordLength = 32;
-constexpr int kDefaultHalfPoints = 24;
-constexpr double kTwipsPerPixel = 15.0; // 1440 twips per inch at 96 pixels per inch
 
 enum class Dest : std::uint8_t { Text, FontTable, ColorTable, Picture };
 
-struct CharProps {
-    int font = -1; // font number in the table; -1: the \deff font
-    int halfPoints = kDefaultHalfPoints;
-    int fore = 0; // colour table index; 0: automatic
-    int back = 0;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    bool operator==(const CharProps &) const = default;
-};
-
-size_t qHash(const CharProps &p, size_t seed = 0)
-{
-    const int flags = int(p.bold) | int(p.italic) << 1 | int(p.underline) << 2 | int(p.strike) << 3;
-    return qHashMulti(seed, p.font, p.halfPoints, p.fore, p.back, flags);
-}
-
 struct GroupState {
     CharProps chars;
-    Qt::Alignment align = Qt::AlignLeft;
-    bool alignGiven = false; // false: paragraphs keep the alignment of the cursor's block
+    ParaProps para;
     int uc = 1;
     Dest dest = Dest::Text;
-};
-
-struct FontEntry {
-    QString name;
-    int codePage = 0; // 0: the document's code page
-};
-
-struct Picture {
-    enum Kind { None, Png, Jpeg, Other } kind = None;
-    QByteArray data;
-    int pendingNibble = -1;
-    int picW = 0, picH = 0, goalW = 0, goalH = 0, scaleX = 100, scaleY = 100;
 };
 
 int hexValue(char c)
@@ -113,12 +70,10 @@ int clampToInt(long long v)
 class Reader {
 public:
     Reader(QTextCursor &cursor, QByteArrayView source)
-        : m_cursor(cursor), m_p(source.data()), m_end(source.data() + source.size())
+        : m_builder(cursor), m_p(source.data()), m_end(source.data() + source.size())
     {
         m_stack.reserve(64);
         m_stack.emplace_back();
-        m_baseAlignment = cursor.blockFormat().alignment();
-        m_lastAlignment = m_baseAlignment;
     }
 
     void run()
@@ -175,8 +130,11 @@ private:
         if (closing == Dest::FontTable && m_stack.size() <= m_fontGroupDepth)
             commitFont(); // a font entry written as a group may omit its ';'
         m_stack.pop_back();
-        if (closing == Dest::Picture && state().dest != Dest::Picture)
-            finishPicture();
+        if (closing == Dest::Picture && state().dest != Dest::Picture) {
+            if (state().dest == Dest::Text)
+                m_builder.appendPicture(m_picture, state().chars, state().para);
+            m_picture = Picture{};
+        }
     }
 
     // Consumes the rest of the current group without reading it, for destinations that
@@ -301,7 +259,7 @@ private:
         case '\r':
         case '\n':
             if (state().dest == Dest::Text)
-                paragraphBreak();
+                m_builder.endParagraph(state().chars, state().para);
             break;
         default:
             break;
@@ -351,7 +309,8 @@ private:
                 ++m_p;
             if (m_p > start) {
                 endOfByteRun();
-                appendLatin1(start, m_p - start);
+                m_builder.appendLatin1(QLatin1StringView(start, m_p - start), state().chars,
+                                       state().para);
                 return;
             }
         } else if (dest == Dest::Picture) {
@@ -436,8 +395,8 @@ private:
             return;
         m_codePageFont = font;
         m_codePageValid = true;
-        const auto found = m_fonts.constFind(font);
-        m_codePage = found != m_fonts.cend() && found->codePage ? found->codePage : m_ansiCodePage;
+        const int fontCodePage = m_fontCodePages.value(font);
+        m_codePage = fontCodePage ? fontCodePage : m_ansiCodePage;
         m_codePageIsMulti = m_decoder.isMultiByte(m_codePage);
     }
 
@@ -489,8 +448,8 @@ private:
             break;
         case Kw::DefaultFont:
             m_defaultFont = p;
+            m_builder.setDefaultFont(p);
             invalidateCodePage();
-            m_formats.clear();
             break;
         case Kw::FontCharset:
             if (s.dest == Dest::FontTable && !m_fontCodePageGiven)
@@ -568,18 +527,15 @@ private:
             break;
         case Kw::Par:
             if (s.dest == Dest::Text)
-                paragraphBreak();
+                m_builder.endParagraph(s.chars, s.para);
             break;
         case Kw::Line:
-            if (s.dest == Dest::Text) {
-                paragraphBreak();
-                m_paragraphHasContent = true; // still the same paragraph for a \sect
-            }
+            if (s.dest == Dest::Text)
+                m_builder.endLine(s.chars, s.para);
             break;
         case Kw::Section:
-            // Writers put \sect after the \par of the section's last paragraph.
-            if (s.dest == Dest::Text && (m_paragraphHasContent || m_pendingCell))
-                paragraphBreak();
+            if (s.dest == Dest::Text)
+                m_builder.endSection(s.chars, s.para);
             break;
         case Kw::Tab:
             textUnit(u'\t');
@@ -588,16 +544,12 @@ private:
             textUnit(0x000C);
             break;
         case Kw::Cell:
-            if (s.dest == Dest::Text) {
-                emitPendingCell();
-                m_pendingCell = true;
-            }
+            if (s.dest == Dest::Text)
+                m_builder.endCell(s.chars, s.para);
             break;
         case Kw::Row:
-            if (s.dest == Dest::Text) {
-                m_pendingCell = false;
-                paragraphBreak();
-            }
+            if (s.dest == Dest::Text)
+                m_builder.endRow(s.chars, s.para);
             break;
         case Kw::Unicode:
             unicodeChar(param);
@@ -647,10 +599,10 @@ private:
     void setAlignment(Qt::Alignment align)
     {
         GroupState &s = state();
-        s.align = align;
-        s.alignGiven = true;
+        s.para.align = align;
+        s.para.alignGiven = true;
         if (s.dest == Dest::Text)
-            m_lastAlignment = align;
+            m_builder.noteAlignment(s.para);
     }
 
     void setAnsiCodePage(int codePage)
@@ -673,12 +625,12 @@ private:
             m_fontNumber = INT_MIN;
         } else if (kind == Kw::ColorTable) {
             s.dest = Dest::ColorTable;
-            m_colors.clear();
+            m_builder.clearColors();
             m_colorGiven = false;
-            m_formats.clear();
         } else {
             s.dest = Dest::Picture;
             m_picture = Picture{};
+            m_pictureNibble = -1;
         }
     }
 
@@ -702,11 +654,9 @@ private:
     {
         if (m_fontNumber != INT_MIN) {
             decodeFontNameBytes();
-            const QString name = m_fontName.trimmed();
-            if (!name.isEmpty() || !m_fonts.contains(m_fontNumber))
-                m_fonts.insert(m_fontNumber, FontEntry{name, m_fontCodePage});
+            m_builder.setFontName(m_fontNumber, m_fontName.trimmed());
+            m_fontCodePages.insert(m_fontNumber, m_fontCodePage);
             invalidateCodePage();
-            m_formats.clear();
         }
         m_fontNumber = INT_MIN;
         m_fontGroupDepth = 0;
@@ -716,7 +666,7 @@ private:
 
     void commitColor()
     {
-        m_colors.push_back(m_colorGiven ? QColor(m_colorRed, m_colorGreen, m_colorBlue) : QColor());
+        m_builder.addColor(m_colorGiven ? QColor(m_colorRed, m_colorGreen, m_colorBlue) : QColor());
         m_colorRed = m_colorGreen = m_colorBlue = 0;
         m_colorGiven = false;
     }
@@ -733,36 +683,8 @@ private:
         auto unit = char16_t(value);
         if (unit >= 0xF020 && unit <= 0xF0FF && isSymbolFont())
             unit = symbolToUnicode(static_cast<unsigned char>(unit - 0xF000));
-        if (state().dest != Dest::Text) {
-            if (state().dest == Dest::FontTable)
-                textUnit(unit);
-            return;
-        }
-        if (QChar::isHighSurrogate(unit)) {
-            dropLoneSurrogate();
-            m_highSurrogate = unit;
-            return;
-        }
-        if (QChar::isLowSurrogate(unit)) {
-            if (m_highSurrogate) {
-                const char16_t pair[2] = {m_highSurrogate, unit};
-                m_highSurrogate = 0;
-                appendUnits(pair, 2);
-            } else {
-                textUnit(0xFFFD);
-            }
-            return;
-        }
-        textUnit(unit);
-    }
-
-    void dropLoneSurrogate()
-    {
-        if (m_highSurrogate) {
-            m_highSurrogate = 0;
-            const char16_t replacement = 0xFFFD;
-            appendUnits(&replacement, 1);
-        }
+        if (state().dest == Dest::Text || state().dest == Dest::FontTable)
+            textUnit(unit);
     }
 
     // One character of text in the current destination.
@@ -784,134 +706,7 @@ private:
         case Dest::Picture:
             return;
         }
-        dropLoneSurrogate();
-        switch (u) {
-        case 0:
-        case u'\r':
-        case u'\n':
-            return; // line ends in the source are not text; paragraphs come from \par
-        case QChar::ObjectReplacementCharacter:
-        case 0xFDD0:
-        case 0xFDD1:
-            return; // the document's own marks for objects and frames
-        case 0x2028:
-        case 0x2029:
-            paragraphBreak();
-            return;
-        default:
-            appendUnits(&u, 1);
-        }
-    }
-
-    void appendLatin1(const char *text, qsizetype length)
-    {
-        dropLoneSurrogate();
-        startRun();
-        m_run.append(QLatin1StringView(text, length));
-    }
-
-    void appendUnits(const char16_t *units, qsizetype count)
-    {
-        startRun();
-        m_run.append(reinterpret_cast<const QChar *>(units), count);
-    }
-
-    // Opens a run in the current formatting, ending the previous one if it differs.
-    void startRun()
-    {
-        emitPendingCell();
-        m_paragraphHasContent = true;
-        m_lastAlignment = currentAlignment();
-        const CharProps &props = state().chars;
-        if (m_run.isEmpty()) {
-            m_runProps = props;
-        } else if (!(m_runProps == props)) {
-            flushRun();
-            m_runProps = props;
-        }
-    }
-
-    // A cell's tab is written when something follows in the same row, so a row does not end
-    // with a tab.
-    void emitPendingCell()
-    {
-        if (!m_pendingCell)
-            return;
-        m_pendingCell = false;
-        const char16_t tab = u'\t';
-        appendUnits(&tab, 1);
-    }
-
-    void flushRun()
-    {
-        if (m_run.isEmpty())
-            return;
-        m_cursor.insertText(m_run, charFormat(m_runProps));
-        m_run.resize(0);
-    }
-
-    void paragraphBreak()
-    {
-        dropLoneSurrogate();
-        emitPendingCell();
-        flushRun();
-        applyAlignment(currentAlignment());
-        m_paragraphHasContent = false;
-        m_lastAlignment = currentAlignment();
-        m_cursor.insertBlock(m_cursor.blockFormat(), charFormat(state().chars));
-    }
-
-    // Paragraphs that the source gives no alignment keep that of the block the insertion
-    // started in.
-    Qt::Alignment currentAlignment()
-    {
-        const GroupState &s = state();
-        return s.alignGiven ? s.align : m_baseAlignment;
-    }
-
-    void applyAlignment(Qt::Alignment align)
-    {
-        QTextBlockFormat format = m_cursor.blockFormat();
-        if (format.alignment() == align)
-            return;
-        format.setAlignment(align);
-        m_cursor.setBlockFormat(format);
-    }
-
-    const QTextCharFormat &charFormat(const CharProps &props)
-    {
-        auto found = m_formats.constFind(props);
-        if (found != m_formats.cend())
-            return *found;
-        QTextCharFormat format;
-        format.setFontFamilies({fontFamily(props.font)});
-        format.setFontPointSize(props.halfPoints / 2.0);
-        format.setFontWeight(props.bold ? QFont::Bold : QFont::Normal);
-        format.setFontItalic(props.italic);
-        format.setFontUnderline(props.underline);
-        format.setFontStrikeOut(props.strike);
-        const QColor fore = tableColor(props.fore);
-        if (fore.isValid())
-            format.setForeground(fore);
-        const QColor back = tableColor(props.back);
-        if (back.isValid())
-            format.setBackground(back);
-        return *m_formats.insert(props, format);
-    }
-
-    QString fontFamily(int font) const
-    {
-        auto found = m_fonts.constFind(font < 0 ? m_defaultFont : font);
-        if (found == m_fonts.cend() || found->name.isEmpty())
-            found = m_fonts.constFind(m_defaultFont);
-        if (found == m_fonts.cend() || found->name.isEmpty())
-            return QStringLiteral("Times New Roman");
-        return found->name;
-    }
-
-    QColor tableColor(int index) const
-    {
-        return index > 0 && index < int(m_colors.size()) ? m_colors[size_t(index)] : QColor();
+        m_builder.appendCharacter(u, state().chars, state().para);
     }
 
     // ---- Pictures
@@ -921,57 +716,12 @@ private:
         const int v = hexValue(c);
         if (v < 0)
             return;
-        if (m_picture.pendingNibble < 0) {
-            m_picture.pendingNibble = v;
+        if (m_pictureNibble < 0) {
+            m_pictureNibble = v;
         } else {
-            m_picture.data.append(char(m_picture.pendingNibble << 4 | v));
-            m_picture.pendingNibble = -1;
+            m_picture.data.append(char(m_pictureNibble << 4 | v));
+            m_pictureNibble = -1;
         }
-    }
-
-    void finishPicture()
-    {
-        Picture picture = std::move(m_picture);
-        m_picture = Picture{};
-        if ((picture.kind != Picture::Png && picture.kind != Picture::Jpeg) ||
-            picture.data.isEmpty() || state().dest != Dest::Text)
-            return;
-        const QString name = imageResourceName(picture.data);
-        m_cursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), picture.data);
-
-        QTextImageFormat format;
-        format.merge(charFormat(state().chars));
-        format.setName(name);
-        format.setProperty(ImageBytes, picture.data);
-        format.setProperty(ImageKind, picture.kind == Picture::Png ? QStringLiteral("png")
-                                                                   : QStringLiteral("jpeg"));
-        format.setProperty(ImagePicW, picture.picW);
-        format.setProperty(ImagePicH, picture.picH);
-        if (picture.goalW > 0)
-            format.setProperty(ImageGoalW, picture.goalW);
-        if (picture.goalH > 0)
-            format.setProperty(ImageGoalH, picture.goalH);
-        format.setProperty(ImageScaleX, picture.scaleX);
-        format.setProperty(ImageScaleY, picture.scaleY);
-        const double width = displaySize(picture.goalW, picture.picW, picture.scaleX);
-        const double height = displaySize(picture.goalH, picture.picH, picture.scaleY);
-        if (width > 0)
-            format.setWidth(width);
-        if (height > 0)
-            format.setHeight(height);
-
-        startRun();
-        flushRun();
-        m_cursor.insertImage(format);
-    }
-
-    // Pixels on screen: the goal size in twips when given, else the picture's own pixels.
-    static double displaySize(int goalTwips, int pixels, int scalePercent)
-    {
-        const double scale = scalePercent > 0 && scalePercent <= 10000 ? scalePercent / 100.0 : 1;
-        const double base = goalTwips > 0 ? goalTwips / kTwipsPerPixel : pixels;
-        const double size = base * scale;
-        return size > 0 && size < 100000 ? size : 0;
     }
 
     // ---- End
@@ -979,15 +729,10 @@ private:
     void finish()
     {
         endOfByteRun();
-        dropLoneSurrogate();
-        emitPendingCell();
-        flushRun();
-        // The last paragraph has no \par, and the groups that gave its alignment may have
-        // closed: it keeps the alignment in force at its last text or alignment word.
-        applyAlignment(m_lastAlignment);
+        m_builder.finish();
     }
 
-    QTextCursor &m_cursor;
+    DocumentBuilder m_builder;
     const char *m_p;
     const char *m_end;
 
@@ -1006,7 +751,7 @@ private:
     QByteArray m_pendingBytes;
     int m_pendingCodePage = 1252;
 
-    QHash<int, FontEntry> m_fonts;
+    QHash<int, int> m_fontCodePages; // 0: the document's code page
     int m_fontNumber = INT_MIN;
     size_t m_fontGroupDepth = 0;
     int m_fontCodePage = 0;
@@ -1014,20 +759,11 @@ private:
     QByteArray m_fontNameBytes;
     QString m_fontName;
 
-    std::vector<QColor> m_colors;
     int m_colorRed = 0, m_colorGreen = 0, m_colorBlue = 0;
     bool m_colorGiven = false;
 
-    QString m_run;
-    CharProps m_runProps;
-    QHash<CharProps, QTextCharFormat> m_formats;
-    char16_t m_highSurrogate = 0;
-    bool m_pendingCell = false;
-    bool m_paragraphHasContent = false;
-    Qt::Alignment m_baseAlignment;
-    Qt::Alignment m_lastAlignment;
-
     Picture m_picture;
+    int m_pictureNibble = -1; // the first hex digit of a byte, until the second comes
 };
 
 } // namespace

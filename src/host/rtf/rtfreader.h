@@ -7,8 +7,9 @@
 // from the font table, \deffN, else Times New Roman at 12 pt), bold, italic, underline
 // (any style), strike-out, text colour, background (\highlight, \cb), paragraph alignment
 // (left, centre, right; justified reads as left), and PNG and JPEG pictures (see
-// rtfimage.h). Table cells end with a tab. Headers, footers, footnotes, fields'
-// instructions, list labels, objects and other pictures are left out.
+// rtfimage.h). A table row is a paragraph with its cells separated by tabs. Headers,
+// footers, footnotes, fields' instructions, list labels, objects, other pictures and
+// style sheets are left out (writers repeat a style's formatting in the text).
 
 #include <QByteArrayView>
 #include <QTextCursor>
