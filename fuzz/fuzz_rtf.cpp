@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -114,6 +115,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("alignment");
     if (!(a.runs == b.runs))
         fail("formatting");
+
+    // Read into the middle of a document, over a selection: the text around it stays.
+    {
+        QTextDocument host;
+        QTextCursor setup(&host);
+        setup.insertText(QStringLiteral("Prima riga"));
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        setup.insertBlock(centred);
+        setup.insertText(QStringLiteral("seconda riga"));
+        const QString before = host.toRawText();
+        const int from = int(size % 23);
+        QTextCursor selection(&host);
+        selection.setPosition(from);
+        selection.setPosition(std::min(from + 3, host.characterCount() - 1),
+                              QTextCursor::KeepAnchor);
+        const int to = selection.selectionEnd();
+        rtf::insertRtf(selection,
+                       QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+        const QString after = host.toRawText();
+        if (!after.startsWith(before.left(from)) || !after.endsWith(before.mid(to)))
+            fail("text around the insertion");
+    }
 
     // A range chosen by the input's own size.
     const int length = doc.characterCount() - 1;
