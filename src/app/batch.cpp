@@ -1,4 +1,7 @@
-#include <QCoreApplication>
+#include "documents/documentkind.h"
+#include "host/richtextbox.h"
+
+#include <QApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -12,20 +15,56 @@ const char *kUsage =
     "\n"
     "Esegue i comandi di Paginor senza finestre.\n"
     "\n"
+    "Comandi:\n"
+    "  convert IN OUT   legge IN come l'editor apre un documento e lo salva in OUT,\n"
+    "                   come RTF se il nome di OUT finisce in .rtf, come testo altrimenti\n"
+    "\n"
     "Opzioni:\n"
-    "  --help     mostra questo aiuto\n";
+    "  --help           mostra questo aiuto\n";
+
+int fail(const QString &line, int status = 1)
+{
+    QTextStream(stderr) << line << '\n';
+    return status;
+}
+
+int convert(const QStringList &args)
+{
+    if (args.size() != 2)
+        return fail(QStringLiteral("Uso: paginor-batch convert IN OUT"), 2);
+    RichTextBox box;
+    if (loadDocumentFile(box, args[0]) == LoadedAs::Nothing)
+        return fail(QStringLiteral("Impossibile leggere il file ") + args[0]);
+    if (!saveDocumentFile(box, args[1]))
+        return fail(QStringLiteral("Impossibile scrivere il file ") + args[1]);
+    return 0;
+}
+
+// Scripts read standard error for the one line that says what failed; Qt's own notices
+// (a missing XDG_RUNTIME_DIR and the like) would only get in the way.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        QTextStream(stderr) << message << '\n';
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quietMessages);
+    // The engine lays text out with real fonts but never shows a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
         args.first() == QLatin1String("-h")) {
         std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? 2 : 0;
     }
-    QTextStream(stderr) << "Comando sconosciuto: " << args.first() << '\n';
-    return 2;
+    const QString command = args.first();
+    if (command == QLatin1String("convert"))
+        return convert(args.mid(1));
+    return fail(QStringLiteral("Comando sconosciuto: ") + command, 2);
 }

@@ -9,7 +9,6 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 
-#include <QFileInfo>
 #include <QProgressBar>
 #include <stdexcept>
 
@@ -36,14 +35,12 @@ void showRecentEntry(Form1 &form, const QString &caption)
 bool loadDocument(Form1 &form, const QString &path)
 {
     AppState &s = form.state();
-    if (!QFileInfo(path).isFile())
-        return false;
-    const bool rich = isRichTextName(path);
-    if (!form.RTB->LoadFile(path, rich ? RichTextBox::kRtf : RichTextBox::kPlainText))
+    const LoadedAs loaded = loadDocumentFile(*form.RTB, path);
+    if (loaded == LoadedAs::Nothing)
         return false;
     form.RTB->FileName.clear();
     s.DocPath = path;
-    s.IsRtf = flag(rich);
+    s.IsRtf = flag(loaded == LoadedAs::RichText || isRichTextName(path));
     clearPageEnd(s);
     clearIndexItem(s);
     return true;

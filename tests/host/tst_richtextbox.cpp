@@ -52,6 +52,10 @@ private slots:
     void mixedFormattingHasNoValue();
     void alignmentCodes();
     void assignmentsAreUndoStepsAndGroupsJoinThem();
+    void rtfMembersRoundTripFormatting();
+    void rtfMembersTakeOtherStringsAsText();
+    void selRtfCoversOnlyTheSelection();
+    void rtfFilesLoadAndSave();
     void plainFilesKeepTheirForm();
     void loadAndSaveFailuresLeaveThingsAsTheyWere();
     void lockedBoxRefusesTyping();
@@ -328,6 +332,115 @@ void TestRichTextBox::assignmentsAreUndoStepsAndGroupsJoinThem()
     QCOMPARE(box.Text(), QStringLiteral("due"));
     box.undo();
     QCOMPARE(box.Text(), QStringLiteral("uno"));
+}
+
+void TestRichTextBox::rtfMembersRoundTripFormatting()
+{
+    RichTextBox a;
+    a.SetSelFontName(QStringLiteral("DejaVu Sans"));
+    a.SetSelFontSize(11);
+    a.SetText(QString::fromUtf8("Titolo\r\nperché «così» \f pagina\r\n\r\nfine €"));
+    a.SetSelStart(0);
+    a.SetSelLength(6);
+    a.SetSelBold(true);
+    a.SetSelAlignment(2);
+    a.SetSelStart(16);
+    a.SetSelLength(6);
+    a.SetSelColor(255);
+    a.SetSelItalic(true);
+
+    RichTextBox b;
+    b.SetText(QStringLiteral("da sostituire"));
+    b.SetTextRTF(a.TextRTF());
+    QCOMPARE(b.Text(), a.Text());
+    b.SetSelStart(0);
+    b.SetSelLength(6);
+    QCOMPARE(b.SelBold(), std::optional<bool>(true));
+    QCOMPARE(b.SelAlignment(), std::optional<int16_t>(2));
+    QCOMPARE(b.SelFontName(), std::optional<QString>(QStringLiteral("DejaVu Sans")));
+    QCOMPARE(b.SelFontSize(), std::optional<double>(11));
+    b.SetSelStart(16);
+    b.SetSelLength(6);
+    QCOMPARE(b.SelText(), a.SelText());
+    QCOMPARE(b.SelColor(), std::optional<int32_t>(255));
+    QCOMPARE(b.SelItalic(), std::optional<bool>(true));
+    b.SetSelStart(8);
+    b.SetSelLength(1);
+    QCOMPARE(b.SelBold(), std::optional<bool>(false));
+
+    b.undo(); // assigning TextRTF was one step
+    QCOMPARE(b.Text(), QStringLiteral("da sostituire"));
+}
+
+void TestRichTextBox::rtfMembersTakeOtherStringsAsText()
+{
+    RichTextBox box;
+    box.SetTextRTF(QStringLiteral("non è {\\rtf1 questo\ntesto"));
+    QCOMPARE(box.Text(), QStringLiteral("non è {\\rtf1 questo\r\ntesto"));
+    box.SetSelStart(4);
+    box.SetSelRTF(QStringLiteral("ecco "));
+    QCOMPARE(box.Text(), QStringLiteral("non ecco è {\\rtf1 questo\r\ntesto"));
+    box.SetTextRTF(QStringLiteral("  {\\rtf1\\ansi {\\b grassetto}\\par dopo}"));
+    QCOMPARE(box.Text(), QStringLiteral("grassetto\r\ndopo"));
+}
+
+void TestRichTextBox::selRtfCoversOnlyTheSelection()
+{
+    RichTextBox a;
+    a.SetText(QStringLiteral("uno due\r\ntre"));
+    a.SetSelStart(4);
+    a.SetSelLength(3);
+    a.SetSelUnderline(true);
+    a.SetSelLength(7); // "due\r\ntr"
+    a.SetSelLength(8);
+    const QString piece = a.SelRTF();
+
+    RichTextBox b;
+    b.SetText(QStringLiteral("[]"));
+    b.SetSelStart(1);
+    b.SetSelRTF(piece);
+    QCOMPARE(b.Text(), QStringLiteral("[due\r\ntre]"));
+    QCOMPARE(b.SelStart(), 9); // after what was inserted
+    b.SetSelStart(1);
+    b.SetSelLength(3);
+    QCOMPARE(b.SelUnderline(), std::optional<bool>(true));
+    b.SetSelStart(6);
+    b.SetSelLength(3);
+    QCOMPARE(b.SelUnderline(), std::optional<bool>(false));
+}
+
+void TestRichTextBox::rtfFilesLoadAndSave()
+{
+    QTemporaryDir dir;
+    RichTextBox a;
+    a.SetText(QString::fromUtf8("primo\r\nΩμέγα \U0001F600"));
+    a.SetSelStart(0);
+    a.SetSelLength(5);
+    a.SetSelStrikeThru(true);
+    const QString path = dir.filePath(QStringLiteral("doc.rtf"));
+    QVERIFY(a.SaveFile(path, RichTextBox::kRtf));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("{\\rtf1"));
+    for (char c : bytes)
+        QVERIFY(static_cast<unsigned char>(c) < 128); // RTF source is ASCII
+
+    RichTextBox b;
+    QVERIFY(b.LoadFile(path, RichTextBox::kRtf));
+    QCOMPARE(b.Text(), a.Text());
+    b.SetSelStart(0);
+    b.SetSelLength(5);
+    QCOMPARE(b.SelStrikeThru(), std::optional<bool>(true));
+
+    // An .rtf file without the RTF header is read as text.
+    const QString plain = dir.filePath(QStringLiteral("finto.rtf"));
+    QFile p(plain);
+    QVERIFY(p.open(QIODevice::WriteOnly));
+    p.write("solo testo {non rtf}\n");
+    p.close();
+    QVERIFY(b.LoadFile(plain, RichTextBox::kRtf));
+    QCOMPARE(b.Text(), QStringLiteral("solo testo {non rtf}\r\n"));
 }
 
 void TestRichTextBox::plainFilesKeepTheirForm()
