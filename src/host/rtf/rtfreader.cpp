@@ -626,6 +626,7 @@ private:
         } else if (kind == Kw::ColorTable) {
             s.dest = Dest::ColorTable;
             m_builder.clearColors();
+            m_colorRed = m_colorGreen = m_colorBlue = 0;
             m_colorGiven = false;
         } else {
             s.dest = Dest::Picture;

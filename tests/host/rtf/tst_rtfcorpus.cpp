@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kCorpus = QStringLiteral(PAGINOR_TEST_DATA);
+const QString kCorpus = QStringLiteral(PAGINOR_CORPUS);
 
 enum class Compare {
     Lines,       // line by line
