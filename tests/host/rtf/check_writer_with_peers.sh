@@ -30,8 +30,9 @@ for f in "$work"/ours/*.rtf; do
         pandoc -f rtf -t plain --wrap=none "$f" -o "$work/pandoc/$name.txt" 2>/dev/null || true
     fi
     if command -v unrtf >/dev/null; then
-        # Its text output knows Latin-1 only; its HTML has every character.
-        unrtf --quiet --html "$f" >"$work/unrtf/$name.html" 2>/dev/null || true
+        # Its text output knows Latin-1 only; its HTML has every character. It saves the
+        # pictures it meets in the current folder.
+        (cd "$work/unrtf" && unrtf --quiet --html "$f" >"$name.html" 2>/dev/null) || true
     fi
 done
 
