@@ -1,3 +1,4 @@
+#include "documents/batchsidecar.h"
 #include "documents/documentkind.h"
 #include "host/richtextbox.h"
 
@@ -18,6 +19,8 @@ const char *kUsage =
     "Comandi:\n"
     "  convert IN OUT   legge IN come l'editor apre un documento e lo salva in OUT,\n"
     "                   come RTF se il nome di OUT finisce in .rtf, come testo altrimenti\n"
+    "  sidecar FILE     legge FILE come \"Apri\" e stampa in JSON i riferimenti\n"
+    "                   delle pagine e l'indice salvati in fondo al documento\n"
     "\n"
     "Opzioni:\n"
     "  --help           mostra questo aiuto\n";
@@ -66,5 +69,7 @@ int main(int argc, char *argv[])
     const QString command = args.first();
     if (command == QLatin1String("convert"))
         return convert(args.mid(1));
+    if (command == QLatin1String("sidecar"))
+        return runBatchSidecar(args.mid(1));
     return fail(QStringLiteral("Comando sconosciuto: ") + command, 2);
 }

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/statusline.h"
+#include "documents/filecommand.h"
 #include "editing/showcaret.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
@@ -11,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGroupBox>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTimer>
@@ -104,11 +106,14 @@ void Form1::buildControls()
     Framcer->setFrameStyle(QFrame::Box | QFrame::Raised);
     host::setGeometryTwips(Framcer, {756, 1512, 3912, 2220});
     Framcer->hide();
+    Ricamb = new RichTextBox(Framcer);
+    Ricamb->hide();
 
-    Framel = new QFrame(client);
-    Framel->setFrameStyle(QFrame::Box | QFrame::Raised);
+    Framel = new QGroupBox(client);
     host::setGeometryTwips(Framel, {3708, 900, 3612, 1524});
     Framel->hide();
+    buildElementiFrame(*this);
+    connect(RTB, &RichTextBox::GotFocus, this, [this] { takeLibraryChoice(*this); });
 }
 
 void Form1::buildMenus()
@@ -119,7 +124,8 @@ void Form1::buildMenus()
     Mnufile[15] = NNfil->addAction(QString());
     Mnufile[14]->setVisible(false);
     Mnufile[15]->setVisible(false);
-    connect(Mnufile[15], &QAction::triggered, this, [this] { openRecentDocument(*this); });
+    connect(Mnufile[15], &QAction::triggered, this, [this] { FileCommand(*this, 15); });
+    buildFileMenu(*this);
 
     NNedt = bar->addMenu(QStringLiteral("Edit"));
     NNcer = bar->addMenu(QStringLiteral("Cerca"));
@@ -269,8 +275,34 @@ void Form1::showEvent(QShowEvent *event)
     });
 }
 
+void Form1::ShowRecentEntry(const QString &path)
+{
+    Mnufile[14]->setVisible(true);
+    Mnufile[15]->setVisible(true);
+    // The caption shows the path as it is; the path itself travels in the entry's data.
+    Mnufile[15]->setText(QString(path).replace(u'&', QStringLiteral("&&")));
+    Mnufile[15]->setData(path);
+}
+
+void Form1::ApplyEditorFormat()
+{
+    RTB->SetSelFontName(m_state.TextFontName);
+    RTB->SetSelFontSize(m_state.TextFontSize);
+    RTB->SetSelBold(m_state.TextFontBold != 0);
+    RTB->SetSelAlignment(0);
+    RTB->SetSelItalic(false);
+    RTB->SetSelStrikeThru(false);
+    RTB->SetSelUnderline(false);
+    RTB->SetSelColor(m_state.TextForeColor);
+    RTB->SetBackColor(m_state.TextBackColor);
+}
+
 void Form1::closeEvent(QCloseEvent *event)
 {
+    if (!m_unloaded && !confirmLeaveDocument(*this)) {
+        event->ignore();
+        return;
+    }
     if (!m_unloaded) {
         m_unloaded = true;
         runShutdown(*this);

@@ -12,6 +12,8 @@ class HostServices;
 class RichTextBox;
 class QAction;
 class QFrame;
+class QGroupBox;
+class QPushButton;
 class QMenu;
 class QProgressBar;
 class QToolButton;
@@ -55,6 +57,16 @@ public:
     void SetBookmark();
     void GoToBookmark();
 
+    // Formats the caret of the editor (and so the text assigned next) with the editor's font and
+    // colours from the settings; the background too.
+    void ApplyEditorFormat();
+
+    // Shows the File menu's recent-file entry (and the separator above it) naming path.
+    void ShowRecentEntry(const QString &path);
+
+    // The name the file dialogs propose next, as the last one chosen.
+    QString DialogFileName;
+
     // Outer width (borders included) and inner height of the window, in twips.
     double outerWidthTwips() const;
     double innerHeightTwips() const;
@@ -70,8 +82,11 @@ public:
     QLabel *Label3 = nullptr;        // reading line
     RichTextBox *RTBLETT = nullptr;  // reading box
     std::array<QToolButton *, 5> Botlett{};
-    QFrame *Framcer = nullptr; // find/replace panel
-    QFrame *Framel = nullptr;  // "Elementi" frame
+    QFrame *Framcer = nullptr;       // find/replace panel
+    RichTextBox *Ricamb = nullptr;   // its replacement box
+    QGroupBox *Framel = nullptr;     // "Elementi" frame
+    std::array<QLabel *, 4> Labelem{};
+    std::array<QPushButton *, 2> Framok{}; // "OK", "Apri Libro"
 
     // Menus, left to right, and their items.
     QMenu *NNfil = nullptr;

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/statusline.h"
 #include "documents/documentkind.h"
+#include "documents/filecommand.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
@@ -19,31 +20,6 @@ QString withTrailingSlash(QString dir)
     if (!dir.endsWith(u'/'))
         dir += u'/';
     return dir;
-}
-
-void showRecentEntry(Form1 &form, const QString &caption)
-{
-    form.Mnufile[14]->setVisible(true);
-    form.Mnufile[15]->setVisible(true);
-    // The caption shows the path as it is; the path itself travels in the entry's data.
-    form.Mnufile[15]->setText(QString(caption).replace(u'&', QStringLiteral("&&")));
-    form.Mnufile[15]->setData(caption);
-}
-
-// Reads path into the editor as the document; false, with the editor unchanged, when the file
-// cannot be read.
-bool loadDocument(Form1 &form, const QString &path)
-{
-    AppState &s = form.state();
-    const LoadedAs loaded = loadDocumentFile(*form.RTB, path);
-    if (loaded == LoadedAs::Nothing)
-        return false;
-    form.RTB->FileName.clear();
-    s.DocPath = path;
-    s.IsRtf = flag(loaded == LoadedAs::RichText || isRichTextName(path));
-    clearPageEnd(s);
-    clearIndexItem(s);
-    return true;
 }
 
 // Steps 1 to 6; false when the settings file cannot be used.
@@ -65,7 +41,7 @@ bool stageOne(Form1 &form)
         return false;
     applySettings(s, *values);
     s.LibraryDir = values->libraryDir;
-    showRecentEntry(form, values->lastDocument);
+    form.ShowRecentEntry(values->lastDocument);
     return true;
 }
 
@@ -84,15 +60,7 @@ void stageTwo(Form1 &form)
     RichTextBox &rtb = *form.RTB;
     rtb.SetRightMargin(0.9 * rtb.Width());
 
-    rtb.SetSelFontName(s.TextFontName);
-    rtb.SetSelFontSize(s.TextFontSize);
-    rtb.SetSelBold(s.TextFontBold != 0);
-    rtb.SetSelAlignment(0);
-    rtb.SetSelItalic(false);
-    rtb.SetSelStrikeThru(false);
-    rtb.SetSelUnderline(false);
-    rtb.SetSelColor(s.TextForeColor);
-    rtb.SetBackColor(s.TextBackColor);
+    form.ApplyEditorFormat();
 
     s.DocPath = QLatin1String(kNewTextName);
     s.IsRtf = kFalse;
@@ -106,12 +74,15 @@ void stageTwo(Form1 &form)
 
     const QString commandLine = form.host().CommandLine();
     if (!commandLine.isEmpty()) {
-        showRecentEntry(form, commandLine);
-        loadDocument(form, commandLine);
+        s.DocPath = commandLine;
+        s.IsRtf = flag(isRichTextName(commandLine));
+        form.ShowRecentEntry(commandLine);
+        FileCommand(form, kOpenCurrent);
     }
 
     form.UpdateCaption();
     rtb.SetSelStart(0);
+    rtb.document()->setModified(false); // the prompt text is no change of the user's
     form.LayoutEditor();
 
     form.ShowAbout();
@@ -151,14 +122,4 @@ void runShutdown(Form1 &form)
     SaveSettings(s);
     if (Form3 *about = form.aboutWindow())
         about->close();
-}
-
-void openRecentDocument(Form1 &form)
-{
-    const QString path = form.Mnufile[15]->data().toString();
-    if (!loadDocument(form, path))
-        return;
-    form.UpdateCaption();
-    form.RTB->SetSelStart(0);
-    form.LayoutEditor();
 }

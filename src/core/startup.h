@@ -11,9 +11,6 @@ void runStartup(Form1 &form);
 // folder are recorded. Never fails: a file that cannot be read or written is passed over.
 void runShutdown(Form1 &form);
 
-// The recent-file entry of the File menu: opens the document named in its caption.
-void openRecentDocument(Form1 &form);
-
 // The prompt text of a new, empty editor.
 inline constexpr const char *kNewTextPrompt = "Immettere qui il testo da creare";
 inline constexpr const char *kNewTextName = "Nuovo testo.txt";

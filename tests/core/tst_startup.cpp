@@ -198,12 +198,16 @@ void TestStartup::commandLineDocument()
     QCOMPARE(form->windowTitle(), QStringLiteral(" 16  L=") + doc);
     QCOMPARE(form->Mnufile[15]->data().toString(), doc);
 
-    // A path that does not exist leaves the new document.
+    // A path that does not exist: the opening's message, then the editor, empty, names it.
     form.reset();
-    m_host.commandLine = m_dir->filePath(QStringLiteral("manca del tutto.txt"));
+    const QString missing = m_dir->filePath(QStringLiteral("manca del tutto.txt"));
+    m_host.commandLine = missing;
+    m_host.queueMsgBox(HostServices::kOk);
     form = start();
-    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
-    QCOMPARE(form->windowTitle(), QStringLiteral(" 32  L=Nuovo testo.txt"));
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il file ") + missing + QStringLiteral(" non è un file valido di testo"));
+    QCOMPARE(m_state->DocPath, missing);
+    QCOMPARE(form->windowTitle(), QStringLiteral(" 0  L=") + missing);
 }
 
 void TestStartup::shutDownKeepsSavedOptionsAndRecordsTheDocument()
@@ -227,7 +231,9 @@ void TestStartup::shutDownKeepsSavedOptionsAndRecordsTheDocument()
     m_state->LinesPerPage = 40;
     form->Mnusaopt->trigger();
     form->close();
-    QCOMPARE(parseSettings(readAll(settingsFile()))->linesPerPage, int16_t(40));
+    const auto saved = parseSettings(readAll(settingsFile()));
+    QVERIFY(saved);
+    QCOMPARE(saved->linesPerPage, int16_t(40));
 }
 
 void TestStartup::shutDownSurvivesUnreadableAndUnwritableFiles()
@@ -238,7 +244,9 @@ void TestStartup::shutDownSurvivesUnreadableAndUnwritableFiles()
     QFile::remove(settingsFile());
     writeFile(settingsFile(), "rovinato"); // unreadable at shut-down: the current values go in
     form->close();
-    QCOMPARE(parseSettings(readAll(settingsFile()))->linesPerPage, int16_t(33));
+    const auto written = parseSettings(readAll(settingsFile()));
+    QVERIFY(written);
+    QCOMPARE(written->linesPerPage, int16_t(33));
 }
 
 void TestStartup::aboutWindowComesForwardAndClosesOnOk()

@@ -14,13 +14,23 @@
 
 namespace rtf {
 
-bool isRtfSource(QByteArrayView data)
+namespace {
+
+// Blanks and line ends before "{\rtf" are no part of the document.
+QByteArrayView skipLeadingBlanks(QByteArrayView data)
 {
     qsizetype i = 0;
     while (i < data.size() &&
            (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
         ++i;
-    return data.sliced(i).startsWith("{\\rtf");
+    return data.sliced(i);
+}
+
+} // namespace
+
+bool isRtfSource(QByteArrayView data)
+{
+    return skipLeadingBlanks(data).startsWith("{\\rtf");
 }
 
 namespace {
@@ -775,7 +785,7 @@ void insertRtf(QTextCursor &cursor, QByteArrayView source)
         return;
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    Reader(cursor, source).run();
+    Reader(cursor, skipLeadingBlanks(source)).run();
     cursor.endEditBlock();
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/appstate.h"
+
+#include <QString>
+
+// The book sidecar: a block of plain text at the end of a saved document that keeps the page
+// references and the index, written after the text as
+//   CR LF "* RIFERIMENTI PAGINE * " LinesPerPage BookFontSize BookFontBold BookmarkPage
+//         PageEnd(1) .. PageEnd(PageCount + 1), each number followed by a blank
+//   CR LF "* INDICE * " CR LF, then each index entry followed by CR LF.
+// Positions below are 0-based offsets into texts whose line ends are CR LF.
+
+inline const QString kReferencesMarker = QStringLiteral("* RIFERIMENTI PAGINE * ");
+inline const QString kIndexMarker = QStringLiteral("* INDICE * ");
+
+struct Sidecar {
+    QString references; // empty when there are no pages
+    QString index;      // empty when there is no index
+    QString text() const { return references + index; }
+    qsizetype length() const { return references.size() + index.size(); }
+};
+
+// The sidecar of the book state in the record: every index entry the record holds (up to 200),
+// and for a table of 2000 pages a final 0 in place of the cell beyond it.
+Sidecar BuildSidecar(const AppState &state);
+
+// Where a sidecar goes: before the final CR LF of the text, or at its very end.
+qsizetype sidecarInsertionPoint(const QString &text);
+
+struct SidecarRead {
+    qsizetype length = 0;  // characters cut off the end of the text (0: no sidecar)
+    int indexEntries = 0;  // index entries restored
+    bool failed = false;   // a damaged sidecar stopped the reading where it stood
+};
+
+// Cuts the sidecar off workText and restores IndexItem, PageEnd, PageCount, LinesPerPage,
+// BookFontSize, BookFontBold and BookmarkPage from it. Everything before the first marker is
+// kept. A damaged sidecar (more than 200 index entries, a setting beyond 16 bits, a page value
+// beyond 32 bits, more than 2000 pages) ends the reading there: what was restored stays.
+SidecarRead ReadSidecar(AppState &state, QString &workText);

@@ -1,0 +1,226 @@
+#include "documents/opensave.h"
+#include "documents/sidecar.h"
+
+#include <QTest>
+
+namespace {
+
+// The worked example: a document ending "Hello world" CR LF, two pages, two index entries.
+AppState exampleState()
+{
+    AppState s;
+    s.PageCount = 2;
+    s.PageEnd[1] = 1200;
+    s.PageEnd[2] = 2400;
+    s.LinesPerPage = 25;
+    s.BookFontSize = 9;
+    s.BookFontBold = -1;
+    s.BookmarkPage = 0;
+    s.IndexItem[1] = QStringLiteral("Capitolo primo  Pag 1");
+    s.IndexItem[2] = QStringLiteral("Capitolo secondo  Pag 2");
+    return s;
+}
+
+QString withSidecar(const QString &text, const AppState &s)
+{
+    return QString(text).insert(sidecarInsertionPoint(text), BuildSidecar(s).text());
+}
+
+} // namespace
+
+class TestSidecar : public QObject {
+    Q_OBJECT
+private slots:
+    void workedExampleIsWrittenAndReadBack();
+    void textWithoutFinalLineEndGetsOne();
+    void indexRules_data();
+    void indexRules();
+    void referencesRules_data();
+    void referencesRules();
+    void largeTablesAndIndexes();
+    void damagedSidecarsStopWhereTheyAre_data();
+    void damagedSidecarsStopWhereTheyAre();
+    void titlesAndNames_data();
+    void titlesAndNames();
+};
+
+void TestSidecar::workedExampleIsWrittenAndReadBack()
+{
+    const AppState s = exampleState();
+    const QString doc = QString(2387, u'x') + QStringLiteral("\r\nHello world\r\n");
+    const QString saved = withSidecar(doc, s);
+    QVERIFY(saved.endsWith(QStringLiteral(
+        "Hello world\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 1200 2400 0 \r\n* INDICE * \r\n"
+        "Capitolo primo  Pag 1\r\nCapitolo secondo  Pag 2\r\n\r\n")));
+
+    AppState r;
+    QString work = saved;
+    const SidecarRead read = ReadSidecar(r, work);
+    QCOMPARE(work, doc);
+    QCOMPARE(read.length, saved.size() - doc.size());
+    QCOMPARE(read.indexEntries, 2);
+    QVERIFY(!read.failed);
+    QCOMPARE(r.PageCount, int16_t(2));
+    QCOMPARE(r.PageEnd[1], 1200);
+    QCOMPARE(r.PageEnd[2], 2400);
+    QCOMPARE(r.PageEnd[3], 0);
+    QCOMPARE(r.LinesPerPage, int16_t(25));
+    QCOMPARE(r.BookFontSize, int16_t(9));
+    QCOMPARE(r.BookFontBold, int16_t(-1));
+    QCOMPARE(r.IndexItem[2], s.IndexItem[2]);
+    QVERIFY(r.IndexItem[3].isEmpty());
+}
+
+void TestSidecar::textWithoutFinalLineEndGetsOne()
+{
+    AppState s = exampleState();
+    QString work = withSidecar(QStringLiteral("senza fine"), s);
+    AppState r;
+    ReadSidecar(r, work);
+    QCOMPARE(work, QStringLiteral("senza fine\r\n"));
+}
+
+void TestSidecar::indexRules_data()
+{
+    QTest::addColumn<QString>("section"); // what follows the marker "* INDICE * "
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("lines without Pag are dropped") << "\r\nuno Pag 1\r\ndue\r\ntre pag 3\r\n"
+                                                   << QStringList{"uno Pag 1"};
+    QTest::newRow("last line without line end") << "\r\nuno Pag 1\r\ndue Pag 2"
+                                                << QStringList{"uno Pag 1", "due Pag 2"};
+    QTest::newRow("a one-character line joins the next") << "\r\nx\r\nPag 9\r\n"
+                                                         << QStringList{"x\r\nPag 9"};
+    QTest::newRow("an empty line stays at the start of the next")
+        << "\r\n\r\nuno Pag 1\r\n" << QStringList{"\r\nuno Pag 1"};
+    QTest::newRow("nothing after the marker") << "" << QStringList{};
+}
+
+void TestSidecar::indexRules()
+{
+    QFETCH(QString, section);
+    QFETCH(QStringList, entries);
+    AppState r;
+    r.IndexItem[1] = QStringLiteral("vecchia Pag 1");
+    QString work = QStringLiteral("testo\r\n* INDICE * ") + section;
+    const SidecarRead read = ReadSidecar(r, work);
+    QCOMPARE(work, QStringLiteral("testo\r\n"));
+    if (section.isEmpty()) {
+        QCOMPARE(r.IndexItem[1], QStringLiteral("vecchia Pag 1")); // no line end: not read
+        return;
+    }
+    QCOMPARE(read.indexEntries, entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        QCOMPARE(r.IndexItem[i + 1], entries[i]);
+    QVERIFY(r.IndexItem[entries.size() + 1].isEmpty());
+}
+
+void TestSidecar::referencesRules_data()
+{
+    QTest::addColumn<QString>("section"); // what follows "* RIFERIMENTI PAGINE *"
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("bookmark");
+    QTest::newRow("plain") << " 30 10 0 4 100 200 0 " << 2 << 30 << 4;
+    QTest::newRow("extra blanks and a line end") << "   30   10 0 4  100 0 \r\n" << 1 << 30 << 4;
+    QTest::newRow("a value of a longer layout counts as a page") << " 25 9 -1 0 10 20 30 \r\n" << 3 << 25 << 0;
+    QTest::newRow("the last value needs its blank") << " 25 9 -1 0 10 20 30 " << 2 << 25 << 0;
+    QTest::newRow("fractions round halves to even") << " 24.5 9 -1 0 10 0 " << 1 << 24 << 0;
+    QTest::newRow("marker and nothing after it") << "" << 0 << 99 << 7;
+    QTest::newRow("settings only") << " 20 8 0 3" << 0 << 20 << 7;
+}
+
+void TestSidecar::referencesRules()
+{
+    QFETCH(QString, section);
+    QFETCH(int, pages);
+    QFETCH(int, lines);
+    QFETCH(int, bookmark);
+    AppState r;
+    r.LinesPerPage = 99;
+    r.BookmarkPage = 7;
+    QString work = QStringLiteral("testo\r\n* RIFERIMENTI PAGINE *") + section;
+    ReadSidecar(r, work);
+    QCOMPARE(work, QStringLiteral("testo\r\n"));
+    QCOMPARE(int(r.PageCount), pages);
+    QCOMPARE(int(r.LinesPerPage), lines);
+    QCOMPARE(int(r.BookmarkPage), bookmark);
+}
+
+void TestSidecar::largeTablesAndIndexes()
+{
+    AppState s;
+    s.PageCount = 2000;
+    for (int p = 1; p <= 2000; ++p)
+        s.PageEnd[p] = p * 100;
+    for (int n = 1; n <= 200; ++n)
+        s.IndexItem[n] = QStringLiteral("voce %1 Pag %1").arg(n);
+    const Sidecar sidecar = BuildSidecar(s);
+    QVERIFY(sidecar.references.endsWith(QStringLiteral(" 200000 0 ")));
+    QString work = QStringLiteral("libro\r\n") + sidecar.text();
+    AppState r;
+    const SidecarRead read = ReadSidecar(r, work);
+    QVERIFY(!read.failed);
+    QCOMPARE(r.PageCount, int16_t(2000));
+    QCOMPARE(r.PageEnd[2000], 200000);
+    QCOMPARE(read.indexEntries, 200); // every entry the record holds comes back
+    QCOMPARE(r.IndexItem[200], s.IndexItem[200]);
+}
+
+void TestSidecar::damagedSidecarsStopWhereTheyAre_data()
+{
+    QTest::addColumn<QString>("sidecar");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("entries");
+    QString pages2500 = QStringLiteral("\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 ");
+    for (int p = 1; p <= 2500; ++p)
+        pages2500 += QString::number(p) + u' ';
+    QString index250 = QStringLiteral("\r\n* INDICE * \r\n");
+    for (int n = 1; n <= 250; ++n)
+        index250 += QStringLiteral("voce Pag %1\r\n").arg(n);
+    QTest::newRow("2500 page values") << pages2500 << 2000 << 0;
+    QTest::newRow("250 index entries") << index250 << 0 << 200;
+    QTest::newRow("lines beyond 16 bits") << "\r\n* RIFERIMENTI PAGINE * 70000 9 -1 0 1 0 " << 0 << 0;
+    QTest::newRow("page value beyond 32 bits") << "\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 5 99999999999 0 " << 1 << 0;
+}
+
+void TestSidecar::damagedSidecarsStopWhereTheyAre()
+{
+    QFETCH(QString, sidecar);
+    QFETCH(int, pages);
+    QFETCH(int, entries);
+    AppState r;
+    QString work = QStringLiteral("testo") + sidecar;
+    const SidecarRead read = ReadSidecar(r, work);
+    QVERIFY(read.failed);
+    QCOMPARE(work, QStringLiteral("testo\r\n"));
+    QCOMPARE(int(r.PageCount), pages);
+    QCOMPARE(read.indexEntries, entries);
+}
+
+void TestSidecar::titlesAndNames_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("function");
+    QTest::newRow("title of 30 unchanged") << QString(30, u'a') + "\r\nresto" << QString(30, u'a') + u'\r' << "title";
+    QTest::newRow("title of 51 cut") << QString(51, u'b') + "\nx" << QString(50, u'b') + " ..." << "title";
+    QTest::newRow("title of 3 padded") << "abc\ndef" << "abc" + QString(27, u' ') << "title";
+    QTest::newRow("no line feed: the whole text") << "riga sola" << "riga sola" + QString(21, u' ') << "title";
+    QTest::newRow("rtf name replaces the extension") << "/t/casa.txt" << "/t/casa.rtf" << "rtf";
+    QTest::newRow("rtf name of a dotted folder") << "/t/v1.2/casa" << "/t/v1.2/casa.rtf" << "rtf";
+    QTest::newRow("rtf name of a new text") << "Nuovo testo.txt" << "Nuovo testo.rtf" << "rtf";
+    QTest::newRow("folder of a path") << "/home/a b/è, x.txt" << "/home/a b/" << "folder";
+    QTest::newRow("folder of a bare name") << "nome.txt" << "" << "folder";
+}
+
+void TestSidecar::titlesAndNames()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QFETCH(QString, function);
+    const QString got = function == "title" ? documentTitle(in) : function == "rtf" ? rtfSaveName(in) : folderOf(in);
+    QCOMPARE(got, out);
+}
+
+QTEST_GUILESS_MAIN(TestSidecar)
+#include "tst_sidecar.moc"
