@@ -1,5 +1,6 @@
 #include "documents/batchsidecar.h"
 #include "documents/documentkind.h"
+#include "editing/batchedit.h"
 #include "host/richtextbox.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ const char *kUsage =
     "Comandi:\n"
     "  convert IN OUT   legge IN come l'editor apre un documento e lo salva in OUT,\n"
     "                   come RTF se il nome di OUT finisce in .rtf, come testo altrimenti\n"
+    "  edit VOCE [--answer TESTO] [--yes|--no] IN [-o OUT]  applica a IN la voce VOCE (0-13) del menu Edit\n"
     "  sidecar FILE     legge FILE come \"Apri\" e stampa in JSON i riferimenti\n"
     "                   delle pagine e l'indice salvati in fondo al documento\n"
     "\n"
@@ -67,6 +69,8 @@ int main(int argc, char *argv[])
         return args.isEmpty() ? 2 : 0;
     }
     const QString command = args.first();
+    if (command == QLatin1String("edit"))
+        return runBatchEdit(args.mid(1));
     if (command == QLatin1String("convert"))
         return convert(args.mid(1));
     if (command == QLatin1String("sidecar"))

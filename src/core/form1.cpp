@@ -5,6 +5,8 @@
 #include "core/startup.h"
 #include "core/statusline.h"
 #include "documents/filecommand.h"
+#include "editing/editcommand.h"
+#include "editing/editmenu.h"
 #include "editing/showcaret.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
@@ -128,6 +130,7 @@ void Form1::buildMenus()
     buildFileMenu(*this);
 
     NNedt = bar->addMenu(QStringLiteral("Edit"));
+    buildEditMenu(*this);
     NNcer = bar->addMenu(QStringLiteral("Cerca"));
 
     NNset = bar->addMenu(QStringLiteral("Set"));
@@ -194,6 +197,8 @@ void Form1::EditorClick()
             const int32_t line = RTB->GetLineFromChar(caret + 1);
             Label1->setText(caretStatusText(line, m_state.LineCount, caret));
             m_state.ReadLine = line;
+        } else {
+            ApplyEolClick(*this);
         }
         break;
     default:

@@ -1,0 +1,122 @@
+#include "editing/edititems.h"
+
+#include "core/vbnumber.h"
+#include "editing/lineends.h"
+#include "editing/spacecase.h"
+
+#include <array>
+
+namespace {
+
+const std::array<QString, edititem::kCount> kCaptions{
+    QStringLiteral("Toglie gli EOL"),
+    QStringLiteral("Toglie o trasforma i mark <..>"),
+    QStringLiteral("Toglie gli LF e CR"),
+    QStringLiteral("Mette EOL dopo  ....."),
+    QStringLiteral("Toglie  spazi eccedenti"),
+    QStringLiteral("Aggiunge spazi a capo"),
+    QStringLiteral("Toglie spazi a capo"),
+    QStringLiteral("Raddoppia gli EOL  "),
+    QStringLiteral("Toglie EOL multipli"),
+    QStringLiteral("Tutto Maiuscolo"),
+    QStringLiteral("Tutto Minuscolo"),
+    QStringLiteral("Maiuscola a capoverso"),
+    QStringLiteral("Numera Versi"),
+    QStringLiteral("Trasforma accentate"),
+    QStringLiteral("-"),
+    QStringLiteral("Mette EOL a Click"),
+    QStringLiteral("Toglie EOL a Click"),
+    QStringLiteral("Appone FF  "),
+};
+
+} // namespace
+
+QString editItemCaption(int index)
+{
+    return index >= 0 && index < edititem::kCount ? kCaptions[index] : QString();
+}
+
+std::optional<EditQuestion> editItemQuestion(int index)
+{
+    switch (index) {
+    case edititem::BreakAfter:
+        return EditQuestion{QStringLiteral("Indica il carattere  dopo i quali apporre EOL"),
+                            QStringLiteral("Apposizione EOL"), QStringLiteral(".")};
+    case edititem::Indent:
+        return EditQuestion{QStringLiteral("Indica il n di blank da aggiungere"),
+                            QStringLiteral("Aggiunta blank iniziali"), QStringLiteral("5")};
+    case edititem::NumberVerses:
+        return EditQuestion{QStringLiteral("Indica ogni quante righe va numerato "),
+                            QStringLiteral("Numerazione versi"), QStringLiteral("5")};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool editItemShowsProgress(int index)
+{
+    return index >= 0 && index <= edititem::DosAccents && index != edititem::Upper &&
+           index != edititem::Lower;
+}
+
+WorkTextOutcome transformWorkText(int index, const QString &work, const QString &answer,
+                                  EditProgress &progress)
+{
+    using namespace edititem;
+    std::optional<QString> out;
+    switch (index) {
+    case RemoveEols:
+        out = removeLineEnds(work, progress);
+        break;
+    case RemoveLfCr:
+        out = removeLineBreaks(work, progress);
+        break;
+    case BreakAfter:
+        // A lone LF would find a new one after every line end it puts: refused like no answer.
+        if (!answer.isEmpty() && answer != u"\n")
+            out = breakLinesAfter(work, answer, progress);
+        break;
+    case CollapseSpaces:
+        out = collapseSpaces(work, progress);
+        break;
+    case Indent:
+        out = indentLines(work, roundHalfEven(leadingNumber(answer)), progress);
+        break;
+    case Unindent:
+        out = unindentLines(work, progress);
+        break;
+    case DoubleEols:
+        out = doubleLineEnds(work, progress);
+        break;
+    case CollapseEols:
+        out = collapseLineEnds(work, progress);
+        break;
+    case Upper:
+        out = upperCaseAll(work);
+        break;
+    case Lower:
+        out = lowerCaseAll(work);
+        break;
+    case Capitalise:
+        out = capitaliseLines(work, progress);
+        break;
+    case NumberVerses: {
+        // An answer that rounds to 0 would number nothing: refused like 0.
+        const int64_t every = roundHalfEven(leadingNumber(answer));
+        if (every == 0)
+            break;
+        out = numberVerses(work, every, progress);
+        if (!out)
+            return {WorkTextOutcome::Message, {}, kVerseSpacesMessage};
+        break;
+    }
+    case DosAccents:
+        out = convertDosAccents(work, progress);
+        break;
+    default:
+        break;
+    }
+    if (!out)
+        return {};
+    return {WorkTextOutcome::Written, trimTrailingSpaces(*out), {}};
+}

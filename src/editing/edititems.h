@@ -1,0 +1,66 @@
+#pragma once
+
+#include "editing/editprogress.h"
+
+#include <QString>
+#include <optional>
+
+// The items of the Edit menu (Mnued), by index, and what they do to a text without the editor.
+
+namespace edititem {
+enum Index {
+    RemoveEols = 0,
+    Markup = 1,
+    RemoveLfCr = 2,
+    BreakAfter = 3,
+    CollapseSpaces = 4,
+    Indent = 5,
+    Unindent = 6,
+    DoubleEols = 7,
+    CollapseEols = 8,
+    Upper = 9,
+    Lower = 10,
+    Capitalise = 11,
+    NumberVerses = 12,
+    DosAccents = 13,
+    Separator = 14,
+    PutEolByClick = 15,
+    RemoveEolByClick = 16,
+    FormFeed = 17,
+};
+constexpr int kCount = 18;
+// Items up to this one ask before working on the whole text.
+constexpr int kLastAsking = 13;
+} // namespace edititem
+
+// The caption of item index (0 to 17), blanks as shown; "-" for the separator.
+QString editItemCaption(int index);
+
+// The input box an item shows (items 3, 5 and 12).
+struct EditQuestion {
+    QString prompt;
+    QString title;
+    QString defaultAnswer;
+};
+std::optional<EditQuestion> editItemQuestion(int index);
+
+// True for the items that show the progress bar while they run.
+bool editItemShowsProgress(int index);
+
+// What an item of the working-text kind (0 and 2 to 13) makes of a text.
+struct WorkTextOutcome {
+    enum Kind {
+        Written,   // text is to be written back
+        Unchanged, // the answer could not be used: nothing is written back
+        Message,   // message is to be shown, and nothing written back
+    };
+    Kind kind = Unchanged;
+    QString text;
+    QString message;
+};
+
+// Runs item index on work, the working text as the Edit frame takes it (the selection or the
+// whole text, one space appended), with answer as the reply to the item's input box. The text to
+// write back has its trailing spaces removed.
+WorkTextOutcome transformWorkText(int index, const QString &work, const QString &answer,
+                                  EditProgress &progress);
