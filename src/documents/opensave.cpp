@@ -53,12 +53,13 @@ bool writeDocument(RichTextBox &box, const QString &path, bool rich, const QStri
     const QString text = box.Text();
     const qsizetype at = sidecarInsertionPoint(text);
     if (rich) {
+        if (sidecar.isEmpty())
+            return host::writeFileAtomically(path, rtf::writeRtf(*box.document()));
+        // The sidecar goes into a copy, so the editor's text and history stay as they are.
         std::unique_ptr<QTextDocument> copy(box.document()->clone());
-        if (!sidecar.isEmpty()) {
-            QTextCursor c(copy.get());
-            c.setPosition(box.textToDocPos(static_cast<int32_t>(at)));
-            c.insertText(sidecar);
-        }
+        QTextCursor c(copy.get());
+        c.setPosition(box.textToDocPos(static_cast<int32_t>(at)));
+        c.insertText(sidecar);
         return host::writeFileAtomically(path, rtf::writeRtf(*copy));
     }
     host::TextFileForm form = box.FileForm();

@@ -174,10 +174,13 @@ void RichTextBox::SetText(const QString &text)
     const QTextCharFormat format = textCursor().charFormat();
     suspendLayout();
     QTextCursor c(document());
+    // The whole new Text is known: the change notification need not read it back.
+    m_assignedText = host::normalizeLineEnds(text);
     beginEdit(c);
     c.select(QTextCursor::Document);
-    c.insertText(host::normalizeLineEnds(text), format);
+    c.insertText(*m_assignedText, format);
     endEdit(c);
+    m_assignedText.reset();
     setTextCursor(QTextCursor(document()));
 }
 
@@ -288,7 +291,10 @@ void RichTextBox::onContentsChange(int position, int removed, int added)
             oldEnd += 1;
     }
     const int addedEnd = std::min(position + added, docEnd);
-    m_text.replace(oldStart, oldEnd - oldStart, documentText(position, addedEnd));
+    if (m_assignedText && position == 0 && addedEnd == docEnd && oldEnd == m_text.size())
+        m_text = *m_assignedText;
+    else
+        m_text.replace(oldStart, oldEnd - oldStart, documentText(position, addedEnd));
     invalidateLines(block.blockNumber());
 }
 

@@ -159,6 +159,7 @@ private:
     void replaceRange(QTextCursor &cursor, QByteArrayView rtfOrText, bool isRtf);
 
     QString m_text;
+    std::optional<QString> m_assignedText; // while SetText replaces everything
     host::TextFileForm m_fileForm;
     double m_rightMargin = 0;
     bool m_locked = false;
