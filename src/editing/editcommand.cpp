@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QProgressBar>
+#include <QTextCursor>
 
 namespace {
 
@@ -196,10 +197,24 @@ void PutBackWorkText(Form1 &form)
 {
     AppState &state = form.state();
     const QString text = trimTrailingSpaces(state.WorkText);
-    if (state.UseSelection == 1)
+    if (state.UseSelection == 1) {
         form.RTB->SetSelText(text);
-    else
+    } else {
+        // The whole text comes back plain, in the editor's own text format.
+        QTextCharFormat plain;
+        if (!state.TextFontName.isEmpty())
+            plain.setFontFamilies(QStringList{state.TextFontName});
+        if (state.TextFontSize > 0)
+            plain.setFontPointSize(state.TextFontSize);
+        plain.setFontWeight(state.TextFontBold != 0 ? QFont::Bold : QFont::Normal);
+        const int32_t color = state.TextForeColor;
+        plain.setForeground(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+        QTextCursor c = form.RTB->textCursor();
+        c.clearSelection();
+        c.setCharFormat(plain);
+        form.RTB->setTextCursor(c);
         form.RTB->SetText(text);
+    }
     state.WorkText.clear();
 }
 
