@@ -1,0 +1,190 @@
+#include "editing/edititems.h"
+#include "host/textcodec.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// paginor-batch edit, as a script uses it.
+class TestBatchEdit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void itemsOnPlainText_data();
+    void itemsOnPlainText();
+    void keepsTheFilesForm();
+    void sameResultAsTheEditor();
+    void markupToRtf();
+    void richInputGoesThroughTheEditor();
+    void messageLeavesEverything();
+    void refusals_data();
+    void refusals();
+
+private:
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(bytes);
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run batch(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(PAGINOR_BATCH), QStringList{QStringLiteral("edit")} + args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestBatchEdit::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestBatchEdit::itemsOnPlainText_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("line ends") << QStringList{"0"} << QByteArray("una\r\nriga.\r\nFine\r\n")
+                               << QByteArray("una riga.\r\nFine");
+    QTest::newRow("all line breaks") << QStringList{"2"} << QByteArray("uno\r\ndue\r\n")
+                                     << QByteArray("unodue");
+    QTest::newRow("answer") << QStringList{"3", "--answer", ","} << QByteArray("a, b, c")
+                            << QByteArray("a,\r\nb,\r\nc");
+    QTest::newRow("default answer") << QStringList{"5"} << QByteArray("a\r\nb")
+                                    << QByteArray("a\r\n     b");
+    QTest::newRow("spaces") << QStringList{"4"} << QByteArray("a  b   c  ") << QByteArray("a b c");
+    QTest::newRow("upper case") << QStringList{"9"} << QByteArray("perch\xc3\xa9")
+                                << QByteArray("PERCH\xc3\x89");
+    QTest::newRow("cancelled answer") << QStringList{"3", "--answer", ""}
+                                      << QByteArray("a. b.  ") << QByteArray("a. b.  ");
+}
+
+void TestBatchEdit::itemsOnPlainText()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    const QString in = write(QStringLiteral("in.txt"), input);
+    const Run r = batch(args.mid(0, 1) + args.mid(1) + QStringList{in});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, expected);
+    QVERIFY(r.err.isEmpty());
+
+    const QString out = m_dir.filePath(QStringLiteral("out.txt"));
+    QCOMPARE(batch(args + QStringList{in, "-o", out}).status, 0);
+    QCOMPARE(readAll(out), expected);
+}
+
+void TestBatchEdit::keepsTheFilesForm()
+{
+    // Windows-1252 stays Windows-1252, LF alone stays LF alone.
+    const QString in = write(QStringLiteral("dos.txt"), QByteArray("citt\x85\nper\x82\n"));
+    const Run r = batch({QStringLiteral("13"), in});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QByteArray("citt\xe0\nper\xe9\n"));
+}
+
+void TestBatchEdit::sameResultAsTheEditor()
+{
+    QFile f(QStringLiteral(PAGINOR_CORPUS "/texts/divina_commedia.txt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    host::DecodedText book = host::decodeText(f.readAll());
+    for (const QString &item : {QStringLiteral("0"), QStringLiteral("6"), QStringLiteral("11")}) {
+        const Run r = batch({item, f.fileName()});
+        QCOMPARE(r.status, 0);
+        EditProgress progress;
+        const WorkTextOutcome expected =
+            transformWorkText(item.toInt(), book.text + u' ', QString(), progress);
+        QCOMPARE(r.out, host::encodeText(expected.text, book.form));
+    }
+}
+
+void TestBatchEdit::markupToRtf()
+{
+    const QString in = write(QStringLiteral("tags.txt"), QByteArray("Un <B>bel</B> giorno<P><i>x"));
+    const Run plain = batch({QStringLiteral("1"), in});
+    QCOMPARE(plain.status, 0);
+    QCOMPARE(plain.out, QByteArray("Un bel giornox"));
+
+    const QString out = m_dir.filePath(QStringLiteral("tags.rtf"));
+    QCOMPARE(batch({QStringLiteral("1"), QStringLiteral("--yes"), in, QStringLiteral("-o"), out}).status, 0);
+    const QByteArray rtf = readAll(out);
+    QVERIFY(rtf.startsWith("{\\rtf"));
+    QVERIFY(rtf.contains("\\b"));
+    QCOMPARE(batch({QStringLiteral("1"), QStringLiteral("--no"), in, QStringLiteral("-o"), out}).status, 0);
+    QVERIFY(!readAll(out).contains("\\b "));
+    QVERIFY(!readAll(out).contains("\\b\\"));
+}
+
+void TestBatchEdit::richInputGoesThroughTheEditor()
+{
+    const QString in = write(QStringLiteral("doc.rtf"),
+                             QByteArray("{\\rtf1\\ansi {\\b uno}  due\\par tre}"));
+    const Run r = batch({QStringLiteral("4"), in});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QByteArray("uno due\r\ntre"));
+}
+
+void TestBatchEdit::messageLeavesEverything()
+{
+    const QString in = write(QStringLiteral("verses.txt"), QByteArray("a\r\nb\r\nc\r\n"));
+    const QString out = m_dir.filePath(QStringLiteral("verses-out.txt"));
+    const Run r = batch({QStringLiteral("12"), QStringLiteral("--answer"), QStringLiteral("2"), in,
+                         QStringLiteral("-o"), out});
+    QCOMPARE(r.status, 3);
+    QCOMPARE(QString::fromUtf8(r.err).trimmed(),
+             QStringLiteral("Bisogna prima inserire un congruo numero di spazi ad inizio verso"));
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(readAll(in), QByteArray("a\r\nb\r\nc\r\n"));
+}
+
+void TestBatchEdit::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("item too high") << QStringList{"14", "in.txt"};
+    QTest::newRow("item negative") << QStringList{"-1", "in.txt"};
+    QTest::newRow("item not a number") << QStringList{"due", "in.txt"};
+    QTest::newRow("missing file") << QStringList{"4", "nessuno.txt"};
+    QTest::newRow("no file") << QStringList{"4"};
+}
+
+void TestBatchEdit::refusals()
+{
+    QFETCH(QStringList, args);
+    write(QStringLiteral("in.txt"), "x");
+    for (QString &a : args) {
+        if (a.endsWith(QLatin1String(".txt")))
+            a = m_dir.filePath(a);
+    }
+    const Run r = batch(args);
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY(r.out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestBatchEdit)
+#include "tst_batchedit.moc"
