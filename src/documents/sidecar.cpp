@@ -91,6 +91,32 @@ void readReferences(AppState &state, const QString &section)
     }
 }
 
+// The sidecar stands at the end of the text, each marker at the start of a line. A document may
+// quote a marker in its own text: only the last one that starts a line can be the sidecar's,
+// and a references section holds nothing but numbers.
+qsizetype findIndexMarker(const QString &text)
+{
+    for (qsizetype at = text.lastIndexOf(kIndexMarker); at >= 0;
+         at = at > 0 ? text.lastIndexOf(kIndexMarker, at - 1) : -1) {
+        if (at == 0 || text[at - 1] == u'\n')
+            return at;
+    }
+    return -1;
+}
+
+qsizetype findReferencesMarker(const QString &text)
+{
+    const qsizetype at = text.lastIndexOf(kReferencesFind);
+    if (at < 0 || (at > 0 && text[at - 1] != u'\n'))
+        return -1;
+    for (qsizetype i = at + kReferencesFind.size(); i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!(c.isDigit() || c == u' ' || c == u'-' || c == u'.' || c == u'\r' || c == u'\n'))
+            return -1;
+    }
+    return at;
+}
+
 } // namespace
 
 Sidecar BuildSidecar(const AppState &s)
@@ -125,7 +151,7 @@ SidecarRead ReadSidecar(AppState &state, QString &workText)
     SidecarRead result;
     const qsizetype original = workText.size();
     try {
-        const qsizetype index = workText.indexOf(kIndexMarker);
+        const qsizetype index = findIndexMarker(workText);
         bool lookForReferences = true;
         if (index >= 0) {
             const QString section = workText.mid(index + 1);
@@ -135,7 +161,7 @@ SidecarRead ReadSidecar(AppState &state, QString &workText)
             result.indexEntries = std::max(result.indexEntries, 0);
         }
         if (lookForReferences) {
-            const qsizetype refs = workText.indexOf(kReferencesFind);
+            const qsizetype refs = findReferencesMarker(workText);
             if (refs >= 0) {
                 const QString section = workText.mid(refs + 1);
                 workText.truncate(refs);

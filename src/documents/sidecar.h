@@ -35,7 +35,9 @@ struct SidecarRead {
 };
 
 // Cuts the sidecar off workText and restores IndexItem, PageEnd, PageCount, LinesPerPage,
-// BookFontSize, BookFontBold and BookmarkPage from it. Everything before the first marker is
-// kept. A damaged sidecar (more than 200 index entries, a setting beyond 16 bits, a page value
-// beyond 32 bits, more than 2000 pages) ends the reading there: what was restored stays.
+// BookFontSize, BookFontBold and BookmarkPage from it. Everything before the sidecar's first
+// marker is kept; a marker quoted in the document's own text (not at a line start, or followed
+// by more than a sidecar holds) is text. A damaged sidecar (more than 200 index entries, a setting
+// beyond 16 bits, a page value beyond 32 bits, more than 2000 pages) ends the reading there: what
+// was restored stays.
 SidecarRead ReadSidecar(AppState &state, QString &workText);

@@ -37,6 +37,7 @@ private slots:
     void indexRules();
     void referencesRules_data();
     void referencesRules();
+    void markersQuotedInTheTextAreText();
     void largeTablesAndIndexes();
     void damagedSidecarsStopWhereTheyAre_data();
     void damagedSidecarsStopWhereTheyAre();
@@ -144,6 +145,24 @@ void TestSidecar::referencesRules()
     QCOMPARE(int(r.PageCount), pages);
     QCOMPARE(int(r.LinesPerPage), lines);
     QCOMPARE(int(r.BookmarkPage), bookmark);
+}
+
+void TestSidecar::markersQuotedInTheTextAreText()
+{
+    const QString doc = QStringLiteral("Il file termina con \"* INDICE * \" e poi\r\n"
+                                       "* RIFERIMENTI PAGINE * ecco come si scrive\r\nfine\r\n");
+    AppState none;
+    QString work = doc;
+    QCOMPARE(ReadSidecar(none, work).length, 0);
+    QCOMPARE(work, doc);
+
+    AppState s = exampleState();
+    work = withSidecar(doc, s);
+    AppState r;
+    const SidecarRead read = ReadSidecar(r, work);
+    QCOMPARE(work, doc); // the quoted markers stay; the real sidecar goes
+    QCOMPARE(r.PageCount, int16_t(2));
+    QCOMPARE(read.indexEntries, 2);
 }
 
 void TestSidecar::largeTablesAndIndexes()
