@@ -126,13 +126,21 @@ int runBatchEdit(const QStringList &args)
     host::DecodedText decoded = host::decodeText(file.readAll());
     file.close();
     EditProgress progress;
-    WorkTextOutcome outcome =
-        transformWorkText(r->item, decoded.text + u' ', answerOf(*r), progress);
+    QString &work = decoded.text;
+    work += u' '; // in place: a book is not copied once more
+    WorkTextOutcome outcome = transformWorkText(r->item, work, answerOf(*r), progress);
+    work.chop(1);
     if (outcome.kind == WorkTextOutcome::Message)
         return fail(outcome.message, 3);
-    const QString text = outcome.kind == WorkTextOutcome::Written
-                             ? host::normalizeLineEnds(outcome.text)
-                             : decoded.text;
+    // The control would make every lone CR or LF a line end. A text read from a file has none,
+    // and only item 3 looking for a CR or an LF can make one.
+    const bool mayBreakPairs = r->item == edititem::BreakAfter &&
+                               (answerOf(*r).contains(u'\r') || answerOf(*r).contains(u'\n'));
+    if (outcome.kind == WorkTextOutcome::Written)
+        work.clear();
+    const QString text = outcome.kind != WorkTextOutcome::Written ? work
+                         : mayBreakPairs ? host::normalizeLineEnds(outcome.text)
+                                         : outcome.text;
     const QByteArray bytes = host::encodeText(text, decoded.form);
     if (r->output.isEmpty())
         return writeOut(bytes) ? 0 : 1;

@@ -30,20 +30,28 @@ QString removeLineEnds(const QString &work, EditProgress &progress)
 {
     // First pass: the character before a pair is the one already written (it may be a space
     // that replaced the pair before); the one after is still the original's.
-    QString joined;
-    joined.reserve(work.size());
     const qsizetype n = work.size();
+    const QChar *in = work.constData();
+    QString joined(n, Qt::Uninitialized);
+    QChar *out = joined.data();
+    qsizetype k = 0;
     for (qsizetype i = 0; i < n;) {
-        if (crLfAt(work, i)) {
-            progress.hit(joined.size() + 1, joined.size() + (n - i));
-            const bool kept = (!joined.isEmpty() && endsSentence(joined.back())) ||
-                              (i + 2 < n && opensQuote(work[i + 2]));
-            joined += kept ? QStringView(u"\r\n") : QStringView(u" ");
+        if (in[i] == kCr && i + 1 < n && in[i + 1] == kLf) {
+            progress.hit(k + 1, k + (n - i));
+            const bool kept =
+                (k > 0 && endsSentence(out[k - 1])) || (i + 2 < n && opensQuote(in[i + 2]));
+            if (kept) {
+                out[k++] = kCr;
+                out[k++] = kLf;
+            } else {
+                out[k++] = u' ';
+            }
             i += 2;
         } else {
-            joined += work[i++];
+            out[k++] = in[i++];
         }
     }
+    joined.truncate(k);
     progress.restart();
     // Second pass: replacing an LF keeps every length, so the text changes in place.
     const qsizetype m = joined.size();
@@ -63,16 +71,23 @@ QString removeLineEnds(const QString &work, EditProgress &progress)
 QString removeLineBreaks(const QString &work, EditProgress &progress)
 {
     // All CRs go first, then all LFs: deleting either makes no new one of the other.
-    QString out;
-    out.reserve(work.size() + 2);
+    const qsizetype n = work.size();
+    const QChar *in = work.constData();
+    QString removed(n + 2, Qt::Uninitialized);
+    QChar *out = removed.data();
+    qsizetype k = 0;
     progress.restart();
-    for (const QChar c : work) {
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = in[i];
         if (c == kCr || c == kLf)
-            progress.hit(out.size() + 1, work.size() + 2);
+            progress.hit(k + 1, k + (n - i) + 2);
         else
-            out += c;
+            out[k++] = c;
     }
-    return out + QStringLiteral("  ");
+    out[k++] = u' ';
+    out[k++] = u' ';
+    removed.truncate(k);
+    return removed;
 }
 
 QString breakLinesAfter(const QString &work, const QString &after, EditProgress &progress)
@@ -110,11 +125,9 @@ QString doubleLineEnds(const QString &work, EditProgress &progress)
     QString out;
     out.reserve(in.size() + in.size() / 16);
     const qsizetype n = in.size();
-    for (qsizetype i = 0; i < n;) {
-        if (!crLfAt(in, i)) {
-            out += in[i++];
-            continue;
-        }
+    qsizetype from = 0;
+    for (qsizetype i; (i = in.indexOf(u"\r\n", from)) >= 0;) {
+        out += QStringView(in).mid(from, i - from);
         qsizetype last = i;
         while (crLfAt(in, last + 2))
             last += 2;
@@ -122,8 +135,9 @@ QString doubleLineEnds(const QString &work, EditProgress &progress)
         for (qsizetype k = i; k <= last; k += 2)
             out += QStringView(u"\r\n");
         out += QStringView(u"\r\n");
-        i = last + 2;
+        from = last + 2;
     }
+    out += QStringView(in).mid(from);
     return out;
 }
 
@@ -131,31 +145,37 @@ QString collapseLineEnds(const QString &work, EditProgress &progress)
 {
     // Deleting the first pair of the leftmost CR LF CR LF never makes a new one before it, so
     // the repeated search from the start ends with one pair left of every run.
-    QString pairs;
-    pairs.reserve(work.size());
     const qsizetype n = work.size();
+    const QChar *in = work.constData();
+    QString pairs(n, Qt::Uninitialized);
+    QChar *out = pairs.data();
+    qsizetype k = 0;
     for (qsizetype i = 0; i < n;) {
-        if (!crLfAt(work, i)) {
-            pairs += work[i++];
+        if (!(in[i] == kCr && i + 1 < n && in[i + 1] == kLf)) {
+            out[k++] = in[i++];
             continue;
         }
         qsizetype last = i;
         while (crLfAt(work, last + 2)) {
-            progress.hit(pairs.size() + 1, pairs.size() + (n - last));
+            progress.hit(k + 1, k + (n - last));
             last += 2;
         }
-        pairs += QStringView(u"\r\n");
+        out[k++] = kCr;
+        out[k++] = kLf;
         i = last + 2;
     }
+    pairs.truncate(k);
     progress.restart();
-    QString out;
-    out.reserve(pairs.size());
-    for (qsizetype i = 0; i < pairs.size(); ++i) {
-        if (pairs[i] == kLf && !out.isEmpty() && out.back() == kLf) {
-            progress.hit(out.size(), out.size() + (pairs.size() - i));
+    // Then runs of LFs, in place: the text only gets shorter.
+    QChar *d = pairs.data();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < k; ++i) {
+        if (d[i] == kLf && w > 0 && d[w - 1] == kLf) {
+            progress.hit(w, w + (k - i));
             continue;
         }
-        out += pairs[i];
+        d[w++] = d[i];
     }
-    return out;
+    pairs.truncate(w);
+    return pairs;
 }

@@ -16,16 +16,19 @@ constexpr int64_t kMaxTextLength = std::numeric_limits<int32_t>::max() / 2;
 
 QString collapseSpaces(const QString &work, EditProgress &progress)
 {
-    QString out;
-    out.reserve(work.size());
     const qsizetype n = work.size();
+    const QChar *in = work.constData();
+    QString out(n, Qt::Uninitialized);
+    QChar *d = out.data();
+    qsizetype k = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (work[i] == u' ' && !out.isEmpty() && out.back() == u' ') {
-            progress.hit(out.size(), out.size() + (n - i));
+        if (in[i] == u' ' && k > 0 && d[k - 1] == u' ') {
+            progress.hit(k, k + (n - i));
             continue;
         }
-        out += work[i];
+        d[k++] = in[i];
     }
+    out.truncate(k);
     return out;
 }
 
