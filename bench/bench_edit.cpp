@@ -23,7 +23,8 @@ QString corpusText(qsizetype chars)
     static const QString all = [] {
         QString s;
         const QDir dir(QStringLiteral(PAGINOR_CORPUS "/texts"));
-        for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        for (const QString &name :
+             dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
             QFile f(dir.filePath(name));
             if (f.open(QIODevice::ReadOnly))
                 s += host::decodeText(f.readAll()).text;

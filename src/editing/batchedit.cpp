@@ -28,8 +28,8 @@ int fail(const QString &line, int status)
     return status;
 }
 
-const QString kUsage = QStringLiteral(
-    "Uso: paginor-batch edit VOCE [--answer TESTO] [--yes|--no] FILE [-o USCITA]");
+const QString kUsage =
+    QStringLiteral("Uso: paginor-batch edit VOCE [--answer TESTO] [--yes|--no] FILE [-o USCITA]");
 
 std::optional<Request> parse(const QStringList &args, QString &error)
 {

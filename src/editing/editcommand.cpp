@@ -59,8 +59,8 @@ void runMarkup(Form1 &form)
 {
     AppState &state = form.state();
     RichTextBox &rtb = *form.RTB;
-    const bool transform =
-        form.host().MsgBox(kTransformPrompt, HostServices::kYesNo, kTransformTitle) == HostServices::kYes;
+    const bool transform = form.host().MsgBox(kTransformPrompt, HostServices::kYesNo,
+                                              kTransformTitle) == HostServices::kYes;
     int32_t start = 0;
     int32_t endPos = rtb.TextLength();
     if (state.UseSelection == 1) {
@@ -187,8 +187,7 @@ void StartProgress(Form1 &form)
 {
     form.host().SetMousePointer(RichTextBox::kPointerHourglass);
     form.Progbar->setVisible(true);
-    form.Progbar->setMaximum(
-        static_cast<int>(roundHalfEven(10 + form.RTB->TextLength() / 10.0)));
+    form.Progbar->setMaximum(static_cast<int>(roundHalfEven(10 + form.RTB->TextLength() / 10.0)));
     form.Progbar->setValue(0);
     host::setWidthTwips(form.Progbar, host::geometryTwips(form.Label1).width);
 }

@@ -114,7 +114,8 @@ MarkupPlan planMarkup(const QString &text, int32_t start, int32_t endPos, bool t
             if (endTag != -1 && endTag < j)
                 endTag = text.indexOf(u"</", j);
             if (endTag > j)
-                formats[kind].push_back({static_cast<int32_t>(j), static_cast<int32_t>(endTag - j)});
+                formats[kind].push_back(
+                    {static_cast<int32_t>(j), static_cast<int32_t>(endTag - j)});
         }
         s = p; // the character after the tag is looked at too
     }
@@ -131,8 +132,8 @@ MarkupPlan planMarkup(const QString &text, int32_t start, int32_t endPos, bool t
             if (b <= a)
                 continue;
             if (!merged.empty() && a <= merged.back().start + merged.back().length) {
-                merged.back().length = std::max(merged.back().start + merged.back().length, b) -
-                                       merged.back().start;
+                merged.back().length =
+                    std::max(merged.back().start + merged.back().length, b) - merged.back().start;
             } else {
                 merged.push_back({a, b - a});
             }

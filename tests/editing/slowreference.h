@@ -13,17 +13,17 @@
 // the item leaves it, before the frame removes the trailing spaces.
 namespace slow {
 
-QString removeLineEnds(QString w);                            // item 0
-QString removeLineBreaks(QString w);                          // item 2
-QString breakLinesAfter(QString w, const QString &f);         // item 3
-QString collapseSpaces(QString w);                            // item 4
-QString indentLines(QString w, int64_t n);                    // item 5
-QString unindentLines(QString w);                             // item 6
-QString doubleLineEnds(QString w);                            // item 7
-QString collapseLineEnds(QString w);                          // item 8
-QString capitaliseLines(QString w);                           // item 11
+QString removeLineEnds(QString w);                             // item 0
+QString removeLineBreaks(QString w);                           // item 2
+QString breakLinesAfter(QString w, const QString &f);          // item 3
+QString collapseSpaces(QString w);                             // item 4
+QString indentLines(QString w, int64_t n);                     // item 5
+QString unindentLines(QString w);                              // item 6
+QString doubleLineEnds(QString w);                             // item 7
+QString collapseLineEnds(QString w);                           // item 8
+QString capitaliseLines(QString w);                            // item 11
 std::optional<QString> numberVerses(QString w, int64_t every); // item 12
-QString convertDosAccents(QString w);                         // item 13
+QString convertDosAccents(QString w);                          // item 13
 
 // Item 1 on a text whose characters carry format bits (1 bold, 2 underline, 4 italic), as the
 // control would do it: Find, the caret put at the tag, the tag deleted, the stretch formatted.

@@ -70,17 +70,17 @@ void TestBatchEdit::itemsOnPlainText_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("line ends") << QStringList{"0"} << QByteArray("una\r\nriga.\r\nFine\r\n")
                                << QByteArray("una riga.\r\nFine");
-    QTest::newRow("all line breaks") << QStringList{"2"} << QByteArray("uno\r\ndue\r\n")
-                                     << QByteArray("unodue");
+    QTest::newRow("all line breaks")
+        << QStringList{"2"} << QByteArray("uno\r\ndue\r\n") << QByteArray("unodue");
     QTest::newRow("answer") << QStringList{"3", "--answer", ","} << QByteArray("a, b, c")
                             << QByteArray("a,\r\nb,\r\nc");
-    QTest::newRow("default answer") << QStringList{"5"} << QByteArray("a\r\nb")
-                                    << QByteArray("a\r\n     b");
+    QTest::newRow("default answer")
+        << QStringList{"5"} << QByteArray("a\r\nb") << QByteArray("a\r\n     b");
     QTest::newRow("spaces") << QStringList{"4"} << QByteArray("a  b   c  ") << QByteArray("a b c");
     QTest::newRow("upper case") << QStringList{"9"} << QByteArray("perch\xc3\xa9")
                                 << QByteArray("PERCH\xc3\x89");
-    QTest::newRow("cancelled answer") << QStringList{"3", "--answer", ""}
-                                      << QByteArray("a. b.  ") << QByteArray("a. b.  ");
+    QTest::newRow("cancelled answer")
+        << QStringList{"3", "--answer", ""} << QByteArray("a. b.  ") << QByteArray("a. b.  ");
 }
 
 void TestBatchEdit::itemsOnPlainText()
@@ -131,19 +131,23 @@ void TestBatchEdit::markupToRtf()
     QCOMPARE(plain.out, QByteArray("Un bel giornox"));
 
     const QString out = m_dir.filePath(QStringLiteral("tags.rtf"));
-    QCOMPARE(batch({QStringLiteral("1"), QStringLiteral("--yes"), in, QStringLiteral("-o"), out}).status, 0);
+    QCOMPARE(
+        batch({QStringLiteral("1"), QStringLiteral("--yes"), in, QStringLiteral("-o"), out}).status,
+        0);
     const QByteArray rtf = readAll(out);
     QVERIFY(rtf.startsWith("{\\rtf"));
     QVERIFY(rtf.contains("\\b"));
-    QCOMPARE(batch({QStringLiteral("1"), QStringLiteral("--no"), in, QStringLiteral("-o"), out}).status, 0);
+    QCOMPARE(
+        batch({QStringLiteral("1"), QStringLiteral("--no"), in, QStringLiteral("-o"), out}).status,
+        0);
     QVERIFY(!readAll(out).contains("\\b "));
     QVERIFY(!readAll(out).contains("\\b\\"));
 }
 
 void TestBatchEdit::richInputGoesThroughTheEditor()
 {
-    const QString in = write(QStringLiteral("doc.rtf"),
-                             QByteArray("{\\rtf1\\ansi {\\b uno}  due\\par tre}"));
+    const QString in =
+        write(QStringLiteral("doc.rtf"), QByteArray("{\\rtf1\\ansi {\\b uno}  due\\par tre}"));
     const Run r = batch({QStringLiteral("4"), in});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QByteArray("uno due\r\ntre"));

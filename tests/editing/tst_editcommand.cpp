@@ -93,13 +93,24 @@ void TestEditCommand::menuItems()
 {
     const QList<QAction *> items = m_form->NNedt->actions();
     QCOMPARE(items.size(), 18);
-    const QStringList captions{"Toglie gli EOL", "Toglie o trasforma i mark <..>",
-                               "Toglie gli LF e CR", "Mette EOL dopo  .....",
-                               "Toglie  spazi eccedenti", "Aggiunge spazi a capo",
-                               "Toglie spazi a capo", "Raddoppia gli EOL  ",
-                               "Toglie EOL multipli", "Tutto Maiuscolo", "Tutto Minuscolo",
-                               "Maiuscola a capoverso", "Numera Versi", "Trasforma accentate",
-                               "", "Mette EOL a Click", "Toglie EOL a Click", "Appone FF  "};
+    const QStringList captions{"Toglie gli EOL",
+                               "Toglie o trasforma i mark <..>",
+                               "Toglie gli LF e CR",
+                               "Mette EOL dopo  .....",
+                               "Toglie  spazi eccedenti",
+                               "Aggiunge spazi a capo",
+                               "Toglie spazi a capo",
+                               "Raddoppia gli EOL  ",
+                               "Toglie EOL multipli",
+                               "Tutto Maiuscolo",
+                               "Tutto Minuscolo",
+                               "Maiuscola a capoverso",
+                               "Numera Versi",
+                               "Trasforma accentate",
+                               "",
+                               "Mette EOL a Click",
+                               "Toglie EOL a Click",
+                               "Appone FF  "};
     for (int i = 0; i < 18; ++i)
         QCOMPARE(items[i]->text(), captions[i]);
     QVERIFY(items[14]->isSeparator());
@@ -144,16 +155,19 @@ void TestEditCommand::eachItemIsOneUndoStep_data()
     QTest::addColumn<int>("item");
     QTest::addColumn<QString>("answer");
     for (const int item : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
-        QTest::newRow(qPrintable(QString::number(item)))
-            << item << (item == 3 ? "." : item == 5 ? "2" : item == 12 ? "3" : "");
+        QTest::newRow(qPrintable(QString::number(item))) << item
+                                                         << (item == 3    ? "."
+                                                             : item == 5  ? "2"
+                                                             : item == 12 ? "3"
+                                                                          : "");
 }
 
 void TestEditCommand::eachItemIsOneUndoStep()
 {
     QFETCH(int, item);
     QFETCH(QString, answer);
-    const QString before = "   «uno»  <b>due</b>." + CRLF + CRLF + "   tre… è" + CRLF +
-                           "      quattro <i>x</i>  ";
+    const QString before =
+        "   «uno»  <b>due</b>." + CRLF + CRLF + "   tre… è" + CRLF + "      quattro <i>x</i>  ";
     setText(before, 0);
     m_host.queueMsgBox(HostServices::kYes);
     if (item == 1)
@@ -199,7 +213,8 @@ void TestEditCommand::verseNumbersFromTheCaret()
     m_host.queueMsgBox(HostServices::kYes);
     m_host.queueInputBox(QStringLiteral("2"));
     run(12);
-    QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Indica ogni quante righe va numerato "));
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Indica ogni quante righe va numerato "));
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Numerazione versi"));
     // Line 3 is the block's first line; lines 4 and 6 of the block are numbered.
     QCOMPARE(text(), line.repeated(3) + "2  v" + CRLF + line + "4  v" + CRLF + line + "6  v");

@@ -44,10 +44,11 @@ QList<Variant> variants()
               [](const QString &w) { return slow::removeLineEnds(w); }});
     v.append({"2", [](const QString &w, EditProgress &p) { return removeLineBreaks(w, p); },
               [](const QString &w) { return slow::removeLineBreaks(w); }});
-    for (const QString &f : {QStringLiteral("."), QStringLiteral(".."), QStringLiteral(". "),
-                            QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("«"),
-                            QStringLiteral(" "), QStringLiteral("\r"), QStringLiteral("a\n"),
-                            QStringLiteral("\r\n"), QStringLiteral(".\r"), QStringLiteral("\nu")}) {
+    for (const QString &f :
+         {QStringLiteral("."), QStringLiteral(".."), QStringLiteral(". "), QStringLiteral("a"),
+          QStringLiteral("ab"), QStringLiteral("«"), QStringLiteral(" "), QStringLiteral("\r"),
+          QStringLiteral("a\n"), QStringLiteral("\r\n"), QStringLiteral(".\r"),
+          QStringLiteral("\nu")}) {
         v.append({"3 " + f.toUtf8().toPercentEncoding(),
                   [f](const QString &w, EditProgress &p) { return breakLinesAfter(w, f, p); },
                   [f](const QString &w) { return slow::breakLinesAfter(w, f); }});
@@ -166,15 +167,15 @@ void TestEditTransforms::describedResults_data()
     row("7 single", 7, {}, "a" + CRLF + "b", "a" + CRLF + CRLF + "b");
     row("7 double", 7, {}, "a" + CRLF + CRLF + "b", "a" + CRLF + CRLF + CRLF + "b");
     row("8 runs", 8, {}, "a" + CRLF + CRLF + CRLF + "b", "a" + CRLF + "b");
-    row("8 line of spaces survives", 8, {}, "a" + CRLF + " " + CRLF + "b", "a" + CRLF + " " + CRLF + "b");
+    row("8 line of spaces survives", 8, {}, "a" + CRLF + " " + CRLF + "b",
+        "a" + CRLF + " " + CRLF + "b");
     row("9 accents", 9, {}, "perché", "PERCHÉ");
     row("10 accents", 10, {}, "PERCHÉ è", "perché è");
     row("11 paragraphs", 11, {}, "uno" + CRLF + "  due" + CRLF + CRLF + "3 tre",
         "uno" + CRLF + "  Due" + CRLF + CRLF + "3 Tre");
     row("11 guillemet takes it", 11, {}, "a" + CRLF + "«ciao", "a" + CRLF + "«ciao");
     row("11 first line stays", 11, {}, "uno", "uno");
-    row("12 every second", 12, "2",
-        QString("   v" + CRLF).repeated(6) + "   v",
+    row("12 every second", 12, "2", QString("   v" + CRLF).repeated(6) + "   v",
         "   v" + CRLF + "2  v" + CRLF + "   v" + CRLF + "4  v" + CRLF + "   v" + CRLF + "6  v" +
             CRLF + "   v");
     row("12 final line end", 12, "5", QString("   v" + CRLF).repeated(9),
@@ -184,8 +185,8 @@ void TestEditTransforms::describedResults_data()
     row("12 not a number", 12, "x", "   a" + CRLF + "   b", "   a" + CRLF + "   b");
     row("12 negative", 12, "-1", "a" + CRLF + "   b", "a" + CRLF + "2  b");
     row("13 dos letters", 13, {},
-        QStringLiteral("citt") + QChar(0x2026) + u' ' + QChar(0x2014) + QChar(0x8D) +
-            QChar(0x160) + QChar(0x2022) + QChar(0x201A),
+        QStringLiteral("citt") + QChar(0x2026) + u' ' + QChar(0x2014) + QChar(0x8D) + QChar(0x160) +
+            QChar(0x2022) + QChar(0x201A),
         QStringLiteral("città ùìèòé"));
 }
 
@@ -211,7 +212,8 @@ void TestEditTransforms::verseNumberingRefusals_data()
     const QString tenLines = QString("   v" + CRLF).repeated(9) + " v";
     QTest::newRow("line 10 has one space") << "10" << tenLines << int(WorkTextOutcome::Message);
     QTest::newRow("empty line on a multiple")
-        << "2" << "   a" + CRLF + CRLF + "   b" << int(WorkTextOutcome::Message);
+        << "2"
+        << "   a" + CRLF + CRLF + "   b" << int(WorkTextOutcome::Message);
     QTest::newRow("zero") << "0" << tenLines << int(WorkTextOutcome::Unchanged);
     QTest::newRow("cancelled") << "" << tenLines << int(WorkTextOutcome::Unchanged);
     QTest::newRow("near zero") << "-0.4" << tenLines << int(WorkTextOutcome::Unchanged);
@@ -226,8 +228,9 @@ void TestEditTransforms::verseNumberingRefusals()
     const WorkTextOutcome out = transformWorkText(12, text + u' ', answer, progress);
     QCOMPARE(int(out.kind), kind);
     if (kind == WorkTextOutcome::Message)
-        QCOMPARE(out.message,
-                 QStringLiteral("Bisogna prima inserire un congruo numero di spazi ad inizio verso"));
+        QCOMPARE(
+            out.message,
+            QStringLiteral("Bisogna prima inserire un congruo numero di spazi ad inizio verso"));
 }
 
 void TestEditTransforms::progressMovesAndStaysInRange()
@@ -285,10 +288,11 @@ void TestEditTransforms::agreesWithTheLoopsOnHandCases()
             EditProgress progress;
             const auto fast = v.fast(work, progress);
             const auto slow = v.slow(work);
-            QVERIFY2(fast == slow, qPrintable("item " + v.name + ": \"" +
-                                               QString(fast.value_or("-").toUtf8().toPercentEncoding()) +
-                                               "\" expected \"" +
-                                               QString(slow.value_or("-").toUtf8().toPercentEncoding()) + "\""));
+            QVERIFY2(fast == slow,
+                     qPrintable("item " + v.name + ": \"" +
+                                QString(fast.value_or("-").toUtf8().toPercentEncoding()) +
+                                "\" expected \"" +
+                                QString(slow.value_or("-").toUtf8().toPercentEncoding()) + "\""));
         }
     }
 }

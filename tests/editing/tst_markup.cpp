@@ -121,17 +121,27 @@ void TestMarkup::describedResults_data()
                                   << "0000000000000";
     QTest::newRow("underline and italic") << "<u>a</u> e <i>b</i>" << true << "a e b"
                                           << "20004";
-    QTest::newRow("tags side by side") << "<P><B>x</B>" << false << "x" << "0";
-    QTest::newRow("side by side formatted") << "<P><B>x</B>" << true << "x" << "1";
-    QTest::newRow("nested") << "<b><i>x</i></b>y" << true << "xy" << "50";
-    QTest::newRow("less-than alone") << "a < b" << true << "a < b" << "00000";
-    QTest::newRow("less-than up to greater-than") << "a < b > c" << true << "a  c" << "0000";
-    QTest::newRow("br counts as bold") << "a<br>b</p>c" << true << "abc" << "010";
-    QTest::newRow("no closing tag") << "<b>abc" << true << "abc" << "000";
-    QTest::newRow("across a line end") << "a<b" + CRLF + "c>d</x>" << true << "ad" << "01";
-    QTest::newRow("tag at the end") << "ab<>" << false << "ab" << "00";
+    QTest::newRow("tags side by side") << "<P><B>x</B>" << false << "x"
+                                       << "0";
+    QTest::newRow("side by side formatted") << "<P><B>x</B>" << true << "x"
+                                            << "1";
+    QTest::newRow("nested") << "<b><i>x</i></b>y" << true << "xy"
+                            << "50";
+    QTest::newRow("less-than alone") << "a < b" << true << "a < b"
+                                     << "00000";
+    QTest::newRow("less-than up to greater-than") << "a < b > c" << true << "a  c"
+                                                  << "0000";
+    QTest::newRow("br counts as bold") << "a<br>b</p>c" << true << "abc"
+                                       << "010";
+    QTest::newRow("no closing tag") << "<b>abc" << true << "abc"
+                                    << "000";
+    QTest::newRow("across a line end") << "a<b" + CRLF + "c>d</x>" << true << "ad"
+                                       << "01";
+    QTest::newRow("tag at the end") << "ab<>" << false << "ab"
+                                    << "00";
     QTest::newRow("formatting over a line end")
-        << "<i>a" + CRLF + "b</i>" << true << "a" + CRLF + "b" << "4444";
+        << "<i>a" + CRLF + "b</i>" << true << "a" + CRLF + "b"
+        << "4444";
 }
 
 void TestMarkup::describedResults()
@@ -176,8 +186,8 @@ void TestMarkup::agreesWithTheLoop()
 
 void TestMarkup::agreesWithTheLoopOnRandomTexts()
 {
-    const QStringList pieces{"<",  ">",   "</", "<b>", "<B", "<u>", "<I>", "</b>", "<br>",
-                             "a",  "bc",  " ",  "\r\n", "\r\n", "x>", "<<",  "ı", "è"};
+    const QStringList pieces{"<", ">",  "</", "<b>",  "<B",   "<u>", "<I>", "</b>", "<br>",
+                             "a", "bc", " ",  "\r\n", "\r\n", "x>",  "<<",  "ı",    "è"};
     QRandomGenerator rng(4242);
     for (int round = 0; round < 3000; ++round) {
         QString text;
@@ -244,7 +254,8 @@ void TestMarkup::keepsTheFormattingAround()
 void TestMarkup::undoesInOneStep()
 {
     RichTextBox box;
-    const QString text = QStringLiteral("<p>Un <b>bel</b> giorno</p>") + CRLF + QStringLiteral("<i>x</i>");
+    const QString text =
+        QStringLiteral("<p>Un <b>bel</b> giorno</p>") + CRLF + QStringLiteral("<i>x</i>");
     box.SetText(text);
     EditProgress progress;
     applyMarkupPlan(box, planMarkup(box.Text(), 0, box.TextLength(), true, progress));
