@@ -6,6 +6,7 @@
 #include "core/vbnumber.h"
 #include "documents/documentkind.h"
 #include "documents/opensave.h"
+#include "documents/libri.h"
 #include "documents/sidecar.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
@@ -261,6 +262,7 @@ void runItem(Form1 &form, int index)
     case 3: saveSelectionItem(form); break;
     case 5:
     case 6: openOrCreate(form, index); break;
+    case 7: ShowLibrary(form); break;
     case 8:
     case 9:
     case 10: clipboardItem(form, index); break;
@@ -370,6 +372,7 @@ void buildFileMenu(Form1 &form)
         {4, "Salva come RTF", {}},
         {5, "Nuovo testo", {}},
         {6, "Nuovo RTF", {}},
+        {7, "Apri Biblioteca", Qt::CTRL | Qt::Key_B},
         {8, "Copia sel. in appunti", Qt::CTRL | Qt::Key_C},
         {9, "Copia tutto  in appunti", Qt::CTRL | Qt::Key_T},
         {10, "Importa da appunti", Qt::CTRL | Qt::Key_V},

@@ -3,6 +3,7 @@
 #include "host/richtextbox.h"
 #include "scriptedhost.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -99,6 +100,8 @@ void TestFileCommand::menuCaptionsAndShortcuts()
                                   "Salva come RTF", "Nuovo testo", "Nuovo RTF"};
     for (int i = 0; i < captions.size(); ++i)
         QCOMPARE(m_form->Mnufile[i]->text(), captions[i]);
+    QCOMPARE(m_form->Mnufile[7]->text(), QStringLiteral("Apri Biblioteca"));
+    QCOMPARE(m_form->Mnufile[7]->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
     QCOMPARE(m_form->Mnufile[9]->text(), QStringLiteral("Copia tutto  in appunti"));
     QCOMPARE(m_form->Mnufile[9]->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     QCOMPARE(m_form->Mnufile[10]->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
@@ -380,6 +383,13 @@ void TestFileCommand::binaryFileComesBackByteForByte()
 
 void TestFileCommand::libraryHandOver()
 {
+    FileCommand(*m_form, 7);
+    QWidget *library = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        library = (w->isVisible() && w->windowTitle() == QStringLiteral("Libri in Biblioteca")) ? w : library;
+    QVERIFY(library);
+    library->close();
+
     const QString doc = path(QStringLiteral("scaffale.txt"));
     writeFile(doc, "dallo scaffale\r\n");
     m_state->LibraryChoice = doc;
