@@ -61,11 +61,12 @@ bool isValidUtf8(QByteArrayView bytes, bool &hasMultiByte)
 
 QString decodeWindows1252(QByteArrayView bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        d[i] = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+    // Latin-1 is right for every byte but 0x80..0x9F, which are then looked up.
+    QString out = QString::fromLatin1(bytes);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (d[i] >= 0x80 && d[i] < 0xA0)
+            d[i] = kCp1252High[d[i] - 0x80];
     }
     return out;
 }
@@ -84,32 +85,34 @@ int windows1252Byte(QChar c)
 
 QString normalizeLineEnds(const QString &text)
 {
+    const QChar *d = text.constData();
+    const qsizetype n = text.size();
     qsizetype lone = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] == u'\r') {
+            if (i + 1 < n && d[i + 1] == u'\n')
                 ++i;
             else
                 ++lone;
-        } else if (c == u'\n') {
+        } else if (d[i] == u'\n') {
             ++lone;
         }
     }
     if (lone == 0)
         return text;
     QString out;
-    out.reserve(text.size() + lone);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            out += u"\r\n";
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else {
-            out += c;
-        }
+    out.reserve(n + lone);
+    qsizetype run = 0; // start of the text since the last line end
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] != u'\r' && d[i] != u'\n')
+            continue;
+        out.append(QStringView(d + run, i - run));
+        out.append(QStringLiteral("\r\n"));
+        if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
+            ++i;
+        run = i + 1;
     }
+    out.append(QStringView(d + run, n - run));
     return out;
 }
 
@@ -143,14 +146,18 @@ QByteArray encodeText(const QString &text, TextFileForm &form)
         body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (form.encoding == TextEncoding::Windows1252) {
         QByteArray out(body.size(), Qt::Uninitialized);
+        char *o = out.data();
+        const char16_t *in = reinterpret_cast<const char16_t *>(body.constData());
         bool representable = true;
         for (qsizetype i = 0; i < body.size(); ++i) {
-            const int b = windows1252Byte(body[i]);
+            const char16_t u = in[i];
+            // Most characters are their own byte; only the rest need the table.
+            const int b = (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? u : windows1252Byte(QChar(u));
             if (b < 0) {
                 representable = false;
                 break;
             }
-            out[i] = static_cast<char>(b);
+            o[i] = static_cast<char>(b);
         }
         if (representable)
             return out;
