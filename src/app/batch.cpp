@@ -1,4 +1,5 @@
 #include "documents/batchsidecar.h"
+#include "book/batchpaginate.h"
 #include "documents/documentkind.h"
 #include "editing/batchedit.h"
 #include "host/richtextbox.h"
@@ -20,6 +21,10 @@ const char *kUsage =
     "Comandi:\n"
     "  convert IN OUT   legge IN come l'editor apre un documento e lo salva in OUT,\n"
     "                   come RTF se il nome di OUT finisce in .rtf, come testo altrimenti\n"
+    "  paginate [--lines N] [--font NOME] [--size N] [--bold|--no-bold] [--width TWIPS]\n"
+    "           [--pages] FILE\n"
+    "                   impagina FILE come il libro e stampa in JSON le fini pagina\n"
+    "                   (con --pages anche il testo di ogni pagina)\n"
     "  edit VOCE [--answer TESTO] [--yes|--no] IN [-o OUT]  applica a IN la voce VOCE (0-13) del menu Edit\n"
     "  sidecar FILE     legge FILE come \"Apri\" e stampa in JSON i riferimenti\n"
     "                   delle pagine e l'indice salvati in fondo al documento\n"
@@ -73,6 +78,8 @@ int main(int argc, char *argv[])
         return runBatchEdit(args.mid(1));
     if (command == QLatin1String("convert"))
         return convert(args.mid(1));
+    if (command == QLatin1String("paginate"))
+        return runBatchPaginate(args.mid(1));
     if (command == QLatin1String("sidecar"))
         return runBatchSidecar(args.mid(1));
     return fail(QStringLiteral("Comando sconosciuto: ") + command, 2);

@@ -2,6 +2,7 @@
 
 #include "appearance/form3.h"
 #include "core/settings.h"
+#include "book/bookcommands.h"
 #include "core/startup.h"
 #include "core/statusline.h"
 #include "documents/filecommand.h"
@@ -159,6 +160,7 @@ void Form1::buildMenus()
     NNhlp = bar->addMenu(QStringLiteral("Help"));
     MnuAbout = NNhlp->addAction(QStringLiteral("About"));
     connect(MnuAbout, &QAction::triggered, this, &Form1::ShowAbout);
+    buildBookMenus(*this);
 
     for (QMenu *menu : {NNfil, NNedt, NNcer, NNset, NNvai, NNleg, NNlibr, NNhlp}) {
         connect(menu, &QMenu::aboutToShow, menu, [menu] { refreshMenuTitle(menu); });

@@ -74,6 +74,8 @@ public:
     AppState &state() { return m_state; }
     HostServices &host() { return m_host; }
     Form3 *aboutWindow() const { return m_about; }
+    // The book window while it exists: created hidden at start-up, destroyed when closed.
+    QPointer<class Form2> BookWindow;
 
     // Controls.
     ClickLabel *Label1 = nullptr; // status line

@@ -1,6 +1,8 @@
 #include "core/startup.h"
 
 #include "appearance/form3.h"
+#include "book/bookcommands.h"
+#include "book/form2.h"
 #include "core/form1.h"
 #include "core/settings.h"
 #include "core/statusline.h"
@@ -89,6 +91,7 @@ void stageTwo(Form1 &form)
     Form3 *about = form.aboutWindow();
     form.move(about->pos());
     form.resize(about->size());
+    bookWindow(form).setGeometry(about->geometry());
 }
 
 } // namespace
@@ -122,4 +125,5 @@ void runShutdown(Form1 &form)
     SaveSettings(s);
     if (Form3 *about = form.aboutWindow())
         about->close();
+    closeBookWindow(form);
 }

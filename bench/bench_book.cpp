@@ -1,0 +1,162 @@
+// Costs of the book on the novel of the corpus: the automatic layout to its last page and to the
+// moment pages 1 and 2 can be shown, with the novel repeated 1, 2, 4 and 8 times, and a page turn.
+// Run on the offscreen platform:
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_book
+#include "book/form2.h"
+#include "book/pagetext.h"
+#include "book/showpages.h"
+#include "core/form1.h"
+#include "host/qthostservices.h"
+#include "book/pagination.h"
+#include "host/richtextbox.h"
+#include "host/textcodec.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString &novel()
+{
+    static const QString text = [] {
+        QFile f(QStringLiteral(PAGINOR_CORPUS "/texts/promessi_sposi.txt"));
+        f.open(QIODevice::ReadOnly);
+        // As the editor holds it: CR LF line ends.
+        RichTextBox box;
+        box.SetText(host::decodeText(f.readAll()).text);
+        return box.Text();
+    }();
+    return text;
+}
+
+// The book settings of a fresh start: "arial" 9 bold, 25 lines, on a page box 8256 twips wide.
+AppState bookState(int copies)
+{
+    AppState s;
+    s.BookFontName = QStringLiteral("arial");
+    s.BookFontSize = 9;
+    s.BookFontBold = kTrue;
+    s.LinesPerPage = 25;
+    for (int i = 0; i < copies; ++i)
+        s.WorkText += novel();
+    return s;
+}
+
+void prepareBox(RichTextBox &box)
+{
+    box.SetWidth(8256);
+    box.SetHeight(5364);
+    box.SetRightMargin(0.95 * 8256);
+}
+
+// The whole layout: the layout box loaded and every page end found. The counter "firstPair"
+// is the time from the start to the moment pages 1 and 2 can be shown.
+void BM_PaginateBook(benchmark::State &state)
+{
+    const int copies = static_cast<int>(state.range(0));
+    double firstPair = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        AppState s = bookState(copies);
+        RichTextBox box;
+        prepareBox(box);
+        QElapsedTimer clock;
+        clock.start();
+        PaginationObserver observer;
+        observer.firstPairReady = [&] { firstPair = clock.nsecsElapsed() / 1e6; };
+        const int32_t loaded = loadLayoutBox(box, s, QString());
+        BoxLines lines(box);
+        paginateText(s, lines, loaded, observer);
+        pages = s.PageCount;
+    }
+    state.counters["firstPair_ms"] = firstPair;
+    state.counters["pages"] = pages;
+    state.counters["chars"] = static_cast<double>(novel().size() * copies);
+}
+BENCHMARK(BM_PaginateBook)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same with pages of 25 x copies lines, so that every copy count gives about as many pages as
+// the novel alone and the table's 2000 pages never cut the layout short: the cost per separator
+// must not grow with the text.
+void BM_PaginateBookUncapped(benchmark::State &state)
+{
+    const int copies = static_cast<int>(state.range(0));
+    int pages = 0;
+    for (auto _ : state) {
+        AppState s = bookState(copies);
+        s.LinesPerPage = static_cast<int16_t>(25 * copies);
+        RichTextBox box;
+        prepareBox(box);
+        const int32_t loaded = loadLayoutBox(box, s, QString());
+        BoxLines lines(box);
+        paginateText(s, lines, loaded);
+        pages = s.PageCount;
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PaginateBookUncapped)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The page text of a pair as the plain way cuts it, on the laid-out novel.
+void BM_CutPair(benchmark::State &state)
+{
+    AppState s = bookState(1);
+    RichTextBox box;
+    prepareBox(box);
+    BoxLines lines(box);
+    paginateText(s, lines, loadLayoutBox(box, s, QString()));
+    int page = 1;
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i) {
+            const auto range = pageRange(s, page + i);
+            benchmark::DoNotOptimize(plainPageText(s.WorkText, range->start, range->last));
+        }
+        page = page + 2 < s.PageCount ? page + 2 : 1;
+    }
+}
+BENCHMARK(BM_CutPair)->Unit(benchmark::kMicrosecond);
+
+// A page turn in the book window on the laid-out novel: the next pair (mode 1, the click beside
+// the right page) and a jump (mode 3, the slider), each filling both page boxes.
+void BM_PageTurn(benchmark::State &state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    AppState s = bookState(1);
+    QtHostServices host{QStringList{}};
+    Form1 editor(s, host);
+    editor.RTB->SetText(s.WorkText);
+    Form2 book(editor);
+    book.resize(1280, 960);
+    book.show(); // the pages are painted as on screen
+    book.LayoutBook();
+    BoxLines lines(*book.RTBPROVV);
+    book.RTBPROVV->SetWidth(book.RTBQ[0]->Width());
+    book.RTBPROVV->SetRightMargin(book.RTBQ[0]->RightMargin());
+    paginateText(s, lines, loadLayoutBox(*book.RTBPROVV, s, QString()));
+    s.DocPath = QStringLiteral("promessi_sposi.txt");
+    s.CurPage = 0;
+    int jump = 1;
+    for (auto _ : state) {
+        if (mode == kNextPair && s.CurPage >= s.PageCount)
+            s.CurPage = 0;
+        if (mode == kPairFromCurPage)
+            s.CurPage = static_cast<int16_t>(jump = (jump * 37) % s.PageCount + 1);
+        ShowPages(book, mode);
+    }
+    state.counters["pages"] = s.PageCount;
+}
+BENCHMARK(BM_PageTurn)->Arg(kNextPair)->Arg(kPairFromCurPage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,142 @@
+#include "book/batchpaginate.h"
+
+#include "book/pagetext.h"
+#include "book/pagination.h"
+#include "core/settings.h"
+#include "core/vbnumber.h"
+#include "documents/documentkind.h"
+#include "host/richtextbox.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+constexpr double kDefaultPageWidth = 8256; // twips
+constexpr double kPageHeight = 5364;
+
+const char *kPaginateUsage =
+    "Uso: paginor-batch paginate [--lines N] [--font NOME] [--size N] [--bold|--no-bold]\n"
+    "                            [--width TWIPS] [--pages] FILE";
+
+int usage()
+{
+    QTextStream(stderr) << kPaginateUsage << '\n';
+    return 2;
+}
+
+// The book values of the settings file, or those the start-up recovery writes when it is missing.
+void loadBookDefaults(AppState &state)
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    state.WinDir = base + QStringLiteral("/paginor/");
+    applySettings(state, LoadSettings(state).value_or(defaultSettings(0)));
+}
+
+} // namespace
+
+int runBatchPaginate(const QStringList &args)
+{
+    AppState state;
+    loadBookDefaults(state);
+    double width = kDefaultPageWidth;
+    bool withPages = false;
+    QString input;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+        auto whole = [&](int64_t min, int64_t max) -> std::optional<int64_t> {
+            const auto v = value();
+            return v ? parseWholeNumber(*v, min, max) : std::nullopt;
+        };
+        if (a == QLatin1String("--lines")) {
+            const auto n = whole(1, 500);
+            if (!n)
+                return usage();
+            state.LinesPerPage = static_cast<int16_t>(*n);
+        } else if (a == QLatin1String("--size")) {
+            const auto n = whole(4, 72);
+            if (!n)
+                return usage();
+            state.BookFontSize = static_cast<int16_t>(*n);
+        } else if (a == QLatin1String("--width")) {
+            const auto n = whole(200, 1000000);
+            if (!n)
+                return usage();
+            width = static_cast<double>(*n);
+        } else if (a == QLatin1String("--font")) {
+            const auto v = value();
+            if (!v)
+                return usage();
+            state.BookFontName = *v;
+        } else if (a == QLatin1String("--bold")) {
+            state.BookFontBold = kTrue;
+        } else if (a == QLatin1String("--no-bold")) {
+            state.BookFontBold = kFalse;
+        } else if (a == QLatin1String("--pages")) {
+            withPages = true;
+        } else if (a.startsWith(QLatin1String("--")) || !input.isEmpty()) {
+            return usage();
+        } else {
+            input = a;
+        }
+    }
+    if (input.isEmpty())
+        return usage();
+
+    RichTextBox editor;
+    const LoadedAs loaded = loadDocumentFile(editor, input);
+    if (loaded == LoadedAs::Nothing) {
+        QTextStream(stderr) << QStringLiteral("Impossibile leggere il file ") << input << '\n';
+        return 1;
+    }
+    state.IsRtf = flag(loaded == LoadedAs::RichText);
+    state.WorkText = editor.Text();
+    const QString editorRtf = state.IsRtf ? editor.TextRTF() : QString();
+
+    RichTextBox layoutBox;
+    layoutBox.SetWidth(width);
+    layoutBox.SetHeight(kPageHeight);
+    layoutBox.SetRightMargin(0.95 * width);
+
+    QElapsedTimer clock;
+    clock.start();
+    const int32_t loadedLength = loadLayoutBox(layoutBox, state, editorRtf);
+    BoxLines lines(layoutBox);
+    state.PageCount = 0;
+    paginateText(state, lines, loadedLength);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+
+    QJsonObject out;
+    out.insert(QStringLiteral("pageCount"), state.PageCount);
+    QJsonArray ends;
+    for (int p = 1; p <= state.PageCount; ++p)
+        ends.append(state.PageEnd[p]);
+    out.insert(QStringLiteral("pageEnd"), ends);
+    out.insert(QStringLiteral("seconds"), seconds);
+    if (withPages) {
+        QJsonArray pages;
+        for (int p = 1; p <= state.PageCount; ++p) {
+            const auto range = pageRange(state, p);
+            pages.append(range ? plainPageText(state.WorkText, range->start, range->last).text
+                               : QString());
+        }
+        out.insert(QStringLiteral("pages"), pages);
+    }
+    const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Compact);
+    std::fwrite(json.constData(), 1, json.size(), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "core/appstate.h"
+
+#include <QCursor>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSlider>
+#include <array>
+
+class Form1;
+class HostServices;
+class RichTextBox;
+class QAction;
+class QFrame;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSvgRenderer;
+class QWindow;
+
+// The picture of the open book, stretched to its size. Reports the mouse in twips, relative to
+// itself.
+class BookPicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit BookPicture(QWidget *parent = nullptr);
+
+signals:
+    void MouseMove(int button, int shift, double xTwips, double yTwips);
+    void MouseDown(int button, int shift, double xTwips, double yTwips);
+    void Click();
+    void Wheel(int notches);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QSvgRenderer *m_svg;
+};
+
+// The page slider: a press and a movement are reported (in twips within the slider) instead of
+// moving the thumb; the window decides which page that means.
+class PageSlider : public QSlider {
+    Q_OBJECT
+public:
+    explicit PageSlider(QWidget *parent = nullptr);
+
+signals:
+    void MouseDown(int button, int shift, double xTwips, double yTwips);
+    void MouseMove(int button, int shift, double xTwips, double yTwips);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// A label that reports clicks and movements over it.
+class BookLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+signals:
+    void Click();
+    void MouseMove();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+};
+
+// The book window: two facing pages over the picture of an open book. It holds its controls and
+// handlers; pagination, display and the reader's tools are the procedures of src/book/.
+// Geometry is in twips.
+class Form2 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form2(Form1 &editor);
+    ~Form2() override;
+
+    // Load: minimized, the right page says "attendere".
+    void Load();
+    // Activation: lays the pages out over the picture, then shows pages 1 and 2, lays the text
+    // out or shows the sample, as the paging state asks.
+    void Activate();
+    // Places the picture, the pages, the slider and the MENU button for the window's size.
+    // Gives up silently (leaving the rest as it was) when the window has no usable size.
+    void LayoutBook();
+    // Copies List1 into IndexItem from cell 1 up; cells beyond it are emptied.
+    void StoreIndex();
+    // Puts the bookmark icon along the slider at BookmarkPage; nothing while PageCount is 0.
+    void PlaceBookmarkIcon();
+    // The window's caption (it stands for the window's title).
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString &caption) { setWindowTitle(caption); }
+    // Outer width (borders included) and inner height of the window, in twips.
+    double outerWidthTwips() const;
+    double innerHeightTwips() const;
+
+    // Page turning and the spine, as the picture's mouse gives them (Part of the reader's tools).
+    void PictureMouseMove(double x, double y);
+    void PictureClick();
+    void SliderMouseDown(double x);
+    void SliderMouseMove(double x);
+    void BookmarkIconClick();
+    void BookmarkIconMouseMove();
+    void PageMouseMove(int index, double x, double y);
+    // The menu bar hidden (only the MENU button left) or shown.
+    void SetMenuBarShown(bool shown);
+    bool MenuBarShown() const;
+
+    // Parametri.
+    void ToggleBold();
+    void ChangeFontSize(int step);
+    void AskLinesPerPage();
+    void ShowSample();
+    void Refresh();
+    void ReturnToEditor();
+
+    AppState &state();
+    HostServices &host();
+    Form1 &editor() { return m_editor; }
+
+    // Controls.
+    BookPicture *Image1 = nullptr;
+    std::array<RichTextBox *, 2> RTBQ{};
+    std::array<BookLabel *, 2> Label2{};
+    PageSlider *Slider1 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    BookLabel *Slib = nullptr;
+    BookLabel *Label1 = nullptr;
+    QFrame *Shape1 = nullptr;
+    QPushButton *Menu = nullptr;
+    QListWidget *List1 = nullptr;
+    QListWidget *List2 = nullptr;
+    RichTextBox *RTBPROVV = nullptr;
+    QCursor mansin;
+    QCursor mandes;
+    QCursor pagePointer;
+
+    // Menus, left to right.
+    QMenu *NN1 = nullptr;  // "Cerca"
+    QMenu *NN4 = nullptr;  // "Vai a ..."
+    QMenu *NN3 = nullptr;  // "Indice"
+    QMenu *NN2 = nullptr;  // "Parametri"
+    std::array<QAction *, 5> Mnucar{};
+    QAction *Occult = nullptr;
+    QMenu *NNtdx = nullptr; // "Tasto Dx"
+    QAction *Rfsh = nullptr;
+    QAction *Mnufin = nullptr;
+    QAction *Mnuhelp = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void onFocusWindowChanged(QWindow *window);
+    // Keys and wheel beyond the mouse: true when the key turned or moved the book.
+    bool readerKey(int key);
+    void wheelTurn(int notches);
+
+    Form1 &m_editor;
+    enum class Side { None, Back, Forward };
+    Side m_pictureHand = Side::None;
+    QPointer<QWindow> m_lastOtherWindow;
+    qint64 m_lastWheelTurn = -1000;
+    // When the last activation ended: the window manager's activation that follows an
+    // activation run by the program itself is the same one.
+    qint64 m_activatedAt = -100000;
+    bool m_closing = false;
+};

@@ -1,0 +1,38 @@
+#include "book/pagetext.h"
+
+namespace {
+
+bool isEdgeSeparator(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\f' || c == u' ';
+}
+
+} // namespace
+
+std::optional<PageRange> pageRange(const AppState &state, int page)
+{
+    if (page < 1)
+        page = 1;
+    if (page >= static_cast<int>(state.PageEnd.size()))
+        return std::nullopt;
+    const int32_t last = state.PageEnd[page];
+    if (last == 0)
+        return std::nullopt;
+    return PageRange{page > 1 ? state.PageEnd[page - 1] + 1 : 0, last};
+}
+
+PlainPage plainPageText(const QString &text, int32_t start, int32_t last)
+{
+    const qsizetype size = text.size();
+    qsizetype from = std::clamp<qsizetype>(start, 0, size);
+    qsizetype to = std::clamp<qsizetype>(qsizetype(last) + 1, from, size);
+    PlainPage page;
+    while (from < to && isEdgeSeparator(text[from])) {
+        ++from;
+        ++page.trimmedAtStart;
+    }
+    while (to > from && isEdgeSeparator(text[to - 1]))
+        --to;
+    page.text = text.mid(from, to - from);
+    return page;
+}

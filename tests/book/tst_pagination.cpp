@@ -1,0 +1,346 @@
+#include "book/pagetext.h"
+#include "book/pagination.h"
+#include "host/richtextbox.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Display lines given by where each one starts (0-based), as a wrapping box would report them.
+class LineStarts : public LineSource {
+public:
+    explicit LineStarts(std::vector<int32_t> starts) : m_starts(std::move(starts)) {}
+
+    // A line per text line, as a box too wide to wrap gives them.
+    static LineStarts ofText(const QString &text)
+    {
+        std::vector<int32_t> starts{0};
+        for (int32_t i = 0; i < text.size(); ++i)
+            if (text[i] == u'\n')
+                starts.push_back(i + 1);
+        return LineStarts(starts);
+    }
+
+    // Lines of width characters each.
+    static LineStarts everyN(int32_t length, int32_t width)
+    {
+        std::vector<int32_t> starts;
+        for (int32_t i = 0; i < length; i += width)
+            starts.push_back(i);
+        return LineStarts(starts);
+    }
+
+    int32_t lineFromChar(int32_t pos) override
+    {
+        ++queries;
+        const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), pos);
+        return static_cast<int32_t>(it - m_starts.begin()) - 1;
+    }
+
+    int queries = 0;
+
+private:
+    std::vector<int32_t> m_starts;
+};
+
+// n lines of 34 characters, each ended by CR LF.
+QString numberedLines(int n)
+{
+    QString text;
+    for (int i = 1; i <= n; ++i)
+        text += QStringLiteral("Riga %1 ").arg(i, 2, 10, QLatin1Char('0')).leftJustified(34, u'x') +
+                QStringLiteral("\r\n");
+    return text;
+}
+
+QString withFormFeedAtLine(QString text, int line)
+{
+    text.insert((line - 1) * 36, QChar(u'\f'));
+    return text;
+}
+
+std::vector<int32_t> pageEnds(const AppState &s)
+{
+    return std::vector<int32_t>(s.PageEnd.begin() + 1, s.PageEnd.begin() + 1 + s.PageCount);
+}
+
+AppState bookState(const QString &text, int linesPerPage)
+{
+    AppState s;
+    s.WorkText = text;
+    s.LinesPerPage = static_cast<int16_t>(linesPerPage);
+    s.BookFontName = QStringLiteral("Liberation Sans");
+    s.BookFontSize = 9;
+    s.StepDelta = 7;
+    return s;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<int32_t>)
+
+// The automatic layout's rules, over display lines given by the test or by a real layout box.
+class TestPagination : public QObject {
+    Q_OBJECT
+private slots:
+    void linesThatDoNotWrap_data();
+    void linesThatDoNotWrap();
+    void realLayoutBoxGivesTheSamePages();
+    void lazyLastLineAnswersAsTheFullLayout();
+    void wrappedParagraphEndsAtTheLastSpaceOfTheTargetLine();
+    void runWithoutSpacesEndsBeforeTheNextSpace();
+    void lineFeedsBeforeTheThirtiethCharacterAreNoPageEnds();
+    void formFeedBeyondTheNextLineWaits();
+    void firstPairIsAnnouncedOnceAtTheThirdPageEnd();
+    void tableStopsAtTwoThousandPages();
+    void emptyTextRecordsNothing();
+    void plainPages_data();
+    void plainPages();
+    void missingPages();
+};
+
+void TestPagination::linesThatDoNotWrap_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("linesPerPage");
+    QTest::addColumn<std::vector<int32_t>>("ends");
+
+    QTest::newRow("15 lines, 3 a page") << numberedLines(15) << 3
+                                        << std::vector<int32_t>{70, 178, 286, 394, 502, 540};
+    QTest::newRow("form feed opens line 7")
+        << withFormFeedAtLine(numberedLines(15), 7) << 3
+        << std::vector<int32_t>{70, 216, 323, 431, 541};
+    QTest::newRow("shorter than a page") << numberedLines(2) << 25 << std::vector<int32_t>{72};
+    // The first page holds one line less: the 25th line opens page 2.
+    QTest::newRow("25 lines at 25 a page") << numberedLines(25) << 25 << std::vector<int32_t>{862, 900};
+}
+
+void TestPagination::linesThatDoNotWrap()
+{
+    QFETCH(QString, text);
+    QFETCH(int, linesPerPage);
+    QFETCH(std::vector<int32_t>, ends);
+    AppState s = bookState(text, linesPerPage);
+    LineStarts lines = LineStarts::ofText(text);
+    paginateText(s, lines, static_cast<int32_t>(text.size()));
+    QCOMPARE(pageEnds(s), ends);
+    QCOMPARE(s.StepDelta, int16_t(0));
+    QCOMPARE(s.PageEnd[s.PageCount + 1], 0); // nothing written beyond the last page
+}
+
+void TestPagination::realLayoutBoxGivesTheSamePages()
+{
+    for (const QString &text : {numberedLines(15), withFormFeedAtLine(numberedLines(15), 7)}) {
+        AppState s = bookState(text, 3);
+        RichTextBox box;
+        box.SetWidth(40000);
+        box.SetHeight(5364);
+        box.SetRightMargin(0.95 * 40000);
+        const int32_t loaded = loadLayoutBox(box, s, QString());
+        QCOMPARE(loaded, int32_t(text.size()));
+        BoxLines lines(box);
+        paginateText(s, lines, loaded);
+        LineStarts unwrapped = LineStarts::ofText(text);
+        AppState expected = bookState(text, 3);
+        paginateText(expected, unwrapped, loaded);
+        QCOMPARE(pageEnds(s), pageEnds(expected));
+    }
+}
+
+void TestPagination::lazyLastLineAnswersAsTheFullLayout()
+{
+    // The box's own last-line test against the plain comparison with the last character's line,
+    // on wrapped paragraphs, with and without a line end at the end of the text.
+    class LinesOnly : public LineSource {
+    public:
+        explicit LinesOnly(RichTextBox &box) : m_box(box) {}
+        int32_t lineFromChar(int32_t pos) override { return m_box.GetLineFromChar(pos); }
+        RichTextBox &m_box;
+    };
+    QString paragraph;
+    for (int i = 0; i < 60; ++i)
+        paragraph += QStringLiteral("parola%1 ").arg(i);
+    for (const QString &text : {paragraph + QStringLiteral("\r\n") + paragraph,
+                                paragraph + QStringLiteral("\r\nfine\r\n"),
+                                numberedLines(4) + paragraph}) {
+        for (int lpp : {2, 3, 5}) {
+            AppState lazy = bookState(text, lpp);
+            AppState full = bookState(text, lpp);
+            RichTextBox box;
+            box.SetWidth(3000);
+            box.SetRightMargin(2850);
+            const int32_t loaded = loadLayoutBox(box, lazy, QString());
+            BoxLines boxLines(box);
+            paginateText(lazy, boxLines, loaded);
+            LinesOnly plain(box);
+            paginateText(full, plain, loaded);
+            QVERIFY(lazy.PageCount > 1);
+            QCOMPARE(pageEnds(lazy), pageEnds(full));
+        }
+    }
+}
+
+void TestPagination::wrappedParagraphEndsAtTheLastSpaceOfTheTargetLine()
+{
+    // One paragraph of five-character words wrapped every 10 characters: "wwww wwww " per line.
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("%1 ").arg(QChar(u'a' + i % 26), 4, QChar(u'a' + i % 26));
+    AppState s = bookState(text, 4);
+    LineStarts lines = LineStarts::everyN(static_cast<int32_t>(text.size()), 10);
+    paginateText(s, lines, static_cast<int32_t>(text.size()));
+    // The target line 3 holds 30..39; its last space whose next character is still on it is at
+    // 34, so the word at 35..38 opens page 2. Page 2's target is line 4 + 3 = 7: 70..79.
+    QCOMPARE(s.PageEnd[1], 34);
+    QCOMPARE(s.PageEnd[2], 74);
+    QCOMPARE(s.PageEnd[s.PageCount], int32_t(text.size()));
+}
+
+void TestPagination::runWithoutSpacesEndsBeforeTheNextSpace()
+{
+    const QString text = QString(60, u'x') + QStringLiteral(" yyyy zzzz") + QString(200, u'k') +
+                         QStringLiteral(" end");
+    AppState s = bookState(text, 2);
+    LineStarts lines = LineStarts::everyN(static_cast<int32_t>(text.size()), 10);
+    paginateText(s, lines, static_cast<int32_t>(text.size()));
+    QCOMPARE(s.PageEnd[1], 59); // the last x, just before the first space beyond line 1
+}
+
+void TestPagination::lineFeedsBeforeTheThirtiethCharacterAreNoPageEnds()
+{
+    // Short lines: with one line a page the line feeds at 1-based 3, 6, ... would end pages, but
+    // the first page is looked for from the 30th character on.
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("a\r\n");
+    AppState s = bookState(text, 1);
+    LineStarts lines = LineStarts::ofText(text);
+    paginateText(s, lines, static_cast<int32_t>(text.size()));
+    // Target line 0 is behind the start: the first line feed from 30 is followed by line 10 > 0,
+    // so the space rule runs and finds no space: the whole text is one page.
+    QCOMPARE(pageEnds(s), std::vector<int32_t>{180});
+
+    AppState two = bookState(text, 11);
+    LineStarts lines2 = LineStarts::ofText(text);
+    paginateText(two, lines2, static_cast<int32_t>(text.size()));
+    // Target line 10: the line feed at 1-based 30 is followed by line 10.
+    QCOMPARE(two.PageEnd[1], 28);
+}
+
+void TestPagination::formFeedBeyondTheNextLineWaits()
+{
+    // A form feed two lines beyond the target line does not end the page; the page ends at the
+    // target line, and the next page ends at the form feed.
+    const QString text = withFormFeedAtLine(numberedLines(15), 5);
+    AppState s = bookState(text, 3);
+    LineStarts lines = LineStarts::ofText(text);
+    paginateText(s, lines, static_cast<int32_t>(text.size()));
+    QCOMPARE(s.PageEnd[1], 70);
+    QCOMPARE(s.PageEnd[2], 144); // the form feed at the start of line 5 (its line after is 4)
+    QCOMPARE(s.PageEnd[3], 251); // target 3 + 4 = 7: the CR that ends line 7
+}
+
+void TestPagination::firstPairIsAnnouncedOnceAtTheThirdPageEnd()
+{
+    const QString text = numberedLines(40);
+    AppState s = bookState(text, 3);
+    LineStarts lines = LineStarts::ofText(text);
+    int announced = 0;
+    int16_t pagesWhenAnnounced = 0;
+    std::vector<int32_t> progress;
+    PaginationObserver observer;
+    observer.firstPairReady = [&] {
+        ++announced;
+        pagesWhenAnnounced = s.PageCount;
+    };
+    observer.progress = [&](int32_t v) { progress.push_back(v); };
+    paginateText(s, lines, static_cast<int32_t>(text.size()));
+    QCOMPARE(announced, 0); // nobody listening: no call
+    s = bookState(text, 3);
+    paginateText(s, lines, static_cast<int32_t>(text.size()), observer);
+    QCOMPARE(announced, 1);
+    QCOMPARE(pagesWhenAnnounced, int16_t(3));
+    QCOMPARE(progress.front(), 0);
+    QCOMPARE(progress[1], s.PageEnd[1]);
+    QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+
+    AppState small = bookState(numberedLines(6), 3);
+    announced = 0;
+    LineStarts few = LineStarts::ofText(small.WorkText);
+    observer.firstPairReady = [&] { ++announced; };
+    paginateText(small, few, static_cast<int32_t>(small.WorkText.size()), observer);
+    QCOMPARE(small.PageCount, int16_t(3));
+    QCOMPARE(announced, 0); // the third end is the last page, recorded at the finish
+}
+
+void TestPagination::tableStopsAtTwoThousandPages()
+{
+    const QString text = numberedLines(5000);
+    AppState s = bookState(text, 2);
+    LineStarts lines = LineStarts::ofText(text);
+    paginateText(s, lines, static_cast<int32_t>(text.size()));
+    QCOMPARE(s.PageCount, int16_t(kMaxPages));
+    QCOMPARE(s.PageEnd[kMaxPages], int32_t(text.size()));
+    QCOMPARE(text[s.PageEnd[kMaxPages - 1]], QChar(u'\r')); // the last regular page ends a line
+    // Each separator costs one line query: no rescanning of the text from its start.
+    QVERIFY2(lines.queries < 3 * 5000, qPrintable(QString::number(lines.queries)));
+}
+
+void TestPagination::emptyTextRecordsNothing()
+{
+    AppState s = bookState(QString(), 25);
+    LineStarts lines = LineStarts::ofText(QString());
+    paginateText(s, lines, 0);
+    QCOMPARE(s.PageCount, int16_t(0));
+    QCOMPARE(s.PageEnd[1], 0);
+    QCOMPARE(lines.queries, 0);
+}
+
+void TestPagination::plainPages_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("trimmed");
+
+    const QString lines = numberedLines(15);
+    QTest::newRow("page 1 of the example") << lines << 0 << 70 << lines.left(70) << 0;
+    QTest::newRow("page 3 begins with the line feed of line 5")
+        << lines << 179 << 286 << lines.mid(180, 106) << 1;
+    QTest::newRow("separators at both edges")
+        << QStringLiteral("\f \r\nab c \r\n  \fz") << 0 << 12 << QStringLiteral("ab c") << 4;
+    QTest::newRow("last beyond the text") << QStringLiteral("abc") << 1 << 99 << QStringLiteral("bc") << 0;
+    QTest::newRow("only separators") << QStringLiteral(" \r\n ") << 0 << 3 << QString() << 4;
+}
+
+void TestPagination::plainPages()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, last);
+    QFETCH(QString, shown);
+    QFETCH(int, trimmed);
+    const PlainPage page = plainPageText(text, start, last);
+    QCOMPARE(page.text, shown);
+    QCOMPARE(int(page.trimmedAtStart), trimmed);
+}
+
+void TestPagination::missingPages()
+{
+    AppState s;
+    s.PageCount = 2;
+    s.PageEnd[1] = 10;
+    s.PageEnd[2] = 20;
+    QCOMPARE(pageRange(s, 0)->start, 0);
+    QCOMPARE(pageRange(s, 0)->last, 10);
+    QCOMPARE(pageRange(s, 2)->start, 11);
+    QVERIFY(!pageRange(s, 3));
+    QVERIFY(!pageRange(s, 2001));
+}
+
+QTEST_MAIN(TestPagination)
+#include "tst_pagination.moc"
