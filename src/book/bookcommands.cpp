@@ -28,6 +28,8 @@ Form2 &bookWindow(Form1 &form)
         auto *book = new Form2(form);
         book->setGeometry(form.geometry());
         form.BookWindow = book;
+        // A window of its own (the editor can come in front of it), but it goes with the editor.
+        QObject::connect(&form, &QObject::destroyed, book, [book] { delete book; });
         book->Load();
     }
     return *form.BookWindow;

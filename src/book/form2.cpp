@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSvgRenderer>
 #include <QWindow>
 
@@ -324,6 +325,13 @@ void Form2::Load()
 
 void Form2::Activate()
 {
+    if (m_activating)
+        return;
+    m_activating = true;
+    const auto done = qScopeGuard([this] {
+        m_activating = false;
+        m_activatedAt = QDateTime::currentMSecsSinceEpoch();
+    });
     AppState &s = state();
     const double sliderHeight = host::geometryTwips(Slider1).height;
     host::setTopTwips(Image1, sliderHeight);
@@ -343,7 +351,6 @@ void Form2::Activate()
 
     if (s.PagingMode == -2) {
         ShowSample();
-        m_activatedAt = QDateTime::currentMSecsSinceEpoch();
         return;
     }
     if (s.PageCount != 0) {
@@ -367,7 +374,6 @@ void Form2::Activate()
     }
     for (int i = 0; i < 5; ++i)
         Mnucar[i]->setEnabled(!(s.IsRtf != 0 && i != 3));
-    m_activatedAt = QDateTime::currentMSecsSinceEpoch();
 }
 
 void Form2::LayoutBook()
@@ -452,12 +458,13 @@ void Form2::onFocusWindowChanged(QWindow *window)
     }
     if (QDateTime::currentMSecsSinceEpoch() - m_activatedAt < 1000)
         return;
-    // A dialog closing hands the focus back to the book; that is no activation of it.
-    if (m_lastOtherWindow) {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->windowHandle() == m_lastOtherWindow && w->isModal())
-                return;
-    }
+    // A dialog closing hands the focus back to the book; that is no activation of it. A window
+    // already gone was such a dialog too: the editor and the other windows outlive a switch.
+    if (!m_lastOtherWindow)
+        return;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == m_lastOtherWindow && w->isModal())
+            return;
     Activate();
 }
 

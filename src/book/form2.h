@@ -180,5 +180,6 @@ private:
     // When the last activation ended: the window manager's activation that follows an
     // activation run by the program itself is the same one.
     qint64 m_activatedAt = -100000;
+    bool m_activating = false;
     bool m_closing = false;
 };

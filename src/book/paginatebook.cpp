@@ -8,6 +8,7 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 
+#include <QCoreApplication>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -84,6 +85,9 @@ void PaginateBook(Form2 &book)
         setPagePointers(book, RichTextBox::kPointerHourglass);
         for (RichTextBox *box : book.RTBQ)
             box->repaint();
+        // A window just shown has not been painted yet: let it paint (and only paint) before
+        // the rest of the layout runs.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     BoxLines lines(layout);
     paginateText(s, lines, loaded, observer);
