@@ -2,6 +2,7 @@
 #include "book/pagination.h"
 #include "host/richtextbox.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -95,6 +96,7 @@ private slots:
     void lineFeedsBeforeTheThirtiethCharacterAreNoPageEnds();
     void formFeedBeyondTheNextLineWaits();
     void firstPairIsAnnouncedOnceAtTheThirdPageEnd();
+    void novelPagesKeepTheirLines();
     void tableStopsAtTwoThousandPages();
     void emptyTextRecordsNothing();
     void plainPages_data();
@@ -274,6 +276,37 @@ void TestPagination::firstPairIsAnnouncedOnceAtTheThirdPageEnd()
     paginateText(small, few, static_cast<int32_t>(small.WorkText.size()), observer);
     QCOMPARE(small.PageCount, int16_t(3));
     QCOMPARE(announced, 0); // the third end is the last page, recorded at the finish
+}
+
+void TestPagination::novelPagesKeepTheirLines()
+{
+    // A novel in a page box as the book window sizes it: every page ends on a separator, no page
+    // runs more than one line beyond its share, and the pages cover the text once, in order.
+    QFile f(QStringLiteral(PAGINOR_CORPUS "/texts/aquile_della_steppa.txt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    RichTextBox editor;
+    editor.SetText(QString::fromUtf8(f.readAll()));
+    AppState s = bookState(editor.Text(), 25);
+    RichTextBox box;
+    box.SetWidth(8256);
+    box.SetHeight(5364);
+    box.SetRightMargin(0.95 * 8256);
+    BoxLines lines(box);
+    paginateText(s, lines, loadLayoutBox(box, s, QString()));
+    QVERIFY(s.PageCount > 100);
+    QCOMPARE(s.PageEnd[s.PageCount], int32_t(s.WorkText.size()));
+    int32_t previousLine = -1;
+    for (int p = 1; p < s.PageCount; ++p) {
+        QVERIFY2(s.PageEnd[p] > s.PageEnd[p - 1], qPrintable(QString::number(p)));
+        const QChar last = s.WorkText[s.PageEnd[p]];
+        const QChar next = s.WorkText[s.PageEnd[p] + 1];
+        QVERIFY2(last == u'\r' || last == u' ' || last == u'\f' || next == u' ',
+                 qPrintable(QStringLiteral("page %1 ends with %2").arg(p).arg(last)));
+        const int32_t line = box.GetLineFromChar(s.PageEnd[p]);
+        QVERIFY2(line - previousLine <= 25 + 1, qPrintable(QString::number(p)));
+        QVERIFY2(line <= 25 * p - 1, qPrintable(QString::number(p)));
+        previousLine = line;
+    }
 }
 
 void TestPagination::tableStopsAtTwoThousandPages()
