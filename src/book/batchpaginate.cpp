@@ -107,6 +107,7 @@ int runBatchPaginate(const QStringList &args)
     const QString editorRtf = state.IsRtf ? editor.TextRTF() : QString();
 
     RichTextBox layoutBox;
+    layoutBox.setUndoRedoEnabled(false); // as the book window's layout box
     layoutBox.SetWidth(width);
     layoutBox.SetHeight(kPageHeight);
     layoutBox.SetRightMargin(0.95 * width);

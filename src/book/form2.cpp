@@ -188,6 +188,7 @@ void Form2::buildControls()
         RichTextBox *box = RTBQ[i];
         box->setFrameStyle(QFrame::NoFrame);
         box->SetLocked(true);
+        box->setUndoRedoEnabled(false);
         box->SetMouseIcon(pagePointer);
         box->SetMousePointer(RichTextBox::kPointerCustom);
         box->setMouseTracking(true);
@@ -270,6 +271,8 @@ void Form2::buildControls()
     }
 
     RTBPROVV = new RichTextBox(client);
+    // Nobody undoes the program's loads of the whole text: no history to keep them in.
+    RTBPROVV->setUndoRedoEnabled(false);
     host::setGeometryTwips(RTBPROVV, {360, 636, 3564, 5364});
     RTBPROVV->SetLocked(true);
     RTBPROVV->hide();

@@ -91,6 +91,9 @@ void PaginateBook(Form2 &book)
     };
     BoxLines lines(layout);
     paginateText(s, lines, loaded, observer);
+    // The page ends are all the book needs of the layout box; its laid-out copy of the text
+    // would double the memory of the book.
+    layout.SetText(QString());
 
     showSlider(book);
     s.CurPage = 2;
