@@ -1,5 +1,6 @@
 #include "documents/filecommand.h"
 
+#include "book/bookcommands.h"
 #include "core/form1.h"
 #include "core/startup.h"
 #include "core/statusline.h"
@@ -413,7 +414,7 @@ void buildElementiFrame(Form1 &form)
     green.setColor(QPalette::WindowText, Qt::white);
     frame->setPalette(green);
 
-    const double sizes[4] = {10.2, 9, 9, 7.8};
+    const double sizes[4] = {10.2, 7.8, 7.8, 7.8};
     const double tops[4] = {300, 500, 700, 900};
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(frame);
@@ -428,9 +429,16 @@ void buildElementiFrame(Form1 &form)
     const double lefts[2] = {120, 1332};
     for (int i = 0; i < 2; ++i) {
         auto *button = new QPushButton(QString::fromUtf8(captions[i]), frame);
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSizeF(7.8);
+        f.setBold(true);
+        button->setFont(f);
         host::setGeometryTwips(button, {lefts[i], 1188, 1092, 220});
         form.Framok[i] = button;
     }
     QObject::connect(form.Framok[0], &QPushButton::clicked, frame, &QWidget::hide);
-    QObject::connect(form.Framok[1], &QPushButton::clicked, frame, &QWidget::hide);
+    QObject::connect(form.Framok[1], &QPushButton::clicked, frame, [&form] {
+        form.Framel->hide();
+        OpenBook(form);
+    });
 }

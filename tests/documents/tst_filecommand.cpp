@@ -1,3 +1,4 @@
+#include "book/form2.h"
 #include "core/form1.h"
 #include "documents/filecommand.h"
 #include "host/richtextbox.h"
@@ -132,6 +133,15 @@ void TestFileCommand::openShowsTheElementiFrame()
     QVERIFY(m_form->NNtxt->isEnabled());
     QTest::mouseClick(m_form->Framok[0], Qt::LeftButton);
     QVERIFY(!m_form->Framel->isVisible());
+
+    // "Apri Libro" hides the frame too, and opens the document as a book.
+    m_form->Framel->show();
+    QTest::mouseClick(m_form->Framok[1], Qt::LeftButton);
+    QVERIFY(!m_form->Framel->isVisible());
+    QVERIFY(m_form->BookWindow);
+    QTRY_VERIFY(m_form->BookWindow->isVisible());
+    QTRY_VERIFY(m_state->PageCount > 0);
+    m_form->BookWindow->close();
 
     // Cancelling the dialog changes nothing.
     m_host.queueFile(std::nullopt);
