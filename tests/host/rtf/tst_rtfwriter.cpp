@@ -13,8 +13,8 @@
 
 namespace {
 
-struct RunSpec {
-    RunSpec(QString text, QString family = QStringLiteral("Arial"), double points = 12,
+struct RunShape {
+    RunShape(QString text, QString family = QStringLiteral("Arial"), double points = 12,
             QString flags = {}, QColor color = {}, QColor background = {})
         : text(std::move(text)), family(std::move(family)), points(points), flags(std::move(flags)),
           color(color), background(background)
@@ -27,14 +27,14 @@ struct RunSpec {
     QColor background; // invalid: none
 };
 
-struct ParagraphSpec {
+struct ParagraphShape {
     Qt::Alignment alignment = Qt::AlignLeft;
-    QList<RunSpec> runs;
+    QList<RunShape> runs;
 };
 
-using DocumentSpec = QList<ParagraphSpec>;
+using DocumentShape = QList<ParagraphShape>;
 
-QTextCharFormat formatOf(const RunSpec &run)
+QTextCharFormat formatOf(const RunShape &run)
 {
     QTextCharFormat f;
     f.setFontFamilies({run.family});
@@ -50,16 +50,16 @@ QTextCharFormat formatOf(const RunSpec &run)
     return f;
 }
 
-void build(QTextDocument &doc, const DocumentSpec &spec)
+void build(QTextDocument &doc, const DocumentShape &shape)
 {
     QTextCursor cursor(&doc);
-    for (qsizetype i = 0; i < spec.size(); ++i) {
+    for (qsizetype i = 0; i < shape.size(); ++i) {
         if (i > 0)
             cursor.insertBlock();
         QTextBlockFormat bf;
-        bf.setAlignment(spec[i].alignment);
+        bf.setAlignment(shape[i].alignment);
         cursor.setBlockFormat(bf);
-        for (const RunSpec &run : spec[i].runs)
+        for (const RunShape &run : shape[i].runs)
             cursor.insertText(run.text, formatOf(run));
     }
 }
@@ -131,7 +131,7 @@ QByteArray pngBytes(QSize size)
     return bytes;
 }
 
-DocumentSpec bigDocument()
+DocumentShape bigDocument()
 {
     // About 1 MB of text: a long book's worth of paragraphs in varied formatting.
     const QString sentence = QStringLiteral(
@@ -140,18 +140,18 @@ DocumentSpec bigDocument()
     const QStringList families = {"Liberation Serif", "DejaVu Sans", "Liberation Mono"};
     const QList<QColor> colors = {QColor(), QColor(200, 0, 0), QColor(0, 0, 160)};
     const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-    DocumentSpec doc;
+    DocumentShape doc;
     for (int i = 0; i < 4200; ++i) {
-        ParagraphSpec p;
+        ParagraphShape p;
         p.alignment = alignments[i % 7 == 0 ? 1 : (i % 11 == 0 ? 2 : 0)];
-        RunSpec plain{sentence, families[i % 3], 11.0 + i % 4};
-        RunSpec styled{QStringLiteral("capitolo %1\t").arg(i), families[(i + 1) % 3], 14, "b",
+        RunShape plain{sentence, families[i % 3], 11.0 + i % 4};
+        RunShape styled{QStringLiteral("capitolo %1\t").arg(i), families[(i + 1) % 3], 14, "b",
                        colors[i % 3]};
-        RunSpec tail{sentence.left(60 + i % 50), families[i % 3], 11.0 + i % 4,
+        RunShape tail{sentence.left(60 + i % 50), families[i % 3], 11.0 + i % 4,
                      i % 5 == 0 ? "i" : "u"};
         p.runs = {styled, plain, tail};
         if (i % 300 == 299)
-            p.runs.append(RunSpec{QStringLiteral("\f")});
+            p.runs.append(RunShape{QStringLiteral("\f")});
         doc.append(p);
     }
     return doc;
@@ -177,60 +177,60 @@ private slots:
 
 void TestRtfWriter::roundTrips_data()
 {
-    QTest::addColumn<DocumentSpec>("spec");
+    QTest::addColumn<DocumentShape>("shape");
     const QColor red(255, 0, 0), blue(0, 0, 255), yellow(255, 255, 0);
 
     QTest::newRow("mixed fonts, sizes and styles")
-        << DocumentSpec{{Qt::AlignLeft,
+        << DocumentShape{{Qt::AlignLeft,
                          {{"Normale ", "Arial", 10},
                           {"grassetto ", "Times New Roman", 14, "b"},
                           {"tutto ", "Courier New", 9, "ius"},
                           {"mezzo punto", "DejaVu Sans", 10.5, "bi"}}},
                         {Qt::AlignLeft, {{"second paragraph", "Liberation Serif", 72, "u"}}}};
-    QTest::newRow("colours") << DocumentSpec{{Qt::AlignLeft,
+    QTest::newRow("colours") << DocumentShape{{Qt::AlignLeft,
                                               {{"red ", "Arial", 12, "", red},
                                                {"blue ", "Arial", 12, "", blue},
                                                {"red again ", "Arial", 12, "", red},
                                                {"on yellow ", "Arial", 12, "", QColor(), yellow},
                                                {"automatic", "Arial", 12}}}};
-    QTest::newRow("alignments") << DocumentSpec{{Qt::AlignLeft, {{"left"}}},
+    QTest::newRow("alignments") << DocumentShape{{Qt::AlignLeft, {{"left"}}},
                                                 {Qt::AlignHCenter, {{"centre"}}},
                                                 {Qt::AlignHCenter, {{"centre too"}}},
                                                 {Qt::AlignRight, {{"right"}}},
                                                 {Qt::AlignLeft, {{"left again"}}}};
-    QTest::newRow("special characters") << DocumentSpec{
+    QTest::newRow("special characters") << DocumentShape{
         {Qt::AlignLeft,
          {{"tab\there \\ back{slash} ; \u00A0nbsp \u00ADsoft \u2011hyphen"},
           {"\u2014\u2013\u2018\u2019\u201C\u201D\u2022\u2026\u20AC \u00E0\u00E8\u00E9\u00EC"
            "\u00F2\u00F9 \u00AB\u00BB \u0081\u009D \u0001\u007F"}}}};
-    QTest::newRow("form feeds") << DocumentSpec{{Qt::AlignLeft, {{"page one\fpage two"}}},
+    QTest::newRow("form feeds") << DocumentShape{{Qt::AlignLeft, {{"page one\fpage two"}}},
                                                 {Qt::AlignLeft, {{"\f"}}},
                                                 {Qt::AlignLeft, {{"\f\fend\f"}}}};
-    QTest::newRow("non-Latin text") << DocumentSpec{
+    QTest::newRow("non-Latin text") << DocumentShape{
         {Qt::AlignLeft, {{"Ελληνικά Русский 中文 日本語 한국어"}}},
         {Qt::AlignRight, {{"עברית العربية"}}},
         {Qt::AlignLeft, {{"outside the BMP: \U0001F600 \U0001D11E \U00020BB7", "DejaVu Sans"}}}};
-    QTest::newRow("empty paragraphs") << DocumentSpec{{Qt::AlignLeft, {}},
+    QTest::newRow("empty paragraphs") << DocumentShape{{Qt::AlignLeft, {}},
                                                       {Qt::AlignLeft, {}},
                                                       {Qt::AlignLeft, {{"a"}}},
                                                       {Qt::AlignHCenter, {}},
                                                       {Qt::AlignLeft, {}}};
-    QTest::newRow("empty document") << DocumentSpec{{Qt::AlignLeft, {}}};
+    QTest::newRow("empty document") << DocumentShape{{Qt::AlignLeft, {}}};
     QTest::newRow("text that looks like RTF")
-        << DocumentSpec{{Qt::AlignLeft, {{"{\\rtf1\\ansi \\par} \\'e8 \\u8364?"}}}};
-    QTest::newRow("long line without blanks") << DocumentSpec{
+        << DocumentShape{{Qt::AlignLeft, {{"{\\rtf1\\ansi \\par} \\'e8 \\u8364?"}}}};
+    QTest::newRow("long line without blanks") << DocumentShape{
         {Qt::AlignLeft,
          {{QString(3000, u'x') + QString(500, u'\u00E8') + QString(500, u'\u03A9')}}}};
     QTest::newRow("font names needing escapes")
-        << DocumentSpec{{Qt::AlignLeft, {{"x", "Caf\u00E9 {Sans}"}, {"y", "Ω Font"}}}};
+        << DocumentShape{{Qt::AlignLeft, {{"x", "Caf\u00E9 {Sans}"}, {"y", "Ω Font"}}}};
     QTest::newRow("about 1 MB") << bigDocument();
 }
 
 void TestRtfWriter::roundTrips()
 {
-    QFETCH(DocumentSpec, spec);
+    QFETCH(DocumentShape, shape);
     QTextDocument original;
-    build(original, spec);
+    build(original, shape);
     const QByteArray rtf = rtf::writeRtf(original);
     QTextDocument again;
     readInto(again, rtf);
