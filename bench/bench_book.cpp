@@ -11,7 +11,6 @@
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -149,14 +148,3 @@ void BM_PageTurn(benchmark::State &state)
 BENCHMARK(BM_PageTurn)->Arg(kNextPair)->Arg(kPairFromCurPage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,11 +9,9 @@
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 namespace {
 
@@ -126,17 +124,3 @@ BENCHMARK(BM_ItemInEditor)
     ->Iterations(2);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // glibc maps blocks above a threshold that grows up to 32 MB afresh each time, and reuses
-    // smaller ones: the big texts would pay for new pages and the small ones not. Mapping every
-    // block of a megabyte or more makes each size pay as a single run of the program does.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

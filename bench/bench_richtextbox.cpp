@@ -3,7 +3,6 @@
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
@@ -118,14 +117,3 @@ void BM_10000InsertionsIn1MB(benchmark::State &state)
 BENCHMARK(BM_10000InsertionsIn1MB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
