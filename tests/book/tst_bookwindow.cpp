@@ -7,9 +7,9 @@
 #include "core/form1.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
+#include "editorfixture.h"
 #include "scriptedhost.h"
 
-#include <QFile>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -118,18 +118,13 @@ void TestBookWindow::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     m_host.configDir = m_dir.path() + u'/';
-    QFile f(m_host.configDir + QStringLiteral("Paginor.ini"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("Liberation Sans\r\n 10 \r\n 0 \r\n 16777215 \r\n 0 \r\n 16711680 \r\n"
-            "Liberation Sans\r\n 9 \r\n-1 \r\n 25 \r\n\r\n\r\n");
+    writeTestSettings(m_host.configDir, "Liberation Sans");
 }
 
 void TestBookWindow::init()
 {
     m_state = std::make_unique<AppState>();
-    m_form = std::make_unique<Form1>(*m_state, m_host);
-    m_form->Load();
-    m_form->show();
+    m_form = startEditor(*m_state, m_host);
     QVERIFY(m_form->BookWindow); // created hidden at start-up
     QVERIFY(!m_form->BookWindow->isVisible());
 }

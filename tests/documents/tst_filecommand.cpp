@@ -2,6 +2,7 @@
 #include "core/form1.h"
 #include "documents/filecommand.h"
 #include "host/richtextbox.h"
+#include "editorfixture.h"
 #include "scriptedhost.h"
 
 #include <QApplication>
@@ -65,10 +66,8 @@ void TestFileCommand::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QDir().mkpath(path(QStringLiteral("config")));
-    writeFile(path(QStringLiteral("config/Paginor.ini")),
-              "Liberation Sans\r\n 10 \r\n 0 \r\n 16777215 \r\n 0 \r\n 16711680 \r\n"
-              "arial\r\n 9 \r\n-1 \r\n 25 \r\n\r\n\r\n");
     m_host.configDir = path(QStringLiteral("config/"));
+    writeTestSettings(m_host.configDir);
 }
 
 void TestFileCommand::init()
@@ -77,9 +76,7 @@ void TestFileCommand::init()
     m_host = ScriptedHost();
     m_host.configDir = configDir;
     m_state = std::make_unique<AppState>();
-    m_form = std::make_unique<Form1>(*m_state, m_host);
-    m_form->Load();
-    m_form->show();
+    m_form = startEditor(*m_state, m_host);
 }
 
 void TestFileCommand::cleanup()

@@ -2,6 +2,7 @@
 #include "documents/libri.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
+#include "editorfixture.h"
 #include "scriptedhost.h"
 
 #include <QFile>
@@ -73,11 +74,7 @@ void TestLibri::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     m_host.configDir = m_config.path() + u'/';
-    QFile f(m_host.configDir + QStringLiteral("Paginor.ini"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("Liberation Sans\r\n 10 \r\n 0 \r\n 16777215 \r\n 0 \r\n 16711680 \r\n"
-            "arial\r\n 9 \r\n-1 \r\n 25 \r\n\r\n\r\n");
-    f.close();
+    writeTestSettings(m_host.configDir);
 
     m_folder = QDir(m_library.path()).canonicalPath();
     for (const QString &name : kDocuments + kOthers)
@@ -91,9 +88,7 @@ void TestLibri::initTestCase()
 void TestLibri::init()
 {
     m_state = std::make_unique<AppState>();
-    m_form = std::make_unique<Form1>(*m_state, m_host);
-    m_form->Load();
-    m_form->show();
+    m_form = startEditor(*m_state, m_host);
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     // The About window of the start-up would otherwise take the activation away from Libri.
     if (Form3 *about = m_form->aboutWindow())
