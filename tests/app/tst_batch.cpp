@@ -1,30 +1,16 @@
 #include "host/textcodec.h"
+#include "testfiles.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = ProgramRun;
 
 Run batch(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(PAGINOR_BATCH), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return runProgram(QStringLiteral(PAGINOR_BATCH), args, 60000);
 }
 
 } // namespace

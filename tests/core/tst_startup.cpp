@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "host/richtextbox.h"
 #include "scriptedhost.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QLabel>
@@ -13,19 +14,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 const QByteArray kSavedSettings = "DejaVu Sans\r\n 12 \r\n-1 \r\n 15790320 \r\n 128 \r\n 255 \r\n"
                                   "Liberation Serif\r\n 11 \r\n 0 \r\n 30 \r\n/libri/ultimo.txt\r\n/libri/\r\n";

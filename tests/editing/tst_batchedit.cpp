@@ -1,8 +1,8 @@
 #include "editing/edititems.h"
 #include "host/textcodec.h"
+#include "testfiles.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,10 +25,7 @@ private:
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return {};
-        f.write(bytes);
+        writeFile(path, bytes);
         return path;
     }
     QTemporaryDir m_dir;
@@ -36,24 +33,11 @@ private:
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = ProgramRun;
 
 Run batch(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(PAGINOR_BATCH), QStringList{QStringLiteral("edit")} + args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return runProgram(QStringLiteral(PAGINOR_BATCH), QStringList{QStringLiteral("edit")} + args, 120000);
 }
 
 } // namespace
