@@ -84,11 +84,11 @@ void Form2::PictureClick()
         SetMenuBarShown(!MenuBarShown());
         return;
     }
-    if (s.DragY >= 200)
+    if (s.DragY >= BookPicture::kTopBand)
         return;
-    if (std::abs(r - 0.25) < 0.01)
+    if (std::abs(r - BookPicture::kLeftSpot) < 0.01)
         s.BookmarkPage = s.CurPage;
-    else if (std::abs(r - 0.73) < 0.01)
+    else if (std::abs(r - BookPicture::kRightSpot) < 0.01)
         s.BookmarkPage = s.CurPage + 1;
     else
         return;

@@ -80,36 +80,6 @@ void setWhiteText(QLabel *label)
 
 // --- the picture, the slider and the labels -------------------------------------------------
 
-BookPicture::BookPicture(QWidget *parent)
-    : QWidget(parent), m_svg(new QSvgRenderer(QStringLiteral(":/pictures/book.svg"), this))
-{
-    setMouseTracking(true);
-}
-
-void BookPicture::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    m_svg->render(&p, rect());
-}
-
-void BookPicture::mouseMoveEvent(QMouseEvent *event)
-{
-    emit MouseMove(mouseButton(event->buttons()), shiftState(event->modifiers()),
-                   host::pixelsToTwips(event->position().x()), host::pixelsToTwips(event->position().y()));
-}
-
-void BookPicture::mousePressEvent(QMouseEvent *event)
-{
-    emit MouseDown(mouseButton(event->button()), shiftState(event->modifiers()),
-                   host::pixelsToTwips(event->position().x()), host::pixelsToTwips(event->position().y()));
-}
-
-void BookPicture::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit Click();
-}
-
 PageSlider::PageSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent)
 {
     setMouseTracking(true);
@@ -173,8 +143,7 @@ void Form2::buildControls()
 
     Image1 = new BookPicture(client);
     host::setGeometryTwips(Image1, {0, 180, 9420, 6744});
-    connect(Image1, &BookPicture::MouseMove, this,
-            [this](int, int, double x, double y) { PictureMouseMove(x, y); });
+    connect(Image1, &BookPicture::MouseMove, this, &Form2::PictureMouseMove);
     connect(Image1, &BookPicture::MouseDown, this, [this] {
         List1->hide();
         List2->hide();
@@ -400,6 +369,8 @@ void Form2::LayoutBook()
         box->SetRightMargin(0.95 * box->Width());
         host::setLeftTwips(Label2[i], box->Left());
     }
+    Image1->SetPages(RTBQ[0]->geometry().translated(-Image1->pos()),
+                     RTBQ[1]->geometry().translated(-Image1->pos()));
     host::setWidthTwips(Slider1, w - 2 * host::geometryTwips(Slider1).left);
     if (state().PageCount != 0)
         PlaceBookmarkIcon();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/bookpicture.h"
 #include "core/appstate.h"
 
 #include <QCursor>
@@ -18,31 +19,7 @@ class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QSvgRenderer;
 class QWindow;
-
-// The picture of the open book, stretched to its size. Reports the mouse in twips, relative to
-// itself.
-class BookPicture : public QWidget {
-    Q_OBJECT
-public:
-    explicit BookPicture(QWidget *parent = nullptr);
-
-signals:
-    void MouseMove(int button, int shift, double xTwips, double yTwips);
-    void MouseDown(int button, int shift, double xTwips, double yTwips);
-    void Click();
-    void Wheel(int notches);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    QSvgRenderer *m_svg;
-};
 
 // The page slider: a press and a movement are reported (in twips within the slider) instead of
 // moving the thumb; the window decides which page that means.
