@@ -1,5 +1,6 @@
 // Costs of the book on the novel of the corpus: the automatic layout to its last page and to the
-// moment pages 1 and 2 can be shown, with the novel repeated 1, 2, 4 and 8 times, and a page turn.
+// moment pages 1 and 2 can be shown, with the novel repeated 1, 2, 4 and 8 times, the novel made
+// one paragraph, a text of empty lines, and a page turn.
 // Run on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_book
 #include "book/form2.h"
@@ -96,6 +97,55 @@ void BM_PaginateBookUncapped(benchmark::State &state)
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_PaginateBookUncapped)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The novel made one paragraph, as "Toglie gli LF e CR" leaves it, 1, 2 and 4 times, with pages of
+// 25 x copies lines: it must cost about what the novel with its line ends costs.
+void BM_PaginateOneParagraph(benchmark::State &state)
+{
+    const int copies = static_cast<int>(state.range(0));
+    const QString paragraph = QString(novel()).remove(QStringLiteral("\r\n"));
+    int pages = 0;
+    for (auto _ : state) {
+        AppState s = bookState(0);
+        s.WorkText = paragraph.repeated(copies);
+        s.LinesPerPage = static_cast<int16_t>(25 * copies);
+        RichTextBox box;
+        prepareBox(box);
+        const int32_t loaded = loadLayoutBox(box, s, QString());
+        BoxLines lines(box);
+        paginateText(s, lines, loaded);
+        pages = s.PageCount;
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PaginateOneParagraph)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// A text of nothing but line ends, 250 000 to 1 000 000 of them: loading the layout box and
+// laying out the 2000 pages the table holds.
+void BM_PaginateEmptyLines(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        AppState s = bookState(0);
+        s.WorkText = QStringLiteral("\r\n").repeated(count);
+        RichTextBox box;
+        prepareBox(box);
+        const int32_t loaded = loadLayoutBox(box, s, QString());
+        BoxLines lines(box);
+        paginateText(s, lines, loaded);
+    }
+}
+BENCHMARK(BM_PaginateEmptyLines)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The page text of a pair as the plain way cuts it, on the laid-out novel.
 void BM_CutPair(benchmark::State &state)

@@ -2,8 +2,9 @@
 
 #include "host/richtextbox.h"
 
-#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
 
 namespace {
 
@@ -43,22 +44,74 @@ private:
 
 } // namespace
 
+void BoxLines::enter(int32_t pos)
+{
+    const QTextDocument *doc = m_box.document();
+    const QTextBlock next = m_block.isValid() ? m_block.next() : QTextBlock();
+    if (next.isValid() && pos >= m_blockEnd && pos < m_blockEnd + next.length() + 1) {
+        // Line feed after line feed: the next paragraph.
+        m_blockStart = m_blockEnd;
+        m_block = next;
+    } else {
+        const int docPos = std::min(m_box.textToDocPos(pos), doc->characterCount() - 1);
+        m_block = doc->findBlock(docPos);
+        m_blockStart = m_block.position() + m_block.blockNumber();
+    }
+    // A paragraph counts its CR LF as two positions.
+    m_blockEnd = m_blockStart + m_block.length() + 1;
+
+    const int number = m_block.blockNumber();
+    if (static_cast<int>(m_firstLines.size()) < doc->blockCount())
+        m_firstLines.resize(doc->blockCount(), -1);
+    if (m_firstLines[number] < 0) {
+        // The box lays the paragraph out (with everything before it) and counts the lines
+        // before it; this is the only question that costs the paragraph's length.
+        m_firstLines[number] = m_box.GetLineFromChar(pos) - lineInBlock(pos);
+    }
+    m_firstLine = m_firstLines[number];
+}
+
+int32_t BoxLines::lineInBlock(int32_t pos) const
+{
+    // The first line that ends after the position (its trailing blanks included); a position
+    // at the end of the paragraph, or past every line, is on its last line.
+    const QTextLayout *layout = m_block.layout();
+    const int offset = std::clamp(pos - m_blockStart, 0, m_block.length() - 1);
+    int lo = 0, hi = layout->lineCount();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const QTextLine line = layout->lineAt(mid);
+        if (line.textStart() + line.textLength() > offset)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return std::min(lo, std::max(layout->lineCount() - 1, 0));
+}
+
 int32_t BoxLines::lineFromChar(int32_t pos)
 {
-    return m_box.GetLineFromChar(pos);
+    pos = std::max(pos, 0);
+    const bool inBlock =
+        m_block.isValid() && pos >= m_blockStart && (pos < m_blockEnd || !m_block.next().isValid());
+    if (!inBlock)
+        enter(pos);
+    return m_firstLine + lineInBlock(pos);
 }
 
 bool BoxLines::lineReaches(int32_t pos, int32_t lastPos)
 {
     if (pos >= lastPos)
         return true;
-    const QTextDocument *doc = m_box.document();
-    const int end = doc->characterCount() - 1;
-    const QTextBlock block = doc->findBlock(std::min(m_box.textToDocPos(pos), end));
-    const QTextBlock lastBlock = doc->findBlock(std::min(m_box.textToDocPos(lastPos), end));
-    if (block.blockNumber() != lastBlock.blockNumber())
+    if (m_lastBlock < 0) {
+        const QTextDocument *doc = m_box.document();
+        const int docPos = std::min(m_box.textToDocPos(lastPos), doc->characterCount() - 1);
+        m_lastBlock = doc->findBlock(docPos).blockNumber();
+    }
+    const int32_t line = lineFromChar(pos);
+    if (m_block.blockNumber() != m_lastBlock)
         return false;
-    return m_box.GetLineFromChar(pos) >= m_box.GetLineFromChar(lastPos);
+    return line >= lineFromChar(lastPos);
 }
 
 void paginateText(AppState &state, LineSource &lines, int32_t loadedLength,

@@ -3,8 +3,10 @@
 #include "core/appstate.h"
 
 #include <QString>
+#include <QTextBlock>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class RichTextBox;
 
@@ -22,7 +24,9 @@ public:
     }
 };
 
-// A RichTextBox asked for its display lines.
+// A RichTextBox asked for its display lines. The box lays each paragraph out once, when the layout
+// first reaches it; later questions about the same paragraph are answered from its laid-out
+// lines, so a text made of one long paragraph costs no more than the same text in many.
 class BoxLines : public LineSource {
 public:
     explicit BoxLines(RichTextBox &box) : m_box(box) {}
@@ -32,7 +36,18 @@ public:
     bool lineReaches(int32_t pos, int32_t lastPos) override;
 
 private:
+    // Makes the paragraph that holds pos the current one.
+    void enter(int32_t pos);
+    int32_t lineInBlock(int32_t pos) const;
+
     RichTextBox &m_box;
+    QTextBlock m_block;       // the current paragraph
+    int32_t m_blockStart = 0; // its first text position
+    int32_t m_blockEnd = 0;   // the first text position after its line end
+    int32_t m_firstLine = 0;  // its first display line
+    // First display line of each paragraph entered so far, -1 for the others.
+    std::vector<int32_t> m_firstLines;
+    int m_lastBlock = -1; // the paragraph of the last character loaded, once asked
 };
 
 // What the automatic layout tells its window while it runs.

@@ -64,3 +64,14 @@ int32_t paletteColor(int n);
 // Sets both arrays back to all zeros and empty strings; their sizes never change.
 void clearPageEnd(AppState &state);
 void clearIndexItem(AppState &state);
+
+// The values the book and the editor can work with. Anything else read from a file (settings,
+// sidecar) is damaged input.
+struct ValueRange {
+    int min;
+    int max;
+    constexpr bool holds(int64_t v) const { return v >= min && v <= max; }
+};
+inline constexpr ValueRange kLinesPerPageRange{1, 500};
+inline constexpr ValueRange kBookFontSizeRange{4, 72};
+inline constexpr ValueRange kTextFontSizeRange{1, 200};

@@ -4,7 +4,9 @@
 #include "host/textcodec.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -18,14 +20,36 @@ QString numberLine(int64_t value)
 }
 
 template <typename T>
-bool readNumber(QStringView line, T &out)
+bool readNumber(QStringView line, T &out, int64_t min = std::numeric_limits<T>::min(),
+                int64_t max = std::numeric_limits<T>::max())
 {
-    const auto v = parseWholeNumber(line, std::numeric_limits<T>::min(),
-                                    std::numeric_limits<T>::max());
+    const auto v = parseWholeNumber(line, min, max);
     if (!v)
         return false;
     out = static_cast<T>(*v);
     return true;
+}
+
+// A size or a line count the windows cannot work with is as damaged as a line that is no number.
+template <typename T>
+bool readNumber(QStringView line, T &out, ValueRange range)
+{
+    return readNumber(line, out, range.min, range.max);
+}
+
+// The old file is replaced only once the new one is wholly on the disk. A full disk may show only
+// when Qt's buffer is written out or when the data is synced, so each step is checked before the
+// rename.
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace
@@ -51,10 +75,12 @@ std::optional<SettingsValues> parseSettings(const QByteArray &bytes)
     v.bookFontName = lines[6];
     v.lastDocument = lines[10];
     v.libraryDir = lines[11];
-    if (!readNumber(lines[1], v.textFontSize) || !readNumber(lines[2], v.textFontBold) ||
-        !readNumber(lines[3], v.textBackColor) || !readNumber(lines[4], v.textForeColor) ||
-        !readNumber(lines[5], v.readColor) || !readNumber(lines[7], v.bookFontSize) ||
-        !readNumber(lines[8], v.bookFontBold) || !readNumber(lines[9], v.linesPerPage))
+    if (!readNumber(lines[1], v.textFontSize, kTextFontSizeRange) ||
+        !readNumber(lines[2], v.textFontBold) || !readNumber(lines[3], v.textBackColor) ||
+        !readNumber(lines[4], v.textForeColor) || !readNumber(lines[5], v.readColor) ||
+        !readNumber(lines[7], v.bookFontSize, kBookFontSizeRange) ||
+        !readNumber(lines[8], v.bookFontBold) ||
+        !readNumber(lines[9], v.linesPerPage, kLinesPerPageRange))
         return std::nullopt;
     return v;
 }
@@ -134,5 +160,5 @@ bool SaveSettings(const AppState &state)
     SettingsValues v = settingsFromState(state);
     v.lastDocument = state.DocPath;
     v.libraryDir = state.LibraryDir;
-    return host::writeFileAtomically(settingsPath(state), formatSettings(v));
+    return writeWhole(settingsPath(state), formatSettings(v));
 }

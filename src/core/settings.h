@@ -29,8 +29,9 @@ inline constexpr const char *kSettingsFileName = "Paginor.ini";
 QString settingsPath(const AppState &state);
 
 // Each value from its own line (a comma is part of the value). Nothing when there are fewer than
-// twelve lines, a numeric line holds no whole number or one beyond its field's width, or the
-// file is too large to be a settings file.
+// twelve lines, a numeric line holds no whole number or one beyond its field's width, a font
+// size or the lines per page lie outside what the windows work with (editor font 1 to 200, book
+// font 4 to 72, lines 1 to 500), or the file is too large to be a settings file.
 std::optional<SettingsValues> parseSettings(const QByteArray &bytes);
 QByteArray formatSettings(const SettingsValues &values);
 

@@ -14,18 +14,17 @@ constexpr int kMaxPages = 2000;
 
 struct Damaged {};
 
-QString trimBlanks(const QString &s)
+QStringView trimBlanks(QStringView s)
 {
-    qsizetype from = 0, to = s.size();
-    while (from < to && s[from] == u' ')
-        ++from;
-    while (to > from && s[to - 1] == u' ')
-        --to;
-    return s.mid(from, to - from);
+    while (!s.isEmpty() && s.front() == u' ')
+        s = s.sliced(1);
+    while (!s.isEmpty() && s.back() == u' ')
+        s.chop(1);
+    return s;
 }
 
 template <typename T>
-T wholeValue(const QString &field)
+T wholeValue(QStringView field)
 {
     const double v = static_cast<double>(roundHalfEven(leadingNumber(field)));
     if (!std::isfinite(v) || v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
@@ -33,58 +32,76 @@ T wholeValue(const QString &field)
     return static_cast<T>(v);
 }
 
-int readIndex(AppState &state, QString section)
+// A book setting outside what the book can lay out is damage, like a number beyond its width.
+int16_t bookSetting(QStringView field, ValueRange range)
+{
+    const int16_t v = wholeValue<int16_t>(field);
+    if (!range.holds(v))
+        throw Damaged{};
+    return v;
+}
+
+// Entries are read in place: a tail of many lines costs one pass, not a copy per line.
+int readIndex(AppState &state, QStringView section)
 {
     // The marker's first character stays behind; the entries start after its line end.
     const qsizetype eol = section.indexOf(kCrLf, 2);
     if (eol < 0)
         return -1;
-    QString s = section.mid(eol + 2) + kCrLf;
+    // The last line counts like the others, as if a line end followed it.
+    const QString s = section.sliced(eol + 2).toString() + kCrLf;
     clearIndexItem(state);
     int n = 0;
-    for (qsizetype k = s.indexOf(kCrLf, 2); k >= 0; k = s.indexOf(kCrLf, 2)) {
-        const QString line = s.left(k);
-        if (line.contains(QStringLiteral("Pag"))) {
+    for (qsizetype from = 0, k = s.indexOf(kCrLf, 2); k >= 0;
+         from = k + 2, k = s.indexOf(kCrLf, from + 2)) {
+        const QStringView line = QStringView(s).sliced(from, k - from);
+        if (line.contains(u"Pag")) {
             if (++n > kMaxIndex)
                 throw Damaged{};
-            state.IndexItem[n] = line;
+            state.IndexItem[n] = line.toString();
         }
-        s = s.mid(k + 2);
     }
     return n;
 }
 
-void readReferences(AppState &state, const QString &section)
+// Page ends must rise through the text (an empty page of a manual layout repeats the one before)
+// and stay within it, as the layout wrote them.
+void readReferences(AppState &state, QStringView section, qsizetype textLength)
 {
     const qsizetype star = section.indexOf(u'*', 2);
     if (star < 0)
         return;
-    QString s = trimBlanks(section.mid(star + 1));
+    QStringView s = trimBlanks(section.sliced(star + 1));
     state.PageCount = 0;
     clearPageEnd(state);
 
-    auto nextField = [&s](QString &field) {
+    auto nextField = [&s](QStringView &field) {
         const qsizetype blank = s.indexOf(u' ');
         if (blank < 0)
             return false;
-        field = s.left(blank + 1);
-        s = trimBlanks(s.mid(blank + 1));
+        field = s.first(blank + 1);
+        s = trimBlanks(s.sliced(blank + 1));
         return true;
     };
-    QString field;
+    QStringView field;
     if (nextField(field))
-        state.LinesPerPage = wholeValue<int16_t>(field);
+        state.LinesPerPage = bookSetting(field, kLinesPerPageRange);
     if (nextField(field))
-        state.BookFontSize = wholeValue<int16_t>(field);
+        state.BookFontSize = bookSetting(field, kBookFontSizeRange);
     if (nextField(field))
         state.BookFontBold = wholeValue<int16_t>(field);
-    if (nextField(field))
-        state.BookmarkPage = wholeValue<int32_t>(field);
+    if (nextField(field)) {
+        const int32_t bookmark = wholeValue<int32_t>(field);
+        if (bookmark < 0 || bookmark > kMaxPages + 1)
+            throw Damaged{};
+        state.BookmarkPage = bookmark;
+    }
     while (nextField(field)) {
         const int32_t end = wholeValue<int32_t>(field);
         if (end == 0)
             break;
-        if (state.PageCount == kMaxPages)
+        if (state.PageCount == kMaxPages || end < state.PageEnd[state.PageCount] ||
+            end > textLength)
             throw Damaged{};
         ++state.PageCount;
         state.PageEnd[state.PageCount] = end;
@@ -154,7 +171,7 @@ SidecarRead ReadSidecar(AppState &state, QString &workText)
         const qsizetype index = findIndexMarker(workText);
         bool lookForReferences = true;
         if (index >= 0) {
-            const QString section = workText.mid(index + 1);
+            const QString section = workText.sliced(index + 1);
             workText.truncate(index);
             result.indexEntries = readIndex(state, section);
             lookForReferences = result.indexEntries >= 0;
@@ -163,9 +180,9 @@ SidecarRead ReadSidecar(AppState &state, QString &workText)
         if (lookForReferences) {
             const qsizetype refs = findReferencesMarker(workText);
             if (refs >= 0) {
-                const QString section = workText.mid(refs + 1);
+                const QString section = workText.sliced(refs + 1);
                 workText.truncate(refs);
-                readReferences(state, section);
+                readReferences(state, section, workText.size());
             }
         }
     } catch (const Damaged &) {

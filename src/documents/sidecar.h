@@ -37,7 +37,8 @@ struct SidecarRead {
 // Cuts the sidecar off workText and restores IndexItem, PageEnd, PageCount, LinesPerPage,
 // BookFontSize, BookFontBold and BookmarkPage from it. Everything before the sidecar's first
 // marker is kept; a marker quoted in the document's own text (not at a line start, or followed
-// by more than a sidecar holds) is text. A damaged sidecar (more than 200 index entries, a setting
-// beyond 16 bits, a page value beyond 32 bits, more than 2000 pages) ends the reading there: what
-// was restored stays.
+// by more than a sidecar holds) is text. A damaged sidecar ends the reading there, and what was
+// restored stays: more than 200 index entries or 2000 pages, lines per page outside 1 to 500, a
+// font size outside 4 to 72, a bookmark beyond the page table, a page end that falls back or lies
+// beyond the text, a number beyond its field's width.
 SidecarRead ReadSidecar(AppState &state, QString &workText);

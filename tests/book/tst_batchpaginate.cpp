@@ -134,6 +134,18 @@ void TestBatchPaginate::settingsGiveTheDefaults()
                   QStringLiteral("40000"), path},
                  m_config);
     QCOMPARE(ints(r.json.value(QStringLiteral("pageEnd"))).first(), 106);
+
+    // Book values the book cannot use make the file damaged: the defaults, 25 lines, hold.
+    for (const char *book : {" 200 \r\n 0 \r\n 2 ", " 32767 \r\n 0 \r\n 2 ", " 9 \r\n 0 \r\n 0 "}) {
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("Liberation Sans\r\n 10 \r\n 0 \r\n 16777215 \r\n 0 \r\n 16711680 \r\n"
+                             "Liberation Sans\r\n") +
+                  book + "\r\n\r\n\r\n");
+        ini.close();
+        r = paginate({QStringLiteral("--width"), QStringLiteral("40000"), path}, m_config);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(ints(r.json.value(QStringLiteral("pageEnd"))), QList<int>{360});
+    }
     QFile::remove(ini.fileName());
 }
 

@@ -91,6 +91,7 @@ private slots:
     void linesThatDoNotWrap();
     void realLayoutBoxGivesTheSamePages();
     void lazyLastLineAnswersAsTheFullLayout();
+    void boxLinesAnswerAsTheBox();
     void wrappedParagraphEndsAtTheLastSpaceOfTheTargetLine();
     void runWithoutSpacesEndsBeforeTheNextSpace();
     void lineFeedsBeforeTheThirtiethCharacterAreNoPageEnds();
@@ -165,9 +166,11 @@ void TestPagination::lazyLastLineAnswersAsTheFullLayout()
     QString paragraph;
     for (int i = 0; i < 60; ++i)
         paragraph += QStringLiteral("parola%1 ").arg(i);
-    for (const QString &text : {paragraph + QStringLiteral("\r\n") + paragraph,
-                                paragraph + QStringLiteral("\r\nfine\r\n"),
-                                numberedLines(4) + paragraph}) {
+    const QString longParagraph = paragraph.repeated(20);
+    for (const QString &text :
+         {paragraph + QStringLiteral("\r\n") + paragraph,
+          paragraph + QStringLiteral("\r\nfine\r\n"), numberedLines(4) + paragraph, longParagraph,
+          longParagraph + QStringLiteral("\r\n\fcoda\r\n") + paragraph}) {
         for (int lpp : {2, 3, 5}) {
             AppState lazy = bookState(text, lpp);
             AppState full = bookState(text, lpp);
@@ -183,6 +186,36 @@ void TestPagination::lazyLastLineAnswersAsTheFullLayout()
             QCOMPARE(pageEnds(lazy), pageEnds(full));
         }
     }
+}
+
+void TestPagination::boxLinesAnswerAsTheBox()
+{
+    // The layout's own answers for long paragraphs against the box's, position by position, in
+    // the orders the layout asks: forward, back to an earlier paragraph after a look ahead at a
+    // form feed, and beyond the end.
+    QString paragraph;
+    for (int i = 0; i < 400; ++i)
+        paragraph +=
+            QStringLiteral("parola%1 ").arg(i) + (i % 37 == 0 ? QStringLiteral("   ") : QString());
+    const QString noSpaces(700, u'x');
+    const QString text =
+        paragraph + QStringLiteral("\r\n\r\n\r\n") + noSpaces + QStringLiteral(" fine\r\n") +
+        paragraph + QStringLiteral("\r\n\fcapitolo\r\n") + paragraph + QStringLiteral("  \r\n");
+    RichTextBox box;
+    box.SetWidth(3000);
+    box.SetRightMargin(2850);
+    AppState s = bookState(text, 25);
+    const int32_t loaded = loadLayoutBox(box, s, QString());
+    const int32_t formFeed = static_cast<int32_t>(text.indexOf(u'\f'));
+    BoxLines lines(box);
+    for (int32_t pos = 0; pos < loaded + 3; ++pos) {
+        QCOMPARE(lines.lineFromChar(pos), box.GetLineFromChar(pos));
+        if (pos % 97 == 0)
+            QCOMPARE(lines.lineFromChar(formFeed + 1), box.GetLineFromChar(formFeed + 1));
+    }
+    for (int32_t pos = loaded; pos >= -1; pos -= 13)
+        QCOMPARE(lines.lineFromChar(pos), box.GetLineFromChar(pos));
+    QVERIFY(box.GetLineFromChar(loaded) > 3 * 25); // the paragraphs did wrap
 }
 
 void TestPagination::wrappedParagraphEndsAtTheLastSpaceOfTheTargetLine()

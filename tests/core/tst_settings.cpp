@@ -1,8 +1,12 @@
 #include "core/settings.h"
+#include "testfiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -20,6 +24,34 @@ QStringList validLines()
             " 25 ", "/home/a/Libro, primo.txt", "/home/a/"};
 }
 
+// A small filesystem of its own, filled to the last byte; mounting needs root.
+class FullDisk {
+public:
+    FullDisk()
+    {
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
+                            "size=64k") == 0;
+    }
+    ~FullDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path() + u'/'; }
+    // Takes every free block.
+    void fill() const
+    {
+        QFile filler(path() + QStringLiteral("filler"));
+        if (filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            filler.write(QByteArray(1024 * 1024, 'f'));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
 } // namespace
 
 class TestSettings : public QObject {
@@ -31,6 +63,7 @@ private slots:
     void badFilesAreRefused_data();
     void badFilesAreRefused();
     void saveAndLoadThroughTheFolder();
+    void fullDiskKeepsTheOldFile();
 };
 
 void TestSettings::defaultsAreWrittenExactly()
@@ -44,7 +77,7 @@ void TestSettings::roundTripKeepsCommasAndNegativeColours()
 {
     SettingsValues v = defaultSettings(-2147483647 - 1);
     v.textForeColor = 2147483647;
-    v.textFontSize = -32768;
+    v.textFontSize = 200;
     v.lastDocument = QString::fromUtf8("/home/è, così/Libro, primo.txt");
     v.libraryDir = QStringLiteral("/a,b/");
     const auto back = parseSettings(formatSettings(v));
@@ -92,6 +125,29 @@ void TestSettings::badFilesAreRefused_data()
     empty[9] = QString();
     QStringList fraction = validLines();
     fraction[1] = QStringLiteral("10.5");
+    // Values the windows cannot work with.
+    const struct {
+        int line;
+        const char *value;
+        const char *name;
+    } outOfRange[] = {
+        {1, "0", "editor font 0"},
+        {1, "201", "editor font 201"},
+        {1, "32767", "editor font 32767"},
+        {1, "-10", "negative editor font"},
+        {7, "3", "book font 3"},
+        {7, "73", "book font 73"},
+        {7, "200", "book font 200"},
+        {7, "32767", "book font 32767"},
+        {9, "0", "no lines per page"},
+        {9, "501", "501 lines per page"},
+        {9, "-25", "negative lines per page"},
+    };
+    for (const auto &row : outOfRange) {
+        QStringList l = validLines();
+        l[row.line] = QString::fromLatin1(row.value);
+        QTest::newRow(row.name) << lines(l);
+    }
 
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("eleven lines") << lines(eleven);
@@ -112,6 +168,23 @@ void TestSettings::badFilesAreRefused()
 {
     QFETCH(QByteArray, bytes);
     QVERIFY(!parseSettings(bytes));
+}
+
+void TestSettings::fullDiskKeepsTheOldFile()
+{
+    FullDisk disk;
+    if (!disk.mounted())
+        QSKIP("a small filesystem cannot be mounted here (needs root)");
+    AppState state;
+    state.WinDir = disk.path();
+    applySettings(state, defaultSettings(0));
+    QVERIFY(SaveSettings(state));
+    const QByteArray old = readAll(settingsPath(state));
+    disk.fill();
+    state.DocPath = QStringLiteral("/un/documento/con/un/nome/lungo.txt");
+    QVERIFY(!SaveSettings(state));
+    QCOMPARE(readAll(settingsPath(state)), old);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files).size(), 2); // no temporary file left
 }
 
 void TestSettings::saveAndLoadThroughTheFolder()

@@ -138,6 +138,10 @@ void TestStartup::damagedFileIsReplacedByDefaults_data()
     QTest::newRow("eleven lines") << eleven;
     QTest::newRow("text on a numeric line") << QByteArray(kSavedSettings).replace(" 12 ", "dodici");
     QTest::newRow("size beyond an integer") << QByteArray(kSavedSettings).replace(" 12 ", " 99999 ");
+    QTest::newRow("editor font 32767") << QByteArray(kSavedSettings).replace(" 12 ", " 32767 ");
+    QTest::newRow("book font 200") << QByteArray(kSavedSettings).replace(" 11 ", " 200 ");
+    QTest::newRow("book font 32767") << QByteArray(kSavedSettings).replace(" 11 ", " 32767 ");
+    QTest::newRow("no lines per page") << QByteArray(kSavedSettings).replace(" 30 ", " 0 ");
     QTest::newRow("binary") << QByteArray("\x00\xff\x13\x10\r\n\x7f", 7).repeated(500);
     QTest::newRow("ten megabytes") << QByteArray(10 * 1024 * 1024, '\n');
 }
@@ -150,8 +154,12 @@ void TestStartup::damagedFileIsReplacedByDefaults()
     auto form = start();
     QCOMPARE(m_host.dialogs().size(), 1);
     QCOMPARE(m_state->TextFontName, QStringLiteral("Arial"));
+    QCOMPARE(m_state->TextFontSize, int16_t(10));
+    QCOMPARE(m_state->BookFontSize, int16_t(9));
     QCOMPARE(m_state->LinesPerPage, int16_t(25));
     QVERIFY(!form->Mnufile[15]->isVisible());
+    form->RTB->selectAll();
+    QCOMPARE(form->RTB->SelFontSize(), std::optional<double>(10));
     const auto rewritten = parseSettings(readAll(settingsFile()));
     QVERIFY(rewritten);
     QCOMPARE(rewritten->bookFontName, QStringLiteral("arial"));

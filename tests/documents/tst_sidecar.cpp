@@ -41,6 +41,7 @@ private slots:
     void largeTablesAndIndexes();
     void damagedSidecarsStopWhereTheyAre_data();
     void damagedSidecarsStopWhereTheyAre();
+    void longTailsReadInOnePass();
     void titlesAndNames_data();
     void titlesAndNames();
 };
@@ -124,6 +125,9 @@ void TestSidecar::referencesRules_data()
     QTest::newRow("plain") << " 30 10 0 4 100 200 0 " << 2 << 30 << 4;
     QTest::newRow("extra blanks and a line end") << "   30   10 0 4  100 0 \r\n" << 1 << 30 << 4;
     QTest::newRow("a value of a longer layout counts as a page") << " 25 9 -1 0 10 20 30 \r\n" << 3 << 25 << 0;
+    QTest::newRow("an empty page repeats the end before it")
+        << " 25 9 -1 0 10 10 30 0 " << 3 << 25 << 0;
+    QTest::newRow("limits of the book") << " 500 72 -1 2001 1 240 0 " << 2 << 500 << 2001;
     QTest::newRow("the last value needs its blank") << " 25 9 -1 0 10 20 30 " << 2 << 25 << 0;
     QTest::newRow("fractions round halves to even") << " 24.5 9 -1 0 10 0 " << 1 << 24 << 0;
     QTest::newRow("marker and nothing after it") << "" << 0 << 99 << 7;
@@ -139,9 +143,10 @@ void TestSidecar::referencesRules()
     AppState r;
     r.LinesPerPage = 99;
     r.BookmarkPage = 7;
-    QString work = QStringLiteral("testo\r\n* RIFERIMENTI PAGINE *") + section;
-    ReadSidecar(r, work);
-    QCOMPARE(work, QStringLiteral("testo\r\n"));
+    const QString text = QString(238, u't') + QStringLiteral("\r\n");
+    QString work = text + QStringLiteral("* RIFERIMENTI PAGINE *") + section;
+    QVERIFY(!ReadSidecar(r, work).failed);
+    QCOMPARE(work, text);
     QCOMPARE(int(r.PageCount), pages);
     QCOMPARE(int(r.LinesPerPage), lines);
     QCOMPARE(int(r.BookmarkPage), bookmark);
@@ -149,7 +154,8 @@ void TestSidecar::referencesRules()
 
 void TestSidecar::markersQuotedInTheTextAreText()
 {
-    const QString doc = QStringLiteral("Il file termina con \"* INDICE * \" e poi\r\n"
+    const QString doc = QString(2400, u'x') +
+                        QStringLiteral("\r\nIl file termina con \"* INDICE * \" e poi\r\n"
                                        "* RIFERIMENTI PAGINE * ecco come si scrive\r\nfine\r\n");
     AppState none;
     QString work = doc;
@@ -167,7 +173,7 @@ void TestSidecar::markersQuotedInTheTextAreText()
 
 void TestSidecar::largeTablesAndIndexes()
 {
-    AppState s;
+    AppState s = exampleState();
     s.PageCount = 2000;
     for (int p = 1; p <= 2000; ++p)
         s.PageEnd[p] = p * 100;
@@ -175,7 +181,7 @@ void TestSidecar::largeTablesAndIndexes()
         s.IndexItem[n] = QStringLiteral("voce %1 Pag %1").arg(n);
     const Sidecar sidecar = BuildSidecar(s);
     QVERIFY(sidecar.references.endsWith(QStringLiteral(" 200000 0 ")));
-    QString work = QStringLiteral("libro\r\n") + sidecar.text();
+    QString work = QString(200000, u'l') + QStringLiteral("\r\n") + sidecar.text();
     AppState r;
     const SidecarRead read = ReadSidecar(r, work);
     QVERIFY(!read.failed);
@@ -190,16 +196,33 @@ void TestSidecar::damagedSidecarsStopWhereTheyAre_data()
     QTest::addColumn<QString>("sidecar");
     QTest::addColumn<int>("pages");
     QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("lines"); // lines per page afterwards; 99 before the reading
     QString pages2500 = QStringLiteral("\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 ");
     for (int p = 1; p <= 2500; ++p)
         pages2500 += QString::number(p) + u' ';
     QString index250 = QStringLiteral("\r\n* INDICE * \r\n");
     for (int n = 1; n <= 250; ++n)
         index250 += QStringLiteral("voce Pag %1\r\n").arg(n);
-    QTest::newRow("2500 page values") << pages2500 << 2000 << 0;
-    QTest::newRow("250 index entries") << index250 << 0 << 200;
-    QTest::newRow("lines beyond 16 bits") << "\r\n* RIFERIMENTI PAGINE * 70000 9 -1 0 1 0 " << 0 << 0;
-    QTest::newRow("page value beyond 32 bits") << "\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 5 99999999999 0 " << 1 << 0;
+    const QString refs = QStringLiteral("\r\n* RIFERIMENTI PAGINE * ");
+    QTest::newRow("2500 page values") << pages2500 << 2000 << 0 << 25;
+    QTest::newRow("250 index entries") << index250 << 0 << 200 << 99;
+    QTest::newRow("lines beyond 16 bits") << refs + "70000 9 -1 0 1 0 " << 0 << 0 << 99;
+    QTest::newRow("page value beyond 32 bits")
+        << refs + "25 9 -1 0 5 99999999999 0 " << 1 << 0 << 25;
+    QTest::newRow("no lines per page") << refs + "0 9 -1 0 10 0 " << 0 << 0 << 99;
+    QTest::newRow("negative lines per page") << refs + "-3 9 -1 0 10 0 " << 0 << 0 << 99;
+    QTest::newRow("lines per page beyond the book") << refs + "501 9 -1 0 10 0 " << 0 << 0 << 99;
+    QTest::newRow("lines per page 32767") << refs + "32767 9 -1 0 10 0 " << 0 << 0 << 99;
+    QTest::newRow("lines per page in other digits")
+        << refs + QString::fromUtf8("٢٥ 9 -1 0 10 0 ") << 0 << 0 << 99;
+    QTest::newRow("font size 200") << refs + "25 200 -1 0 10 0 " << 0 << 0 << 25;
+    QTest::newRow("font size 3") << refs + "25 3 -1 0 10 0 " << 0 << 0 << 25;
+    QTest::newRow("font size 32767") << refs + "25 32767 -1 0 10 0 " << 0 << 0 << 25;
+    QTest::newRow("negative bookmark") << refs + "25 9 -1 -1 10 0 " << 0 << 0 << 25;
+    QTest::newRow("bookmark beyond the table") << refs + "25 9 -1 2002 10 0 " << 0 << 0 << 25;
+    QTest::newRow("negative page end") << refs + "25 9 -1 0 10 -20 30 0 " << 1 << 0 << 25;
+    QTest::newRow("page end falling back") << refs + "25 9 -1 0 100 50 0 " << 1 << 0 << 25;
+    QTest::newRow("page end beyond the text") << refs + "25 9 -1 0 100 5003 0 " << 1 << 0 << 25;
 }
 
 void TestSidecar::damagedSidecarsStopWhereTheyAre()
@@ -207,13 +230,45 @@ void TestSidecar::damagedSidecarsStopWhereTheyAre()
     QFETCH(QString, sidecar);
     QFETCH(int, pages);
     QFETCH(int, entries);
+    QFETCH(int, lines);
     AppState r;
-    QString work = QStringLiteral("testo") + sidecar;
+    r.LinesPerPage = 99;
+    const QString text = QString(5000, u't');
+    QString work = text + sidecar;
     const SidecarRead read = ReadSidecar(r, work);
     QVERIFY(read.failed);
-    QCOMPARE(work, QStringLiteral("testo\r\n"));
+    QCOMPARE(work, text + QStringLiteral("\r\n"));
     QCOMPARE(int(r.PageCount), pages);
     QCOMPARE(read.indexEntries, entries);
+    QCOMPARE(int(r.LinesPerPage), lines);
+    QCOMPARE(r.PageEnd[pages + 1], 0);
+    for (int p = 1; p <= pages; ++p)
+        QVERIFY(r.PageEnd[p] >= r.PageEnd[p - 1] && r.PageEnd[p] <= work.size());
+}
+
+void TestSidecar::longTailsReadInOnePass()
+{
+    // A million short lines after the index marker, and a references line of a million numbers:
+    // both read through once (a copy of the rest per line would take hours).
+    const QString text = QStringLiteral("libro");
+    QString index = QStringLiteral("\r\n* INDICE * \r\n");
+    index.reserve(4'000'100);
+    for (int n = 0; n < 1'000'000; ++n)
+        index += n % 100'000 == 0 ? QStringLiteral("voce Pag 1\r\n") : QStringLiteral("x\r\n");
+    AppState r;
+    QString work = text + index;
+    SidecarRead read = ReadSidecar(r, work);
+    QCOMPARE(work, text + QStringLiteral("\r\n"));
+    QCOMPARE(read.indexEntries, 10);
+    QCOMPARE(r.IndexItem[10], QStringLiteral("x\r\nvoce Pag 1")); // a short line joins the next
+
+    QString references = QStringLiteral("\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 ");
+    references += QStringLiteral("1 ").repeated(1'000'000);
+    work = text + references;
+    read = ReadSidecar(r, work);
+    QCOMPARE(work, text + QStringLiteral("\r\n"));
+    QCOMPARE(r.PageCount, int16_t(2000));
+    QVERIFY(read.failed); // more pages than the table holds
 }
 
 void TestSidecar::titlesAndNames_data()
