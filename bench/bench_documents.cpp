@@ -1,13 +1,21 @@
-// Opening and saving documents as the File menu does. Run on the offscreen platform:
+// Opening and saving documents as the File menu does. Run on the offscreen platform, or on a real
+// screen (QT_QPA_PLATFORM=xcb, with a window manager) for the editor's own paint:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_documents
+// The texts are the corpus books repeated: 10 MB and 50 MB plain text, a 5 MB RTF.
 #include "core/appstate.h"
+#include "core/form1.h"
+#include "core/settings.h"
+#include "documents/filecommand.h"
 #include "documents/opensave.h"
+#include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -40,11 +48,19 @@ QByteArray bigRtf()
 struct Fixture {
     QTemporaryDir dir;
     QString plain = dir.filePath(QStringLiteral("libro.txt"));
+    QString plain50 = dir.filePath(QStringLiteral("libro50.txt"));
     QString rich = dir.filePath(QStringLiteral("libro.rtf"));
+    QString config = dir.filePath(QStringLiteral("config/"));
     Fixture()
     {
         host::writeFileAtomically(plain, repeatedFile("texts/promessi_sposi.txt", 10'000'000));
+        host::writeFileAtomically(plain50, repeatedFile("texts/promessi_sposi.txt", 50'000'000));
         host::writeFileAtomically(rich, bigRtf());
+        AppState settings;
+        settings.WinDir = config;
+        QDir().mkpath(config);
+        applySettings(settings, defaultSettings(16777215));
+        SaveSettings(settings);
     }
 };
 
@@ -52,6 +68,49 @@ Fixture &fixture()
 {
     static Fixture f;
     return f;
+}
+
+// The user of the File menu: every file dialog picks file, every question is answered "No".
+class MenuUser : public HostServices {
+public:
+    QString file;
+    int MsgBox(const QString &, int, const QString &) override { return kNo; }
+    QString InputBox(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QString> ShowOpen(const FileDialog &) override { return file; }
+    std::optional<QString> ShowSave(const FileDialog &) override { return file; }
+    bool ShowFont(FontChoice &) override { return false; }
+    bool ShowColor(int32_t &) override { return false; }
+    void ClipboardClear() override {}
+    void ClipboardSetText(const QString &) override {}
+    QString ClipboardGetText() override { return {}; }
+    void SetMousePointer(int) override {}
+    QString ConfigDir() override { return fixture().config; }
+    QString CurrentDir() override { return QStringLiteral("/tmp"); }
+    QString CommandLine() override { return {}; }
+    double ScreenWidth() override { return 1920 * 15.0; }
+    double ScreenHeight() override { return 1080 * 15.0; }
+};
+
+// "Apri ..." on the shown editor, up to the first paint of the opened text; then, when save is
+// set, "Salva" of the same document (only the saves are timed then).
+void editorOpenOrSave(benchmark::State &state, const QString &path, bool save)
+{
+    MenuUser user;
+    user.file = path;
+    AppState app;
+    Form1 form(app, user);
+    form.Load();
+    form.show();
+    QTest::qWaitForWindowExposed(&form);
+    if (save) {
+        FileCommand(form, 0);
+        QApplication::processEvents();
+    }
+    for (auto _ : state) {
+        FileCommand(form, save ? 1 : 0);
+        QApplication::processEvents();
+    }
+    form.RTB->document()->setModified(false);
 }
 
 void open(benchmark::State &state, const QString &path)
@@ -77,23 +136,65 @@ void save(benchmark::State &state, const QString &path, bool rich)
         benchmark::DoNotOptimize(writeDocument(box, out, rich, QString()));
 }
 
-void BM_OpenPlain10MB(benchmark::State &s) { open(s, fixture().plain); }
-void BM_OpenRtf5MB(benchmark::State &s) { open(s, fixture().rich); }
-void BM_SavePlain10MB(benchmark::State &s) { save(s, fixture().plain, false); }
-void BM_SaveRtf5MB(benchmark::State &s) { save(s, fixture().rich, true); }
-void BM_ReadPlain10MBBytesOnly(benchmark::State &state)
+// Reading, decoding and encoding alone: what the file side adds to the control's own work.
+void decodeEncode(benchmark::State &state, const QString &path)
 {
     for (auto _ : state) {
-        QFile f(fixture().plain);
-        f.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(f.readAll().size());
+        std::optional<DocumentFile> file = readDocumentFile(path);
+        benchmark::DoNotOptimize(plainDocumentBytes(file->plain.text, QString(), file->plain.form));
     }
 }
 
+void BM_EditorOpen10MB(benchmark::State &s)
+{
+    editorOpenOrSave(s, fixture().plain, false);
+}
+void BM_EditorSave10MB(benchmark::State &s)
+{
+    editorOpenOrSave(s, fixture().plain, true);
+}
+void BM_EditorOpen50MB(benchmark::State &s)
+{
+    editorOpenOrSave(s, fixture().plain50, false);
+}
+void BM_EditorSave50MB(benchmark::State &s)
+{
+    editorOpenOrSave(s, fixture().plain50, true);
+}
+void BM_OpenPlain10MB(benchmark::State &s)
+{
+    open(s, fixture().plain);
+}
+void BM_OpenRtf5MB(benchmark::State &s)
+{
+    open(s, fixture().rich);
+}
+void BM_SavePlain10MB(benchmark::State &s)
+{
+    save(s, fixture().plain, false);
+}
+void BM_SaveRtf5MB(benchmark::State &s)
+{
+    save(s, fixture().rich, true);
+}
+void BM_ReadDecodeEncode10MB(benchmark::State &s)
+{
+    decodeEncode(s, fixture().plain);
+}
+void BM_ReadDecodeEncode50MB(benchmark::State &s)
+{
+    decodeEncode(s, fixture().plain50);
+}
+
+BENCHMARK(BM_EditorOpen10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditorSave10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditorOpen50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EditorSave50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_OpenPlain10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenRtf5MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SavePlain10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveRtf5MB)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadPlain10MBBytesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDecodeEncode10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDecodeEncode50MB)->Unit(benchmark::kMillisecond);
 
 } // namespace

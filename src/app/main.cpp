@@ -3,13 +3,23 @@
 #include "host/qthostservices.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // "--" ends the options: Qt reads its own (-platform, -style, ...) only before it, and every
+    // argument after it is part of the document's name.
+    int qtArgc = 1;
+    while (qtArgc < argc && std::strcmp(argv[qtArgc], "--") != 0)
+        ++qtArgc;
+    QStringList names;
+    for (int i = qtArgc + 1; i < argc; ++i)
+        names << QFile::decodeName(argv[i]);
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Paginor"));
     QApplication::setApplicationVersion(QStringLiteral(PAGINOR_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("paginor"));
@@ -23,7 +33,7 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTranslator);
 
     static AppState state;
-    QtHostServices host(QApplication::arguments().mid(1));
+    QtHostServices host(QApplication::arguments().mid(1) + names);
     Form1 form(state, host);
     host.setDialogParent(&form);
     form.Load();

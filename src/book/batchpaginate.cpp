@@ -4,7 +4,8 @@
 #include "book/pagination.h"
 #include "core/settings.h"
 #include "core/vbnumber.h"
-#include "documents/documentkind.h"
+#include "documents/batchdocument.h"
+#include "documents/opensave.h"
 #include "host/richtextbox.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ constexpr double kPageHeight = 5364;
 
 const char *kPaginateUsage =
     "Uso: paginor-batch paginate [--lines N] [--font NOME] [--size N] [--bold|--no-bold]\n"
-    "                            [--width TWIPS] [--pages] FILE";
+    "                            [--width TWIPS] [--pages] [--] FILE";
 
 int usage()
 {
@@ -49,13 +50,18 @@ int runBatchPaginate(const QStringList &args)
     loadBookDefaults(state);
     double width = kDefaultPageWidth;
     bool withPages = false;
+    QStringList names;
+    const QStringList options = optionsBefore(args, names);
+    // The book values given here win over those of the document's sidecar, read later.
+    std::optional<int16_t> linesPerPage, fontSize, fontBold;
+    std::optional<QString> font;
     QString input;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
+    for (int i = 0; i < options.size(); ++i) {
+        const QString &a = options[i];
         auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= args.size())
+            if (i + 1 >= options.size())
                 return std::nullopt;
-            return args[++i];
+            return options[++i];
         };
         auto whole = [&](int64_t min, int64_t max) -> std::optional<int64_t> {
             const auto v = value();
@@ -65,12 +71,12 @@ int runBatchPaginate(const QStringList &args)
             const auto n = whole(1, 500);
             if (!n)
                 return usage();
-            state.LinesPerPage = static_cast<int16_t>(*n);
+            linesPerPage = static_cast<int16_t>(*n);
         } else if (a == QLatin1String("--size")) {
             const auto n = whole(4, 72);
             if (!n)
                 return usage();
-            state.BookFontSize = static_cast<int16_t>(*n);
+            fontSize = static_cast<int16_t>(*n);
         } else if (a == QLatin1String("--width")) {
             const auto n = whole(200, 1000000);
             if (!n)
@@ -80,11 +86,11 @@ int runBatchPaginate(const QStringList &args)
             const auto v = value();
             if (!v)
                 return usage();
-            state.BookFontName = *v;
+            font = *v;
         } else if (a == QLatin1String("--bold")) {
-            state.BookFontBold = kTrue;
+            fontBold = kTrue;
         } else if (a == QLatin1String("--no-bold")) {
-            state.BookFontBold = kFalse;
+            fontBold = kFalse;
         } else if (a == QLatin1String("--pages")) {
             withPages = true;
         } else if (a.startsWith(QLatin1String("--")) || !input.isEmpty()) {
@@ -93,18 +99,34 @@ int runBatchPaginate(const QStringList &args)
             input = a;
         }
     }
+    for (const QString &name : names) {
+        if (!input.isEmpty())
+            return usage();
+        input = name;
+    }
     if (input.isEmpty())
         return usage();
 
-    RichTextBox editor;
-    const LoadedAs loaded = loadDocumentFile(editor, input);
-    if (loaded == LoadedAs::Nothing) {
+    // Opened as the editor opens it: the book sidecar is not text, and its values are the book's.
+    std::optional<DocumentFile> file = readDocumentFile(input);
+    if (!file) {
         QTextStream(stderr) << QStringLiteral("Impossibile leggere il file ") << input << '\n';
         return 1;
     }
-    state.IsRtf = flag(loaded == LoadedAs::RichText);
-    state.WorkText = editor.Text();
-    const QString editorRtf = state.IsRtf ? editor.TextRTF() : QString();
+    RichTextBox editor;
+    QString editorRtf;
+    if (file->rich) {
+        state.IsRtf = flag(loadDocumentInto(editor, state, std::move(*file)).rich);
+        editorRtf = editor.TextRTF();
+    } else {
+        // Plain text is laid out from the text alone; the editor's control would add nothing.
+        state.WorkText = std::move(file->plain.text);
+        ReadSidecar(state, state.WorkText);
+    }
+    state.LinesPerPage = linesPerPage.value_or(state.LinesPerPage);
+    state.BookFontSize = fontSize.value_or(state.BookFontSize);
+    state.BookFontBold = fontBold.value_or(state.BookFontBold);
+    state.BookFontName = font.value_or(state.BookFontName);
 
     RichTextBox layoutBox;
     layoutBox.setUndoRedoEnabled(false); // as the book window's layout box

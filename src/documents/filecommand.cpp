@@ -6,16 +6,14 @@
 #include "core/statusline.h"
 #include "core/vbnumber.h"
 #include "documents/documentkind.h"
-#include "documents/opensave.h"
 #include "documents/libri.h"
+#include "documents/opensave.h"
 #include "documents/sidecar.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
 #include "host/twips.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -25,7 +23,42 @@ namespace {
 
 // The two ways a File command ends early.
 struct Cancelled {}; // the user cancelled a file dialog: nothing to say
-struct Failed {};    // anything else: the command's one message
+struct Failed {      // anything else: the command's one message
+    QString message; // empty: "Il file ... non è un file valido di testo"
+};
+
+// The hourglass while a command reads or writes a document, over a window drawn afresh: a file
+// dialog that has just closed must not stay painted over the editor while the work runs.
+class BusyPointer {
+public:
+    explicit BusyPointer(Form1 &form) : m_host(form.host())
+    {
+        m_host.SetMousePointer(RichTextBox::kPointerHourglass);
+        form.repaint(); // also sends the pointer change to the window system
+    }
+    ~BusyPointer() { m_host.SetMousePointer(RichTextBox::kPointerDefault); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+
+private:
+    HostServices &m_host;
+};
+
+// Ends the command through the failure path unless the file was written.
+void checkWritten(host::WriteResult result, const QString &path)
+{
+    switch (result) {
+    case host::WriteResult::Written:
+        return;
+    case host::WriteResult::NotRegularFile:
+        throw Failed{
+            QStringLiteral("Impossibile salvare su ") + path +
+            QStringLiteral(": non è un file di testo ma una cartella, un dispositivo o una "
+                           "coda. Il testo non è stato salvato.")};
+    case host::WriteResult::Failed:
+        throw Failed{};
+    }
+}
 
 constexpr const char *kNewTextPromptWithBlank = "Immettere qui il testo da creare ";
 
@@ -92,6 +125,9 @@ void openOrCreate(Form1 &form, int index)
 {
     AppState &s = form.state();
     RichTextBox &rtb = *form.RTB;
+    std::optional<BusyPointer> busy;
+    if (index == 0 || index == kOpenCurrent)
+        busy.emplace(form);
     RichTextBox::EditGroup group(rtb);
     resetDocument(form);
     rtb.document()->setModified(false); // emptied by us, not by the user
@@ -140,8 +176,10 @@ void saveItem(Form1 &form, int index)
                      (index == 1 && s.DocPath.contains(QStringLiteral("Nuovo testo.")));
     if (index == 4) {
         const QString name = rtfSaveName(s.DocPath);
-        if (!writeDocument(rtb, name, true, QString()))
-            throw Failed{};
+        {
+            BusyPointer busy(form);
+            checkWritten(writeDocument(rtb, name, true, QString()), name);
+        }
         s.DocPath = name;
         s.IsRtf = kTrue;
     }
@@ -161,8 +199,10 @@ void saveItem(Form1 &form, int index)
                            HostServices::kYesNo,
                            QStringLiteral("Salvataggio Indice e pagine")) == HostServices::kYes)
         sidecar = BuildSidecar(s).text();
-    if (!writeDocument(rtb, s.DocPath, s.IsRtf == kTrue, sidecar))
-        throw Failed{};
+    {
+        BusyPointer busy(form);
+        checkWritten(writeDocument(rtb, s.DocPath, s.IsRtf == kTrue, sidecar), s.DocPath);
+    }
     rtb.document()->setModified(false);
     rtb.SetSelStart(0);
 }
@@ -176,8 +216,9 @@ void saveSelectionItem(Form1 &form)
     if (name.isEmpty())
         return;
     host::TextFileForm plain;
-    if (!host::writeFileAtomically(name, host::encodeText(form.RTB->SelText() + QStringLiteral("\r\n"), plain)))
-        throw Failed{};
+    checkWritten(host::replaceFile(
+                     name, host::encodeText(form.RTB->SelText() + QStringLiteral("\r\n"), plain)),
+                 name);
     form.RTB->SetSelLength(0);
 }
 
@@ -187,16 +228,20 @@ void insertFileItem(Form1 &form)
     if (name.isEmpty())
         return;
     RichTextBox &rtb = *form.RTB;
-    if (holdsRtfSource(name) || isRichTextName(name)) {
-        if (!QFileInfo(name).isFile() || !form.RTBLETT->LoadFile(name, RichTextBox::kRtf))
-            throw Failed{};
+    BusyPointer busy(form);
+    std::optional<DocumentFile> file = readDocumentFile(name);
+    if (!file)
+        throw Failed{};
+    // The inserted file's book sidecar is not text: it is cut off, and the book state it holds
+    // is not this document's.
+    AppState scratch;
+    if (file->rich) {
+        loadDocumentInto(*form.RTBLETT, scratch, std::move(*file));
         rtb.SetSelRTF(form.RTBLETT->TextRTF());
         form.RTBLETT->SetText(QString());
     } else {
-        QFile file(name);
-        if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
-            throw Failed{};
-        rtb.SetSelText(host::decodeText(file.readAll()).text);
+        ReadSidecar(scratch, file->plain.text);
+        rtb.SetSelText(file->plain.text);
     }
     form.state().WorkText = rtb.Text();
 }
@@ -278,10 +323,12 @@ void runItem(Form1 &form, int index)
     }
 }
 
-void failureMessage(Form1 &form)
+void failureMessage(Form1 &form, const QString &message = {})
 {
     AppState &s = form.state();
-    form.host().MsgBox(QStringLiteral("Il file ") + s.DocPath + QStringLiteral(" non è un file valido di testo"));
+    form.host().MsgBox(message.isEmpty() ? QStringLiteral("Il file ") + s.DocPath +
+                                               QStringLiteral(" non è un file valido di testo")
+                                         : message);
     form.setWindowTitle(s.DocPath + QStringLiteral(" File non valido"));
 }
 
@@ -312,8 +359,8 @@ void FileCommand(Form1 &form, int index)
         runItem(form, index);
     } catch (const Cancelled &) {
         return;
-    } catch (const Failed &) {
-        failureMessage(form);
+    } catch (const Failed &failed) {
+        failureMessage(form, failed.message);
         return;
     }
     if (s.IsRtf == kTrue)
@@ -335,8 +382,8 @@ bool confirmLeaveDocument(Form1 &form)
             return true;
         } catch (const Cancelled &) {
             return false;
-        } catch (const Failed &) {
-            failureMessage(form);
+        } catch (const Failed &failed) {
+            failureMessage(form, failed.message);
             return false;
         }
     case HostServices::kNo: return true;

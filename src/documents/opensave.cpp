@@ -1,41 +1,46 @@
 #include "documents/opensave.h"
 
-#include "documents/documentkind.h"
 #include "editing/showcaret.h"
 #include "host/richtextbox.h"
+#include "host/rtf/rtfreader.h"
 #include "host/rtf/rtfwriter.h"
-#include "host/textcodec.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <memory>
 
-OpenedDocument openDocumentInto(RichTextBox &box, AppState &state, const QString &path)
+std::optional<DocumentFile> readDocumentFile(const QString &path)
+{
+    std::optional<QByteArray> bytes = host::readRegularFile(path);
+    if (!bytes)
+        return std::nullopt;
+    DocumentFile file;
+    file.rich = rtf::isRtfSource(*bytes);
+    if (file.rich)
+        file.rtfSource = std::move(*bytes);
+    else
+        file.plain = host::decodeText(*bytes);
+    return file;
+}
+
+OpenedDocument loadDocumentInto(RichTextBox &box, AppState &state, DocumentFile &&file)
 {
     OpenedDocument result;
     RichTextBox::EditGroup group(box);
-    const bool rich = holdsRtfSource(path);
-    if (rich) {
-        if (!QFileInfo(path).isFile() || !box.LoadFile(path, RichTextBox::kRtf))
-            return result;
+    if (file.rich) {
+        // RTF source is bytes below 256, which Latin-1 carries through unchanged.
+        box.SetTextRTF(QString::fromLatin1(file.rtfSource));
+        file.rtfSource.clear();
+        box.SetFileForm({});
         state.WorkText = box.Text();
     } else {
-        QFile file(path);
-        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-            return result;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return result;
-        host::DecodedText decoded = host::decodeText(bytes);
-        state.WorkText = std::move(decoded.text);
-        box.SetFileForm(decoded.form);
+        state.WorkText = std::move(file.plain.text);
+        box.SetFileForm(file.plain.form);
     }
     result.read = true;
-    result.rich = rich;
+    result.rich = file.rich;
     result.sidecar = ReadSidecar(state, state.WorkText);
-    if (!rich || result.sidecar.failed) {
+    if (!file.rich || result.sidecar.failed) {
         // A damaged sidecar leaves the text read so far, as plain text.
         box.SetText(state.WorkText);
     } else if (result.sidecar.length > 0) {
@@ -48,27 +53,46 @@ OpenedDocument openDocumentInto(RichTextBox &box, AppState &state, const QString
     return result;
 }
 
-bool writeDocument(RichTextBox &box, const QString &path, bool rich, const QString &sidecar)
+OpenedDocument openDocumentInto(RichTextBox &box, AppState &state, const QString &path)
 {
-    const QString text = box.Text();
-    const qsizetype at = sidecarInsertionPoint(text);
-    if (rich) {
-        if (sidecar.isEmpty())
-            return host::writeFileAtomically(path, rtf::writeRtf(*box.document()));
-        // The sidecar goes into a copy, so the editor's text and history stay as they are.
-        std::unique_ptr<QTextDocument> copy(box.document()->clone());
-        QTextCursor c(copy.get());
-        c.setPosition(box.textToDocPos(static_cast<int32_t>(at)));
-        c.insertText(sidecar);
-        return host::writeFileAtomically(path, rtf::writeRtf(*copy));
-    }
-    host::TextFileForm form = box.FileForm();
-    const QByteArray bytes =
-        host::encodeText(sidecar.isEmpty() ? text : QString(text).insert(at, sidecar), form);
-    if (!host::writeFileAtomically(path, bytes))
-        return false;
-    box.SetFileForm(form);
-    return true;
+    std::optional<DocumentFile> file = readDocumentFile(path);
+    if (!file)
+        return {};
+    return loadDocumentInto(box, state, std::move(*file));
+}
+
+QByteArray plainDocumentBytes(const QString &text, const QString &sidecar, host::TextFileForm &form)
+{
+    const qsizetype at = sidecar.isEmpty() ? text.size() : sidecarInsertionPoint(text);
+    const QStringView whole(text);
+    return host::encodeText({whole.first(at), sidecar, whole.sliced(at)}, form);
+}
+
+QByteArray documentBytes(RichTextBox &box, bool rich, const QString &sidecar,
+                         host::TextFileForm &form)
+{
+    form = box.FileForm();
+    if (!rich)
+        return plainDocumentBytes(box.Text(), sidecar, form);
+    if (sidecar.isEmpty())
+        return rtf::writeRtf(*box.document());
+    // The sidecar goes into a copy, so the editor's text and history stay as they are.
+    std::unique_ptr<QTextDocument> copy(box.document()->clone());
+    QTextCursor c(copy.get());
+    c.setPosition(box.textToDocPos(static_cast<int32_t>(sidecarInsertionPoint(box.Text()))));
+    c.insertText(sidecar);
+    return rtf::writeRtf(*copy);
+}
+
+host::WriteResult writeDocument(RichTextBox &box, const QString &path, bool rich,
+                                const QString &sidecar)
+{
+    host::TextFileForm form;
+    const host::WriteResult written =
+        host::replaceFile(path, documentBytes(box, rich, sidecar, form));
+    if (written == host::WriteResult::Written && !rich)
+        box.SetFileForm(form);
+    return written;
 }
 
 QString rtfSaveName(const QString &path)
@@ -83,9 +107,10 @@ QString rtfSaveName(const QString &path)
 QString documentTitle(const QString &text)
 {
     const qsizetype lf = text.indexOf(u'\n');
-    QString title = lf < 0 ? text : text.left(lf);
-    if (title.size() > 50)
-        return title.left(50) + QStringLiteral(" ...");
+    const qsizetype end = lf < 0 ? text.size() : lf;
+    if (end > 50)
+        return text.left(50) + QStringLiteral(" ...");
+    QString title = text.left(end);
     if (title.size() < 30)
         title += QString(30 - title.size(), u' ');
     return title;

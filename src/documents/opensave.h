@@ -2,12 +2,27 @@
 
 #include "core/appstate.h"
 #include "documents/sidecar.h"
+#include "host/fileio.h"
+#include "host/textcodec.h"
 
 #include <QString>
+#include <optional>
 
 class RichTextBox;
 
-// Opening a document into an editor box and saving one from it, with the book sidecar.
+// Opening a document into an editor box and saving one from it, with the book sidecar. The editor
+// and every batch command open and save documents through these functions alone.
+
+// A document file as read from disk, before anything is made of it.
+struct DocumentFile {
+    bool rich = false;       // the file holds RTF source (whatever its name)
+    QByteArray rtfSource;    // rich: the file's bytes
+    host::DecodedText plain; // plain: the text, CR LF line ends, and how it was stored
+};
+
+// Reads the document at path. Nothing when path names no regular file (a FIFO or a device is
+// never opened for reading) or the file cannot be read.
+std::optional<DocumentFile> readDocumentFile(const QString &path);
 
 struct OpenedDocument {
     bool read = false;     // false: the file could not be read (the box is empty)
@@ -15,16 +30,29 @@ struct OpenedDocument {
     SidecarRead sidecar;
 };
 
-// Reads path into box as "Apri" does: RTF source as RTF, anything else as plain text in its
-// own encoding; the book sidecar is cut off and the book state restored into state (whose
-// page table and index were cleared by the caller). state.WorkText ends as the text without
-// its sidecar. The whole load is one undo step of the box.
+// Puts a document read by readDocumentFile into box as "Apri" does: RTF source as RTF, anything
+// else as plain text in its own encoding; the book sidecar is cut off and the book state restored
+// into state (whose page table and index were cleared by the caller). state.WorkText ends as the
+// text without its sidecar. The whole load is one undo step of the box.
+OpenedDocument loadDocumentInto(RichTextBox &box, AppState &state, DocumentFile &&file);
+// readDocumentFile, then loadDocumentInto; read is false when the file cannot be read.
 OpenedDocument openDocumentInto(RichTextBox &box, AppState &state, const QString &path);
 
-// Writes the box's document to path (RTF when rich, else plain text in the form it was read in)
-// with sidecar inserted at its place, working on a copy: the box's text, selection and history
-// do not change. Atomic; false when the file cannot be written.
-bool writeDocument(RichTextBox &box, const QString &path, bool rich, const QString &sidecar);
+// The text of a plain document with sidecar inserted at its place, as the bytes of a file in
+// form (which may change to UTF-8, see host::encodeText). The text is not copied.
+QByteArray plainDocumentBytes(const QString &text, const QString &sidecar,
+                              host::TextFileForm &form);
+
+// The box's document as the bytes of a file (RTF when rich, else plain text in the form it was
+// read in) with sidecar inserted at its place, working on a copy: the box's text, selection and
+// history do not change. form receives the plain text's form as written.
+QByteArray documentBytes(RichTextBox &box, bool rich, const QString &sidecar,
+                         host::TextFileForm &form);
+
+// documentBytes written to path, replacing it atomically (host::replaceFile); once written, the
+// box remembers the form its plain text was written in.
+host::WriteResult writeDocument(RichTextBox &box, const QString &path, bool rich,
+                                const QString &sidecar);
 
 // "Salva come RTF": the path with the extension of its file name replaced by "rtf", or ".rtf"
 // appended when the file name has no dot.

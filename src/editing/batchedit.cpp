@@ -1,15 +1,13 @@
 #include "editing/batchedit.h"
 
+#include "documents/batchdocument.h"
 #include "documents/documentkind.h"
+#include "documents/opensave.h"
 #include "editing/edititems.h"
 #include "editing/markup.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTextStream>
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -19,36 +17,33 @@ struct Request {
     std::optional<QString> answer;
     bool transform = false;
     QString input;
-    QString output; // empty: standard output
+    QString output = QStringLiteral("-");
 };
 
-int fail(const QString &line, int status)
-{
-    QTextStream(stderr) << line << '\n';
-    return status;
-}
-
-const QString kUsage =
-    QStringLiteral("Uso: paginor-batch edit VOCE [--answer TESTO] [--yes|--no] FILE [-o USCITA]");
+const QString kUsage = QStringLiteral(
+    "Uso: paginor-batch edit VOCE [--answer TESTO] [--yes|--no] [-o USCITA] [--] FILE");
 
 std::optional<Request> parse(const QStringList &args, QString &error)
 {
     Request r;
     QStringList positional;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
+    const QStringList options = optionsBefore(args, positional);
+    QStringList before;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QString &a = options[i];
         if (a == QLatin1String("--answer") || a == QLatin1String("-o")) {
-            if (i + 1 >= args.size()) {
+            if (i + 1 >= options.size()) {
                 error = kUsage;
                 return std::nullopt;
             }
-            (a == QLatin1String("-o") ? r.output : r.answer.emplace()) = args[++i];
+            (a == QLatin1String("-o") ? r.output : r.answer.emplace()) = options[++i];
         } else if (a == QLatin1String("--yes") || a == QLatin1String("--no")) {
             r.transform = a == QLatin1String("--yes");
         } else {
-            positional << a;
+            before << a;
         }
     }
+    positional = before + positional;
     if (positional.size() != 2) {
         error = kUsage;
         return std::nullopt;
@@ -64,13 +59,6 @@ std::optional<Request> parse(const QStringList &args, QString &error)
     return r;
 }
 
-bool writeOut(const QByteArray &bytes)
-{
-    return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
-               static_cast<size_t>(bytes.size()) &&
-           std::fflush(stdout) == 0;
-}
-
 QString answerOf(const Request &r)
 {
     if (r.answer)
@@ -81,11 +69,11 @@ QString answerOf(const Request &r)
 
 // A rich document, the mark-up item or an RTF output go through the editor's control, so the
 // formatting is read, kept and written as the program does.
-int editInBox(const Request &r)
+int editInBox(const Request &r, DocumentFile &&file)
 {
     RichTextBox box;
-    if (loadDocumentFile(box, r.input) == LoadedAs::Nothing)
-        return fail(QStringLiteral("Impossibile leggere il file ") + r.input, 2);
+    AppState state;
+    loadDocumentInto(box, state, std::move(file));
     EditProgress progress;
     if (r.item == edititem::Markup) {
         applyMarkupPlan(box, planMarkup(box.Text(), 0, box.TextLength(), r.transform, progress));
@@ -93,17 +81,13 @@ int editInBox(const Request &r)
         const WorkTextOutcome outcome =
             transformWorkText(r.item, box.Text() + u' ', answerOf(r), progress);
         if (outcome.kind == WorkTextOutcome::Message)
-            return fail(outcome.message, 3);
+            return batchFailure(outcome.message, 3);
         if (outcome.kind == WorkTextOutcome::Written)
             box.SetText(outcome.text);
     }
-    if (r.output.isEmpty()) {
-        host::TextFileForm form = box.FileForm();
-        return writeOut(host::encodeText(box.Text(), form)) ? 0 : 1;
-    }
-    if (!saveDocumentFile(box, r.output))
-        return fail(QStringLiteral("Impossibile scrivere il file ") + r.output, 1);
-    return 0;
+    const bool richOutput = r.output != QLatin1String("-") && isRichTextName(r.output);
+    host::TextFileForm form;
+    return writeBatchOutput(r.output, documentBytes(box, richOutput, savedSidecar(state), form));
 }
 
 } // namespace
@@ -113,25 +97,24 @@ int runBatchEdit(const QStringList &args)
     QString error;
     const std::optional<Request> r = parse(args, error);
     if (!r)
-        return fail(error, 2);
-    if (!QFileInfo(r->input).isFile())
-        return fail(QStringLiteral("Impossibile leggere il file ") + r->input, 2);
-    if (r->item == edititem::Markup || holdsRtfSource(r->input) || isRichTextName(r->output))
-        return editInBox(*r);
+        return batchFailure(error, 2);
+    std::optional<DocumentFile> file = readDocumentFile(r->input);
+    if (!file)
+        return batchFailure(QStringLiteral("Impossibile leggere il file ") + r->input, 2);
+    if (r->item == edititem::Markup || file->rich ||
+        (r->output != QLatin1String("-") && isRichTextName(r->output)))
+        return editInBox(*r, std::move(*file));
 
     // A plain text needs no control: read, changed and written as the control would do it.
-    QFile file(r->input);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Impossibile leggere il file ") + r->input, 2);
-    host::DecodedText decoded = host::decodeText(file.readAll());
-    file.close();
+    AppState state;
+    QString &work = file->plain.text;
+    ReadSidecar(state, work);
     EditProgress progress;
-    QString &work = decoded.text;
     work += u' '; // in place: a book is not copied once more
     WorkTextOutcome outcome = transformWorkText(r->item, work, answerOf(*r), progress);
     work.chop(1);
     if (outcome.kind == WorkTextOutcome::Message)
-        return fail(outcome.message, 3);
+        return batchFailure(outcome.message, 3);
     // The control would make every lone CR or LF a line end. A text read from a file has none,
     // and only item 3 looking for a CR or an LF can make one.
     const bool mayBreakPairs = r->item == edititem::BreakAfter &&
@@ -141,10 +124,6 @@ int runBatchEdit(const QStringList &args)
     const QString text = outcome.kind != WorkTextOutcome::Written ? work
                          : mayBreakPairs ? host::normalizeLineEnds(outcome.text)
                                          : outcome.text;
-    const QByteArray bytes = host::encodeText(text, decoded.form);
-    if (r->output.isEmpty())
-        return writeOut(bytes) ? 0 : 1;
-    if (!host::writeFileAtomically(r->output, bytes))
-        return fail(QStringLiteral("Impossibile scrivere il file ") + r->output, 1);
-    return 0;
+    return writeBatchOutput(r->output,
+                            plainDocumentBytes(text, savedSidecar(state), file->plain.form));
 }

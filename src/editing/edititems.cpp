@@ -118,5 +118,5 @@ WorkTextOutcome transformWorkText(int index, const QString &work, const QString 
     }
     if (!out)
         return {};
-    return {WorkTextOutcome::Written, trimTrailingSpaces(*out), {}};
+    return {WorkTextOutcome::Written, trimTrailingSpaces(std::move(*out)), {}};
 }

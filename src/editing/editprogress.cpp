@@ -26,12 +26,13 @@ void EditProgress::show(qsizetype pos, qsizetype length)
     m_display(maximum, std::min(value, maximum));
 }
 
-QString trimTrailingSpaces(const QString &text)
+QString trimTrailingSpaces(QString text)
 {
     qsizetype end = text.size();
     while (end > 0 && text[end - 1] == u' ')
         --end;
-    return end == text.size() ? text : text.left(end);
+    text.truncate(end);
+    return text;
 }
 
 QStringView trimLeadingSpaces(QStringView text)

@@ -34,7 +34,8 @@ private:
     qsizetype m_next = 0;
 };
 
-// The working text without the spaces (code 32 only) that end it.
-QString trimTrailingSpaces(const QString &text);
+// The working text without the spaces (code 32 only) that end it; a text handed over (moved)
+// is cut in place, without a copy.
+QString trimTrailingSpaces(QString text);
 // The text without the spaces (code 32 only) that start it.
 QStringView trimLeadingSpaces(QStringView text);

@@ -13,16 +13,21 @@
 #include <QScreen>
 #include <QStandardPaths>
 
-QStringList qtNameFilters(const QString &filter)
+void prepareFileDialog(QFileDialog &dialog, const HostServices::FileDialog &request)
 {
-    const QStringList parts = filter.split(u'|');
-    QStringList out;
+    // Qt takes a filter's patterns from the parentheses that end it. The program's captions
+    // already show their patterns, so Qt's own copy of them is kept out of sight.
+    const QStringList parts = request.filter.split(u'|');
+    QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(u';', u' ');
-        out << parts[i] + QStringLiteral(" (") + patterns + u')';
+        filters << parts[i] + QStringLiteral(" (") + patterns + u')';
     }
-    return out;
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(filters);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
 }
 
 QtHostServices::QtHostServices(QStringList arguments) : m_arguments(std::move(arguments)) {}
@@ -73,9 +78,7 @@ std::optional<QString> QtHostServices::ShowOpen(const FileDialog &request)
     QFileDialog dialog(m_parent, request.title, request.initDir);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(qtNameFilters(request.filter));
-    if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
+    prepareFileDialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
@@ -86,9 +89,7 @@ std::optional<QString> QtHostServices::ShowSave(const FileDialog &request)
     QFileDialog dialog(m_parent, request.title, request.initDir);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(qtNameFilters(request.filter));
-    if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
+    prepareFileDialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

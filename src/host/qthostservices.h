@@ -2,6 +2,7 @@
 
 #include "host/hostservices.h"
 
+class QFileDialog;
 class QWidget;
 
 // The host services of the running program: Qt dialogs in Italian, the system clipboard.
@@ -35,5 +36,6 @@ private:
     int m_pointer = 0;
 };
 
-// "Caption(*.a)|*.a;*.b|..." made into Qt's name filters ("Caption(*.a) (*.a *.b)").
-QStringList qtNameFilters(const QString &filter);
+// Gives dialog the request's filters ("Caption(*.a)|*.a;*.b|...": each caption is shown as it is,
+// and selects the files its patterns match) and its proposed file name.
+void prepareFileDialog(QFileDialog &dialog, const HostServices::FileDialog &request);

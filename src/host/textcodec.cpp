@@ -1,6 +1,11 @@
 #include "host/textcodec.h"
 
-#include <QSaveFile>
+#include "host/bigbuffer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
 
 namespace host {
 
@@ -13,61 +18,430 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Strict UTF-8 check: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(QByteArrayView bytes, bool &hasMultiByte)
+constexpr std::array<char16_t, 256> cp1252Table()
 {
-    hasMultiByte = false;
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
+    return t;
+}
+constexpr std::array<char16_t, 256> kCp1252 = cp1252Table();
+
+// Eight bytes, or four UTF-16 units, at a time: most of a text is runs of plain ASCII letters.
+constexpr uint64_t kByteOnes = 0x0101010101010101, kByteHigh = 0x8080808080808080;
+constexpr uint64_t kUnitOnes = 0x0001000100010001, kUnitHigh = 0x8000800080008000;
+
+inline uint64_t load64(const void *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+// True when one of the bytes (or units, with the unit masks) of v equals c.
+inline bool holds(uint64_t v, uint64_t c, uint64_t ones, uint64_t high)
+{
+    const uint64_t x = v ^ (ones * c);
+    return ((x - ones) & ~x & high) != 0;
+}
+inline bool holdsLineEndByte(uint64_t v)
+{
+    return holds(v, '\r', kByteOnes, kByteHigh) || holds(v, '\n', kByteOnes, kByteHigh);
+}
+inline bool holdsLineEndUnit(uint64_t v)
+{
+    return holds(v, '\r', kUnitOnes, kUnitHigh) || holds(v, '\n', kUnitOnes, kUnitHigh);
+}
+
+// A text of units characters, to be written, with one unit to spare: the working copy of a
+// text gets a blank appended, which then needs no copy of the whole book.
+QString newText(qsizetype units)
+{
+    QString out;
+    out.reserve(units + 1);
+    out.resize(units);
+    preferHugePages(out.data(), units * 2);
+    return out;
+}
+
+QByteArray newBytes(qsizetype size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    preferHugePages(out.data(), size);
+    return out;
+}
+
+// What one scan of the bytes learns before anything is decoded.
+struct Scan {
+    bool utf8 = true;        // valid UTF-8 (no overlong forms, surrogates, or beyond U+10FFFF)
+    bool multiByte = false;  // holds a UTF-8 sequence of two bytes or more
+    qsizetype utf8Units = 0; // UTF-16 units of the text decoded as UTF-8
+    qsizetype loneEnds = 0;  // lone CRs and lone LFs, each of which grows by one unit
+    bool hasCr = false;
+    bool hasLf = false;
+};
+
+// Counts the line-end character c at position i of n elements read by at(), so that a CR LF
+// pair is counted once.
+template <typename At>
+inline void countLineEnd(char16_t c, qsizetype i, qsizetype n, At at, Scan &s)
+{
+    if (c == u'\r') {
+        s.hasCr = true;
+        if (i + 1 >= n || at(i + 1) != u'\n')
+            ++s.loneEnds;
+    } else {
+        s.hasLf = true;
+        if (i == 0 || at(i - 1) != u'\r')
+            ++s.loneEnds;
+    }
+}
+
+// The length of the valid UTF-8 sequence that starts at p[i] with a byte of 0x80 or more, and
+// its code point; 0 when it is not valid.
+inline int utf8Sequence(const unsigned char *p, qsizetype i, qsizetype n, char32_t &cp)
+{
+    const unsigned char c = p[i];
+    int extra;
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + extra >= n)
+        return 0;
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char cc = p[i + k];
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return extra + 1;
+}
+
+Scan scanBytes(const unsigned char *p, qsizetype n)
+{
+    Scan s;
+    const auto at = [p](qsizetype k) { return char16_t(p[k]); };
     qsizetype i = 0;
     while (i < n) {
+        if (i + 8 <= n) {
+            const uint64_t v = load64(p + i);
+            // Once the text is not UTF-8, only line ends matter.
+            if ((!s.utf8 || !(v & kByteHigh)) && !holdsLineEndByte(v)) {
+                s.utf8Units += 8;
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char c = p[i];
-        if (c < 0x80) {
+        if (c < 0x80 || !s.utf8) {
+            if (c == '\r' || c == '\n')
+                countLineEnd(c, i, n, at, s);
+            ++s.utf8Units;
             ++i;
             continue;
         }
-        int extra;
         char32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
+        const int length = utf8Sequence(p, i, n, cp);
+        if (length == 0) {
+            s.utf8 = false; // the same byte is counted again as Windows-1252
+            continue;
         }
-        if (i + extra >= n)
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char cc = p[i + k];
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        hasMultiByte = true;
-        i += extra + 1;
+        s.multiByte = true;
+        s.utf8Units += cp >= 0x10000 ? 2 : 1;
+        i += length;
     }
+    return s;
+}
+
+// Writes a line-end character met at position i and returns the position of the last element
+// it used: CR LF for a CR (taking the LF after it), or for an LF alone.
+template <typename At>
+inline qsizetype putLineEnd(char16_t c, qsizetype i, qsizetype n, At at, char16_t *&o)
+{
+    *o++ = u'\r';
+    *o++ = u'\n';
+    return (c == u'\r' && i + 1 < n && at(i + 1) == u'\n') ? i + 1 : i;
+}
+
+// Eight ASCII bytes without line ends, widened; false when the next eight are not such.
+inline bool copyAsciiRun(const unsigned char *p, qsizetype &i, qsizetype n, char16_t *&o)
+{
+    if (i + 8 > n)
+        return false;
+    const uint64_t v = load64(p + i);
+    if ((v & kByteHigh) || holdsLineEndByte(v))
+        return false;
+    for (int k = 0; k < 8; ++k)
+        o[k] = p[i + k];
+    o += 8;
+    i += 8;
     return true;
+}
+
+QString decodeUtf8(const unsigned char *p, qsizetype n, qsizetype units)
+{
+    QString out = newText(units);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    const auto at = [p](qsizetype k) { return char16_t(p[k]); };
+    qsizetype i = 0;
+    while (i < n) {
+        if (copyAsciiRun(p, i, n, o))
+            continue;
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            if (c == '\r' || c == '\n')
+                i = putLineEnd(c, i, n, at, o);
+            else
+                *o++ = c;
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        i += utf8Sequence(p, i, n, cp); // valid, as the scan found
+        if (cp >= 0x10000) {
+            *o++ = char16_t(0xD7C0 + (cp >> 10));
+            *o++ = char16_t(0xDC00 | (cp & 0x3FF));
+        } else {
+            *o++ = char16_t(cp);
+        }
+    }
+    return out;
+}
+
+QString decodeCp1252(const unsigned char *p, qsizetype n, qsizetype units)
+{
+    QString out = newText(units);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    const auto at = [p](qsizetype k) { return char16_t(p[k]); };
+    qsizetype i = 0;
+    while (i < n) {
+        if (copyAsciiRun(p, i, n, o))
+            continue;
+        const unsigned char c = p[i];
+        if (c == '\r' || c == '\n')
+            i = putLineEnd(c, i, n, at, o);
+        else
+            *o++ = kCp1252[c];
+        ++i;
+    }
+    return out;
+}
+
+DecodedText decodeUtf16(const unsigned char *p, qsizetype n, bool bigEndian)
+{
+    const qsizetype count = n / 2;
+    const auto at = [p, bigEndian](qsizetype k) {
+        return bigEndian ? char16_t((p[2 * k] << 8) | p[2 * k + 1])
+                         : char16_t(p[2 * k] | (p[2 * k + 1] << 8));
+    };
+    Scan s;
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t c = at(i);
+        if (c == u'\r' || c == u'\n')
+            countLineEnd(c, i, count, at, s);
+    }
+    DecodedText result;
+    result.form = {bigEndian ? TextEncoding::Utf16BE : TextEncoding::Utf16LE, true,
+                   s.hasLf && !s.hasCr};
+    result.text = newText(count + s.loneEnds);
+    char16_t *o = reinterpret_cast<char16_t *>(result.text.data());
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t c = at(i);
+        if (c == u'\r' || c == u'\n')
+            i = putLineEnd(c, i, count, at, o);
+        else
+            *o++ = c;
+    }
+    return result;
+}
+
+// The parts of a text to encode, read one after the other.
+class Parts {
+public:
+    explicit Parts(std::initializer_list<QStringView> parts) : m_parts(parts) {}
+    qsizetype size() const
+    {
+        qsizetype n = 0;
+        for (QStringView p : m_parts)
+            n += p.size();
+        return n;
+    }
+    // True when the unit after position i of part k is an LF (in the next non-empty part, when
+    // i is the last of its own).
+    bool lfAfter(const QStringView *part, qsizetype i) const
+    {
+        if (i + 1 < part->size())
+            return (*part)[i + 1] == u'\n';
+        for (++part; part != m_parts.end(); ++part) {
+            if (!part->isEmpty())
+                return part->front() == u'\n';
+        }
+        return false;
+    }
+    const QStringView *begin() const { return m_parts.begin(); }
+    const QStringView *end() const { return m_parts.end(); }
+
+private:
+    std::initializer_list<QStringView> m_parts;
+};
+
+// Four ASCII units (and no CR, when the CRs of CR LF pairs are dropped), narrowed; false when
+// the next four are not such.
+inline bool copyAsciiUnits(const char16_t *d, qsizetype &i, qsizetype n, bool lfOnly, char *&o)
+{
+    if (i + 4 > n)
+        return false;
+    const uint64_t v = load64(d + i);
+    if ((v & 0xFF80FF80FF80FF80) || (lfOnly && holds(v, '\r', kUnitOnes, kUnitHigh)))
+        return false;
+    for (int k = 0; k < 4; ++k)
+        o[k] = char(d[i + k]);
+    o += 4;
+    i += 4;
+    return true;
+}
+
+// Windows-1252 bytes, or nothing when a character has none.
+std::optional<QByteArray> encodeCp1252(const Parts &parts, bool lfOnly)
+{
+    QByteArray out = newBytes(parts.size());
+    char *o = out.data();
+    for (const QStringView *part = parts.begin(); part != parts.end(); ++part) {
+        const char16_t *d = part->utf16();
+        const qsizetype n = part->size();
+        qsizetype i = 0;
+        while (i < n) {
+            if (copyAsciiUnits(d, i, n, lfOnly, o))
+                continue;
+            const char16_t u = d[i];
+            if (!(lfOnly && u == u'\r' && parts.lfAfter(part, i))) {
+                const int b =
+                    (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? u : windows1252Byte(QChar(u));
+                if (b < 0)
+                    return std::nullopt;
+                *o++ = char(b);
+            }
+            ++i;
+        }
+    }
+    out.truncate(o - out.data());
+    return out;
+}
+
+QByteArray encodeUtf8(const Parts &parts, bool lfOnly, bool byteOrderMark)
+{
+    const qsizetype total = parts.size();
+    // Room for a text of few accents; more is made as it is needed.
+    QByteArray out = newBytes(total + total / 16 + 64);
+    char *o = out.data();
+    // Room for at least bytes more.
+    const auto reserve = [&out, &o](qsizetype bytes) {
+        const qsizetype used = o - out.data();
+        if (out.size() - used < bytes) {
+            out.resize(std::max(used + bytes, out.size() + out.size() / 2));
+            o = out.data() + used;
+        }
+    };
+    if (byteOrderMark) {
+        std::memcpy(o, "\xEF\xBB\xBF", 3);
+        o += 3;
+    }
+    const auto put3 = [&o](char32_t cp) {
+        *o++ = char(0xE0 | (cp >> 12));
+        *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = char(0x80 | (cp & 0x3F));
+    };
+    char16_t high = 0; // a high surrogate waiting for its low half, maybe in the next part
+    constexpr qsizetype kChunk = 4096;
+    for (const QStringView *part = parts.begin(); part != parts.end(); ++part) {
+        const char16_t *d = part->utf16();
+        const qsizetype n = part->size();
+        qsizetype i = 0;
+        while (i < n) {
+            // A unit writes at most 6 bytes: a waiting lone high half, then its own 3.
+            reserve(6 * kChunk + 8);
+            const qsizetype chunkEnd = std::min(n, i + kChunk);
+            while (i < chunkEnd) {
+                if (!high && copyAsciiUnits(d, i, chunkEnd, lfOnly, o))
+                    continue;
+                const char16_t u = d[i++];
+                if (high && (u < 0xDC00 || u > 0xDFFF)) {
+                    put3(0xFFFD); // half a character cannot be UTF-8
+                    high = 0;
+                }
+                if (u < 0x80) {
+                    if (!(lfOnly && u == u'\r' && parts.lfAfter(part, i - 1)))
+                        *o++ = char(u);
+                } else if (u < 0x800) {
+                    *o++ = char(0xC0 | (u >> 6));
+                    *o++ = char(0x80 | (u & 0x3F));
+                } else if (u >= 0xD800 && u <= 0xDBFF) {
+                    high = u;
+                } else if (u >= 0xDC00 && u <= 0xDFFF) {
+                    if (!high) {
+                        put3(0xFFFD);
+                        continue;
+                    }
+                    const char32_t cp = 0x10000 + ((char32_t(high) - 0xD800) << 10) + (u - 0xDC00);
+                    high = 0;
+                    *o++ = char(0xF0 | (cp >> 18));
+                    *o++ = char(0x80 | ((cp >> 12) & 0x3F));
+                    *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+                    *o++ = char(0x80 | (cp & 0x3F));
+                } else {
+                    put3(u);
+                }
+            }
+        }
+    }
+    if (high) {
+        reserve(3);
+        put3(0xFFFD);
+    }
+    out.truncate(o - out.data());
+    return out;
+}
+
+QByteArray encodeUtf16(const Parts &parts, bool lfOnly, bool bigEndian)
+{
+    QByteArray out = newBytes(2 * parts.size() + 2);
+    char *o = out.data();
+    const auto put = [&o, bigEndian](char16_t u) {
+        *o++ = char(bigEndian ? u >> 8 : u & 0xFF);
+        *o++ = char(bigEndian ? u & 0xFF : u >> 8);
+    };
+    put(0xFEFF);
+    for (const QStringView *part = parts.begin(); part != parts.end(); ++part) {
+        const char16_t *d = part->utf16();
+        const qsizetype n = part->size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!(lfOnly && d[i] == u'\r' && parts.lfAfter(part, i)))
+                put(d[i]);
+        }
+    }
+    out.truncate(o - out.data());
+    return out;
 }
 
 } // namespace
 
 QString decodeWindows1252(QByteArrayView bytes)
 {
-    // Latin-1 is right for every byte but 0x80..0x9F, which are then looked up.
-    QString out = QString::fromLatin1(bytes);
-    char16_t *d = reinterpret_cast<char16_t *>(out.data());
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        if (d[i] >= 0x80 && d[i] < 0xA0)
-            d[i] = kCp1252High[d[i] - 0x80];
-    }
+    QString out = newText(bytes.size());
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    for (const char c : bytes)
+        *o++ = kCp1252[static_cast<unsigned char>(c)];
     return out;
 }
 
@@ -85,101 +459,71 @@ int windows1252Byte(QChar c)
 
 QString normalizeLineEnds(const QString &text)
 {
-    const QChar *d = text.constData();
+    const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
-    qsizetype lone = 0;
+    const auto at = [d](qsizetype k) { return d[k]; };
+    Scan s;
     for (qsizetype i = 0; i < n; ++i) {
-        if (d[i] == u'\r') {
-            if (i + 1 < n && d[i + 1] == u'\n')
-                ++i;
-            else
-                ++lone;
-        } else if (d[i] == u'\n') {
-            ++lone;
-        }
-    }
-    if (lone == 0)
-        return text;
-    QString out;
-    out.reserve(n + lone);
-    qsizetype run = 0; // start of the text since the last line end
-    for (qsizetype i = 0; i < n; ++i) {
-        if (d[i] != u'\r' && d[i] != u'\n')
+        if (i + 4 <= n && !holdsLineEndUnit(load64(d + i))) {
+            i += 3;
             continue;
-        out.append(QStringView(d + run, i - run));
-        out.append(QStringLiteral("\r\n"));
-        if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
-            ++i;
-        run = i + 1;
+        }
+        if (d[i] == u'\r' || d[i] == u'\n')
+            countLineEnd(d[i], i, n, at, s);
     }
-    out.append(QStringView(d + run, n - run));
+    if (s.loneEnds == 0)
+        return text;
+    QString out = newText(n + s.loneEnds);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] == u'\r' || d[i] == u'\n')
+            i = putLineEnd(d[i], i, n, at, o);
+        else
+            *o++ = d[i];
+    }
     return out;
 }
 
-DecodedText decodeText(const QByteArray &bytes)
+DecodedText decodeText(QByteArrayView bytes)
 {
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    qsizetype n = bytes.size();
+    if (n >= 2 && n % 2 == 0 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)))
+        return decodeUtf16(p + 2, n - 2, p[0] == 0xFE);
+
     DecodedText result;
-    QByteArrayView body(bytes);
-    bool multiByte = false;
-    if (body.startsWith("\xEF\xBB\xBF")) {
-        body = body.sliced(3);
-        result.form.byteOrderMark = true;
-    }
-    if (isValidUtf8(body, multiByte) && (multiByte || result.form.byteOrderMark)) {
-        result.form.encoding = TextEncoding::Utf8;
-        result.text = QString::fromUtf8(body);
+    const bool utf8Mark = bytes.startsWith("\xEF\xBB\xBF");
+    const Scan s = scanBytes(p, n);
+    if (s.utf8 && (s.multiByte || utf8Mark)) {
+        const int skip = utf8Mark ? 3 : 0;
+        // The mark decodes to one unit, which is not part of the text.
+        result.text = decodeUtf8(p + skip, n - skip, s.utf8Units - skip / 3 + s.loneEnds);
+        result.form = {TextEncoding::Utf8, utf8Mark, s.hasLf && !s.hasCr};
     } else {
-        result.form.byteOrderMark = false;
-        body = QByteArrayView(bytes);
-        result.form.encoding = TextEncoding::Windows1252;
-        result.text = decodeWindows1252(body);
+        result.text = decodeCp1252(p, n, n + s.loneEnds);
+        result.form = {TextEncoding::Windows1252, false, s.hasLf && !s.hasCr};
     }
-    result.form.lfOnly = bytes.contains('\n') && !bytes.contains('\r');
-    result.text = normalizeLineEnds(result.text);
     return result;
 }
 
-QByteArray encodeText(const QString &text, TextFileForm &form)
+QByteArray encodeText(std::initializer_list<QStringView> list, TextFileForm &form)
 {
-    QString body = text;
-    if (form.lfOnly)
-        body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (form.encoding == TextEncoding::Windows1252) {
-        QByteArray out(body.size(), Qt::Uninitialized);
-        char *o = out.data();
-        const char16_t *in = reinterpret_cast<const char16_t *>(body.constData());
-        bool representable = true;
-        for (qsizetype i = 0; i < body.size(); ++i) {
-            const char16_t u = in[i];
-            // Most characters are their own byte; only the rest need the table.
-            const int b = (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? u : windows1252Byte(QChar(u));
-            if (b < 0) {
-                representable = false;
-                break;
-            }
-            o[i] = static_cast<char>(b);
-        }
-        if (representable)
-            return out;
+    const Parts units(list);
+    switch (form.encoding) {
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        form.byteOrderMark = true;
+        return encodeUtf16(units, form.lfOnly, form.encoding == TextEncoding::Utf16BE);
+    case TextEncoding::Windows1252:
+        if (std::optional<QByteArray> bytes = encodeCp1252(units, form.lfOnly))
+            return std::move(*bytes);
         form.encoding = TextEncoding::Utf8;
         form.byteOrderMark = false;
+        break;
+    case TextEncoding::Utf8:
+        break;
     }
-    QByteArray out = body.toUtf8();
-    if (form.byteOrderMark)
-        out.prepend("\xEF\xBB\xBF");
-    return out;
-}
-
-bool writeFileAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return encodeUtf8(units, form.lfOnly, form.byteOrderMark);
 }
 
 } // namespace host

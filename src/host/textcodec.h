@@ -1,18 +1,22 @@
 #pragma once
 
+#include "host/fileio.h" // the files themselves are read and written there
+
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
 
-// Reading and writing plain-text files: encoding detection, line ends, atomic saving.
+// Plain-text files in memory: encoding detection, decoding and encoding, line ends. Each of
+// decoding and encoding reads its input once and writes its output once, with no copy between.
 
 namespace host {
 
-enum class TextEncoding { Utf8, Windows1252 };
+enum class TextEncoding { Utf8, Windows1252, Utf16LE, Utf16BE };
 
 // How a text file was stored, so that saving can write it back the same way.
 struct TextFileForm {
     TextEncoding encoding = TextEncoding::Utf8;
-    bool byteOrderMark = false; // a UTF-8 BOM stood at the start
+    bool byteOrderMark = false; // a byte-order mark stood at the start (always, for UTF-16)
     bool lfOnly = false;        // line ends were lone LFs (and no CR at all)
 };
 
@@ -21,25 +25,28 @@ struct DecodedText {
     TextFileForm form;
 };
 
-// UTF-8 when the bytes are valid UTF-8 holding a multi-byte sequence or a BOM (which is
-// dropped); else Windows-1252, whose five undefined bytes become U+0081, U+008D, U+008F,
-// U+0090 and U+009D, so every byte survives a round trip. Lone CR and lone LF become CR LF.
-DecodedText decodeText(const QByteArray &bytes);
+// A file starting with FF FE or FE FF (and of an even length) is UTF-16 of that byte order.
+// Otherwise UTF-8 when the bytes are valid UTF-8 holding a multi-byte sequence or a UTF-8
+// byte-order mark (both marks are dropped from the text); else Windows-1252, whose five
+// undefined bytes become U+0081, U+008D, U+008F, U+0090 and U+009D, so every byte survives a
+// round trip. Lone CR and lone LF become CR LF.
+DecodedText decodeText(QByteArrayView bytes);
 
 // Decoded Windows-1252 with the five undefined bytes kept, no line-end change.
 QString decodeWindows1252(QByteArrayView bytes);
 // The byte of c in Windows-1252, or -1 when Windows-1252 has no byte for it.
 int windows1252Byte(QChar c);
 
-// Text (CR LF line ends) in the given form. A text that Windows-1252 cannot hold is written
-// as UTF-8, and the form is updated to say so.
-QByteArray encodeText(const QString &text, TextFileForm &form);
+// The parts, one after the other, as the bytes of a file in the given form: CR LF pairs become
+// LF for an LF-only form. A text that Windows-1252 cannot hold is written as UTF-8 (without a
+// byte-order mark), and the form is updated to say so.
+QByteArray encodeText(std::initializer_list<QStringView> parts, TextFileForm &form);
+inline QByteArray encodeText(QStringView text, TextFileForm &form)
+{
+    return encodeText({text}, form);
+}
 
-// Every lone CR and lone LF made into CR LF.
+// Every lone CR and lone LF made into CR LF (text itself, shared, when it has none).
 QString normalizeLineEnds(const QString &text);
-
-// Writes to a temporary file in the same folder, flushes it, then renames it over path.
-// Returns false, leaving any old file untouched, when something fails.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 } // namespace host

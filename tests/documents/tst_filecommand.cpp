@@ -1,9 +1,10 @@
 #include "book/form2.h"
 #include "core/form1.h"
 #include "documents/filecommand.h"
-#include "host/richtextbox.h"
 #include "editorfixture.h"
+#include "host/richtextbox.h"
 #include "scriptedhost.h"
+#include "smallfilesystem.h"
 #include "testfiles.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+
+#include <sys/stat.h>
 
 // The File menu as a user drives it, every dialog answered by the script.
 class TestFileCommand : public QObject {
@@ -33,6 +37,11 @@ private slots:
     void insertFile();
     void clipboardCommands();
     void binaryFileComesBackByteForByte();
+    void utf16FileComesBackByteForByte_data();
+    void utf16FileComesBackByteForByte();
+    void fullDiskKeepsTheOldFileAndTheEdits();
+    void whatIsNotAFileIsNeitherReadNorReplaced();
+    void busyPointerWhileOpening();
     void libraryHandOver();
 
 private:
@@ -318,6 +327,18 @@ void TestFileCommand::insertFile()
     m_form->RTB->SetSelLength(9);
     QCOMPARE(m_form->RTB->SelBold(), std::optional<bool>(true));
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
+
+    // An inserted document's book sidecar is not text, and its book state is not this one's.
+    m_form->RTB->SetText(QStringLiteral("<>"));
+    const QString withSidecar = path(QStringLiteral("capitolo.txt"));
+    writeFile(withSidecar, "Capitolo\r\ntesto\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 10 0 "
+                           "\r\n* INDICE * \r\nCapitolo Pag 1\r\n\r\n");
+    m_form->RTB->SetSelStart(1);
+    m_host.queueFile(withSidecar);
+    FileCommand(*m_form, 11);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("<Capitolo\r\ntesto\r\n>"));
+    QCOMPARE(m_state->PageCount, int16_t(0));
+    QVERIFY(m_state->IndexItem[1].isEmpty());
 }
 
 void TestFileCommand::clipboardCommands()
@@ -369,6 +390,103 @@ void TestFileCommand::binaryFileComesBackByteForByte()
     m_form->RTB->undo();
     FileCommand(*m_form, 1);
     QCOMPARE(readAll(doc), bytes);
+}
+
+void TestFileCommand::utf16FileComesBackByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString text = QString::fromUtf8("Città\r\nè \U0001F600\r\n");
+    const auto encode = [](const QString &t, bool bigEndian) {
+        QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (QChar c : t) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+        }
+        return out;
+    };
+    QTest::newRow("little endian, CR LF") << encode(text, false) << text;
+    QTest::newRow("big endian, CR LF") << encode(text, true) << text;
+    QTest::newRow("little endian, LF")
+        << encode(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), false)
+        << text;
+}
+
+void TestFileCommand::utf16FileComesBackByteForByte()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const QString doc = path(QStringLiteral("unicode.txt"));
+    writeFile(doc, bytes);
+    open(doc);
+    QCOMPARE(m_form->RTB->Text(), text);
+    FileCommand(*m_form, 1);
+    QCOMPARE(readAll(doc), bytes);
+
+    // Changed, it stays UTF-16 of the same order.
+    m_form->RTB->SetSelStart(0);
+    m_form->RTB->SetSelText(QStringLiteral("X"));
+    FileCommand(*m_form, 1);
+    const QByteArray saved = readAll(doc);
+    QCOMPARE(saved.left(2), bytes.left(2));
+    QCOMPARE(saved.size(), bytes.size() + 2);
+}
+
+void TestFileCommand::fullDiskKeepsTheOldFileAndTheEdits()
+{
+    SmallFilesystem fs;
+    if (!fs.mounted())
+        QSKIP(qPrintable(fs.why()));
+    const QString doc = fs.filePath(QStringLiteral("breve.txt"));
+    writeFile(doc, "prima riga\r\nseconda\r\n");
+    open(doc);
+    fs.fill();
+    m_form->RTB->SetSelStart(0);
+    m_form->RTB->SetSelText(QStringLiteral("nuova "));
+    m_host.queueMsgBox(HostServices::kOk);
+    FileCommand(*m_form, 1);
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il file ") + doc + QStringLiteral(" non è un file valido di testo"));
+    QCOMPARE(readAll(doc), QByteArray("prima riga\r\nseconda\r\n"));
+    QVERIFY(m_form->RTB->document()->isModified());
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("nuova prima riga\r\nseconda\r\n"));
+}
+
+void TestFileCommand::whatIsNotAFileIsNeitherReadNorReplaced()
+{
+    const QString fifo = path(QStringLiteral("coda.txt"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    // Opened, a FIFO with no writer would keep the editor waiting for ever.
+    m_host.queueFile(fifo);
+    m_host.queueMsgBox(HostServices::kOk);
+    FileCommand(*m_form, 0);
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il file ") + fifo + QStringLiteral(" non è un file valido di testo"));
+
+    m_form->RTB->SetText(QStringLiteral("testo"));
+    m_host.queueFile(fifo);
+    m_host.queueMsgBox(HostServices::kOk);
+    FileCommand(*m_form, 2);
+    QVERIFY(m_host.dialogs().last().prompt.startsWith(QStringLiteral("Impossibile salvare su ") +
+                                                      fifo));
+    QCOMPARE(m_form->windowTitle(), fifo + QStringLiteral(" File non valido"));
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    QVERIFY(m_form->RTB->document()->isModified());
+}
+
+void TestFileCommand::busyPointerWhileOpening()
+{
+    const QString doc = path(QStringLiteral("lungo.txt"));
+    writeFile(doc, "Titolo\r\ntesto\r\n");
+    QList<int> pointers;
+    const auto connection = connect(m_form->RTB->document(), &QTextDocument::contentsChange, this,
+                                    [&] { pointers << m_host.pointer; });
+    open(doc);
+    disconnect(connection);
+    QVERIFY(!pointers.isEmpty());
+    QVERIFY(std::all_of(pointers.begin(), pointers.end(), [](int p) { return p == 11; }));
+    QCOMPARE(m_host.pointer, 0);
 }
 
 void TestFileCommand::libraryHandOver()

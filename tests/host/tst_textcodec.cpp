@@ -1,11 +1,35 @@
 #include "host/textcodec.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 
 using host::TextEncoding;
+
+Q_DECLARE_METATYPE(host::TextEncoding)
+
+namespace {
+
+QByteArray corpusBook(const QString &name)
+{
+    QFile file(QStringLiteral(PAGINOR_CORPUS "/texts/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// text as UTF-16 bytes of the given order, with a byte-order mark.
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+} // namespace
 
 class TestTextCodec : public QObject {
     Q_OBJECT
@@ -13,43 +37,79 @@ private slots:
     void detectsEncodingAndLineEnds_data();
     void detectsEncodingAndLineEnds();
     void everyWindows1252ByteSurvives();
-    void corpusFilesRoundTrip_data();
-    void corpusFilesRoundTrip();
+    void filesRoundTripByteForByte_data();
+    void filesRoundTripByteForByte();
+    void decodesAsQtDoes();
+    void encodesPartsAsOneText_data();
+    void encodesPartsAsOneText();
     void unrepresentableTextFallsBackToUtf8();
-    void atomicWriteReplacesOrLeavesOldFile();
 };
 
 void TestTextCodec::detectsEncodingAndLineEnds_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<TextEncoding>("encoding");
     QTest::addColumn<bool>("bom");
     QTest::addColumn<bool>("lfOnly");
 
-    QTest::newRow("ascii is 1252") << QByteArray("abc\r\ndef") << "abc\r\ndef" << false << false << false;
-    QTest::newRow("utf8 accents") << QByteArray("perch\xC3\xA9\n") << QString::fromUtf8("perché\r\n") << true << false << true;
-    QTest::newRow("utf8 bom only ascii") << QByteArray("\xEF\xBB\xBFxy") << "xy" << true << true << false;
-    QTest::newRow("1252 quotes") << QByteArray("\x93" "ciao\x94") << QString::fromUtf8("“ciao”") << false << false << false;
-    QTest::newRow("overlong is not utf8") << QByteArray("\xC0\xAF") << QString::fromUtf8("À¯") << false << false << false;
-    QTest::newRow("surrogate is not utf8") << QByteArray("\xED\xA0\x80") << QString::fromUtf8("í\u00A0€") << false << false << false;
-    QTest::newRow("truncated sequence") << QByteArray("a\xC3") << QString::fromUtf8("aÃ") << false << false << false;
-    QTest::newRow("lone cr") << QByteArray("a\rb\r") << "a\r\nb\r\n" << false << false << false;
-    QTest::newRow("mixed ends") << QByteArray("a\nb\r\nc\rd") << "a\r\nb\r\nc\r\nd" << false << false << false;
-    QTest::newRow("lf then cr pair") << QByteArray("a\n\rb") << "a\r\n\r\nb" << false << false << false;
-    QTest::newRow("empty") << QByteArray() << QString() << false << false << false;
+    const auto utf8 = TextEncoding::Utf8, cp1252 = TextEncoding::Windows1252;
+    QTest::newRow("ascii is 1252")
+        << QByteArray("abc\r\ndef") << "abc\r\ndef" << cp1252 << false << false;
+    QTest::newRow("utf8 accents") << QByteArray("perch\xC3\xA9\n")
+                                  << QString::fromUtf8("perché\r\n") << utf8 << false << true;
+    QTest::newRow("utf8 bom only ascii")
+        << QByteArray("\xEF\xBB\xBFxy") << "xy" << utf8 << true << false;
+    QTest::newRow("utf8 four bytes")
+        << QByteArray("a\xF0\x9F\x98\x80\r") << QString::fromUtf8("a\U0001F600\r\n") << utf8
+        << false << false;
+    QTest::newRow("1252 quotes") << QByteArray("\x93"
+                                               "ciao\x94")
+                                 << QString::fromUtf8("“ciao”") << cp1252 << false << false;
+    QTest::newRow("overlong is not utf8")
+        << QByteArray("\xC0\xAF") << QString::fromUtf8("À¯") << cp1252 << false << false;
+    QTest::newRow("surrogate is not utf8")
+        << QByteArray("\xED\xA0\x80") << QString::fromUtf8("í\u00A0€") << cp1252 << false << false;
+    QTest::newRow("truncated sequence")
+        << QByteArray("a\xC3") << QString::fromUtf8("aÃ") << cp1252 << false << false;
+    QTest::newRow("bad byte after utf8")
+        << QByteArray("\xC3\xA9\n\xFF\n") << QString::fromUtf8("Ã©\r\nÿ\r\n") << cp1252 << false
+        << true;
+    QTest::newRow("lone cr") << QByteArray("a\rb\r") << "a\r\nb\r\n" << cp1252 << false << false;
+    QTest::newRow("mixed ends") << QByteArray("a\nb\r\nc\rd") << "a\r\nb\r\nc\r\nd" << cp1252
+                                << false << false;
+    QTest::newRow("lf then cr pair")
+        << QByteArray("a\n\rb") << "a\r\n\r\nb" << cp1252 << false << false;
+    QTest::newRow("empty") << QByteArray() << QString() << cp1252 << false << false;
+    QTest::newRow("utf16 le") << utf16(QStringLiteral("città\r\nx"), false)
+                              << QStringLiteral("città\r\nx") << TextEncoding::Utf16LE << true
+                              << false;
+    QTest::newRow("utf16 be lone lf") << utf16(QStringLiteral("a\nb\n"), true) << "a\r\nb\r\n"
+                                      << TextEncoding::Utf16BE << true << true;
+    QTest::newRow("utf16 le lone cr") << utf16(QStringLiteral("a\rb"), false) << "a\r\nb"
+                                      << TextEncoding::Utf16LE << true << false;
+    // CR and LF bytes inside UTF-16 characters are not line ends.
+    QTest::newRow("utf16 le crlf bytes in chars")
+        << utf16(QString(QChar(0x0D0A)), false) << QString(QChar(0x0D0A)) << TextEncoding::Utf16LE
+        << true << false;
+    QTest::newRow("utf16 mark alone")
+        << QByteArray("\xFF\xFE") << QString() << TextEncoding::Utf16LE << true << false;
+    QTest::newRow("odd length is not utf16")
+        << QByteArray("\xFF\xFE"
+                      "a")
+        << QString::fromUtf8("ÿþa") << cp1252 << false << false;
 }
 
 void TestTextCodec::detectsEncodingAndLineEnds()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QFETCH(bool, utf8);
+    QFETCH(TextEncoding, encoding);
     QFETCH(bool, bom);
     QFETCH(bool, lfOnly);
     const host::DecodedText d = host::decodeText(bytes);
     QCOMPARE(d.text, text);
-    QCOMPARE(d.form.encoding == TextEncoding::Utf8, utf8);
+    QCOMPARE(d.form.encoding, encoding);
     QCOMPARE(d.form.byteOrderMark, bom);
     QCOMPARE(d.form.lfOnly, lfOnly);
 }
@@ -71,27 +131,99 @@ void TestTextCodec::everyWindows1252ByteSurvives()
     QCOMPARE(d.form.encoding, TextEncoding::Windows1252);
 }
 
-void TestTextCodec::corpusFilesRoundTrip_data()
+void TestTextCodec::filesRoundTripByteForByte_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("utf8");
-    QTest::newRow("latin-1 crlf") << "promessi_sposi.txt" << false;
-    QTest::newRow("utf-8 bom crlf") << "divina_commedia.txt" << true;
-    QTest::newRow("utf-8 lf") << "aquile_della_steppa.txt" << true;
-    QTest::newRow("cp1252 crlf") << "divina_commedia_1997_cp1252.txt" << false;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("encoding");
+    const QByteArray promessi = corpusBook(QStringLiteral("promessi_sposi.txt"));
+    const QString aquile = QString::fromUtf8(corpusBook(QStringLiteral("aquile_della_steppa.txt")));
+    const QString divina =
+        QString::fromUtf8(corpusBook(QStringLiteral("divina_commedia.txt")).mid(3));
+    QTest::newRow("latin-1 crlf") << promessi << TextEncoding::Windows1252;
+    QTest::newRow("utf-8 bom crlf")
+        << corpusBook(QStringLiteral("divina_commedia.txt")) << TextEncoding::Utf8;
+    QTest::newRow("utf-8 lf") << aquile.toUtf8() << TextEncoding::Utf8;
+    QTest::newRow("cp1252 crlf") << corpusBook(QStringLiteral("divina_commedia_1997_cp1252.txt"))
+                                 << TextEncoding::Windows1252;
+    QTest::newRow("utf-16 le crlf") << utf16(divina, false) << TextEncoding::Utf16LE;
+    QTest::newRow("utf-16 be crlf") << utf16(divina, true) << TextEncoding::Utf16BE;
+    QTest::newRow("utf-16 le lf") << utf16(aquile, false) << TextEncoding::Utf16LE;
+    // Windows "Unicode" files may hold halves of characters; they come back as they were.
+    QTest::newRow("utf-16 lone surrogates") << utf16(QString::fromUtf16(u"a\xD800"
+                                                                        u"b\r\n\xDC00"),
+                                                     false)
+                                            << TextEncoding::Utf16LE;
 }
 
-void TestTextCodec::corpusFilesRoundTrip()
+void TestTextCodec::filesRoundTripByteForByte()
 {
-    QFETCH(QString, name);
-    QFETCH(bool, utf8);
-    QFile file(QStringLiteral(PAGINOR_CORPUS "/texts/") + name);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, encoding);
+    QVERIFY(bytes.size() > 2);
     host::DecodedText d = host::decodeText(bytes);
-    QCOMPARE(d.form.encoding == TextEncoding::Utf8, utf8);
+    QCOMPARE(d.form.encoding, encoding);
     QVERIFY(!d.text.contains(QRegularExpression(QStringLiteral("\r(?!\n)|(?<!\r)\n"))));
     QCOMPARE(host::encodeText(d.text, d.form), bytes);
+    QCOMPARE(d.form.encoding, encoding);
+}
+
+void TestTextCodec::decodesAsQtDoes()
+{
+    // Random byte strings, mostly valid UTF-8 with line ends of every kind: whatever the codec
+    // takes for UTF-8 it decodes as Qt does, and everything else as Windows-1252.
+    QRandomGenerator random(9);
+    const QString alphabet = QString::fromUtf8("ab \r\n\r\nàé€\U0001F600\u2029");
+    for (int round = 0; round < 2000; ++round) {
+        QString source;
+        for (int n = random.bounded(40); n > 0; --n)
+            source += alphabet.mid(random.bounded(alphabet.size()), 1);
+        QByteArray bytes = source.toUtf8();
+        if (random.bounded(4) == 0 && !bytes.isEmpty())
+            bytes[random.bounded(bytes.size())] = char(random.bounded(256));
+        const host::DecodedText d = host::decodeText(bytes);
+        const bool multiByte =
+            std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; });
+        QCOMPARE(d.form.encoding == TextEncoding::Utf8, multiByte && bytes.isValidUtf8());
+        const QString expected = d.form.encoding == TextEncoding::Utf8
+                                     ? QString::fromUtf8(bytes)
+                                     : host::decodeWindows1252(bytes);
+        QCOMPARE(d.text, host::normalizeLineEnds(expected));
+        host::TextFileForm form = d.form;
+        QCOMPARE(host::decodeText(host::encodeText(d.text, form)).text, d.text);
+    }
+}
+
+void TestTextCodec::encodesPartsAsOneText_data()
+{
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<bool>("lfOnly");
+    for (const auto &[name, encoding] :
+         {std::pair{"utf-8", TextEncoding::Utf8}, std::pair{"1252", TextEncoding::Windows1252},
+          std::pair{"utf-16le", TextEncoding::Utf16LE},
+          std::pair{"utf-16be", TextEncoding::Utf16BE}}) {
+        QTest::addRow("%s crlf", name) << encoding << false;
+        QTest::addRow("%s lf", name) << encoding << true;
+    }
+}
+
+void TestTextCodec::encodesPartsAsOneText()
+{
+    QFETCH(TextEncoding, encoding);
+    QFETCH(bool, lfOnly);
+    // A CR LF pair and a surrogate pair (where the encoding has one) each split between two
+    // parts, an empty part between.
+    const bool cp1252 = encoding == TextEncoding::Windows1252;
+    const QString a = QString::fromUtf8("Perché\r\nfine\r");
+    const QString b = QStringLiteral("\n* INDICE * ") + QChar(cp1252 ? 0xE9 : 0xD83D);
+    const QString c = QChar(cp1252 ? 0x20AC : 0xDE00) + QStringLiteral("\r\n");
+    host::TextFileForm one{encoding, false, lfOnly};
+    host::TextFileForm parts = one;
+    const QByteArray expected = host::encodeText(a + b + c, one);
+    QCOMPARE(host::encodeText({a, QString(), b, c}, parts), expected);
+    QCOMPARE(parts.encoding, one.encoding);
+    // What is written reads back as the text.
+    QCOMPARE(host::decodeText(expected).text, a + b + c);
+    QCOMPARE(expected.contains('\r'), !lfOnly);
 }
 
 void TestTextCodec::unrepresentableTextFallsBackToUtf8()
@@ -100,19 +232,14 @@ void TestTextCodec::unrepresentableTextFallsBackToUtf8()
     const QString text = QString::fromUtf8("città \u4E2D");
     QCOMPARE(host::encodeText(text, form), text.toUtf8());
     QCOMPARE(form.encoding, TextEncoding::Utf8);
-}
 
-void TestTextCodec::atomicWriteReplacesOrLeavesOldFile()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.txt"));
-    QVERIFY(host::writeFileAtomically(path, "old"));
-    QVERIFY(host::writeFileAtomically(path, "new"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("new"));
-    QVERIFY(!host::writeFileAtomically(dir.filePath(QStringLiteral("missing/b.txt")), "x"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+    // Halves of characters cannot be UTF-8: each is written as the replacement character.
+    host::TextFileForm utf8;
+    QCOMPARE(host::encodeText(QString::fromUtf16(u"a\xD800"
+                                                 u"b\xDC00"),
+                              utf8),
+             QByteArray("a\xEF\xBF\xBD"
+                        "b\xEF\xBF\xBD"));
 }
 
 QTEST_GUILESS_MAIN(TestTextCodec)

@@ -1,0 +1,219 @@
+#include "host/fileio.h"
+
+#include "host/bigbuffer.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+// A file descriptor closed when it goes out of scope (unless released).
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n =
+            ::write(fd, data, static_cast<size_t>(std::min<qsizetype>(size, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// fsync, where the file system can sync at all.
+bool syncFile(int fd)
+{
+    if (::fsync(fd) == 0)
+        return true;
+    return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+}
+
+// A new file beside target, created with 0666 less the umask; its name, or nothing.
+std::optional<QByteArray> createSibling(const QByteArray &target, int &fd)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    const QByteArray name = slash < 0 ? target : target.mid(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temp = folder + '.' + name + '.' +
+                                QByteArray::number(QRandomGenerator::global()->generate(), 36) +
+                                ".tmp";
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return temp;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Where a save to path writes: the regular file that path names, through any symbolic links (so
+// that a link stays a link), or a new file. Nothing with result set when it cannot be a document:
+// something other than a regular file, or a file reached through /proc (as /dev/stdout is: such
+// a name stands for an open stream, whose file a rename would wipe).
+std::optional<QByteArray> saveTarget(QByteArray path, bool &exists, struct stat &old,
+                                     WriteResult &result)
+{
+    result = WriteResult::NotRegularFile;
+    for (int hop = 0; hop < 40; ++hop) {
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray folder = slash < 0    ? QByteArray(".")
+                                  : slash == 0 ? QByteArray("/")
+                                               : path.left(slash);
+        char *real = ::realpath(folder.constData(), nullptr);
+        if (!real) {
+            result = WriteResult::Failed;
+            return std::nullopt;
+        }
+        const QByteArray realFolder(real);
+        std::free(real);
+        if (realFolder == "/proc" || realFolder.startsWith("/proc/"))
+            return std::nullopt;
+        const QByteArray name = path.mid(slash + 1);
+        const QByteArray full = (realFolder == "/" ? QByteArray() : realFolder) + '/' + name;
+        if (::lstat(full.constData(), &old) != 0) {
+            exists = false;
+            if (errno == ENOENT)
+                return full;
+            result = WriteResult::Failed;
+            return std::nullopt;
+        }
+        if (!S_ISLNK(old.st_mode)) {
+            exists = true;
+            if (!S_ISREG(old.st_mode))
+                return std::nullopt;
+            return full;
+        }
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(full.constData(), link.data(), link.size());
+        if (n < 0 || n >= link.size()) {
+            result = WriteResult::Failed;
+            return std::nullopt;
+        }
+        link.truncate(n);
+        path = link.startsWith('/') ? link : realFolder + '/' + link;
+    }
+    result = WriteResult::Failed; // a loop of links
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QByteArray> readRegularFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    // Without blocking, in case the name was swapped for a FIFO since: it is checked again below.
+    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+    preferHugePages(bytes.data(), bytes.size());
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size()) // the file grew since fstat: read on
+            bytes.resize(used + std::max<qsizetype>(used / 2, 65536));
+        const ssize_t n =
+            ::read(fd.get(), bytes.data() + used, static_cast<size_t>(bytes.size() - used));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        used += n;
+    }
+    bytes.truncate(used);
+    return bytes;
+}
+
+WriteResult replaceFile(const QString &path, QByteArrayView bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty())
+        return WriteResult::Failed;
+    bool exists = false;
+    struct stat old;
+    WriteResult refused;
+    const std::optional<QByteArray> target = saveTarget(name, exists, old, refused);
+    if (!target)
+        return refused;
+    int raw = -1;
+    const std::optional<QByteArray> temp = createSibling(*target, raw);
+    if (!temp)
+        return WriteResult::Failed;
+    Fd fd(raw);
+    bool ok = writeAll(fd.get(), bytes.data(), bytes.size());
+    if (ok && exists) {
+        // The owner may only be given away by a privileged user: where it cannot, the file
+        // stays the user's own, which is no failure.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)::fchown(fd.get(), old.st_uid, old.st_gid);
+        ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+    }
+    ok = ok && syncFile(fd.get());
+    ok = ::close(fd.release()) == 0 && ok;
+    ok = ok && ::rename(temp->constData(), target->constData()) == 0;
+    if (!ok) {
+        ::unlink(temp->constData());
+        return WriteResult::Failed;
+    }
+    // The rename itself reaches the disk with the folder; a failure here loses nothing.
+    const qsizetype slash = target->lastIndexOf('/');
+    const QByteArray folder = slash == 0 ? QByteArray("/") : target->left(slash);
+    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        (void)::fsync(dir.get());
+    return WriteResult::Written;
+}
+
+bool writeFileAtomically(const QString &path, QByteArrayView bytes)
+{
+    return replaceFile(path, bytes) == WriteResult::Written;
+}
+
+bool writeStandardOutput(QByteArrayView bytes)
+{
+    if (std::fflush(stdout) != 0 || !writeAll(STDOUT_FILENO, bytes.data(), bytes.size()))
+        return false;
+    struct stat st;
+    return ::fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode) || syncFile(STDOUT_FILENO);
+}
+
+} // namespace host

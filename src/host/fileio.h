@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Whole files read and written with every step checked: a document is only ever read from a
+// regular file, and a save either replaces the file whole or leaves the old one as it was.
+
+namespace host {
+
+// The bytes of the regular file at path (symbolic links followed). Nothing when path names no
+// regular file (a folder, a FIFO, a device: such a file is never opened for reading, so it cannot
+// block) or when reading fails.
+std::optional<QByteArray> readRegularFile(const QString &path);
+
+enum class WriteResult {
+    Written,
+    NotRegularFile, // path exists and is not a regular file (a folder, FIFO, device): refused
+    Failed,         // a write, the sync, the close or the rename failed; any old file is intact
+};
+
+// Replaces the file at path (the file a symbolic link names, for a link) atomically: the bytes go
+// to a new file in the same folder, which is written, synced and closed, each step checked, and
+// only then renamed over path. A replaced file keeps its permission bits, and its owner and group
+// where the user may set them; a new file gets the usual permissions (0666 less the umask).
+WriteResult replaceFile(const QString &path, QByteArrayView bytes);
+
+// replaceFile(path, bytes) == WriteResult::Written.
+bool writeFileAtomically(const QString &path, QByteArrayView bytes);
+
+// Writes the bytes to standard output as a stream, to the end, then flushes it (and syncs it
+// when it is a regular file). False when any of that fails.
+bool writeStandardOutput(QByteArrayView bytes);
+
+} // namespace host
