@@ -84,6 +84,13 @@ void Form1::buildControls()
     connect(RTB, &RichTextBox::KeyDown, this,
             [this](int, int shift) { m_state.LastShift = static_cast<int16_t>(shift); });
     connect(RTB, &RichTextBox::Click, this, &Form1::EditorClick);
+    connect(RTB, &RichTextBox::DblClick, this, [this] {
+        // In the end-of-line-by-click modes a double click is one click: its click command has
+        // run, and the word it selected must not be what the next one replaces.
+        if (m_state.EolClickMode != 0)
+            RTB->SetSelLength(0);
+    });
+    connect(RTB, &RichTextBox::LinesCounted, this, &Form1::writeStatusLine);
 
     Progbar = new QProgressBar(client);
     Progbar->setTextVisible(false);

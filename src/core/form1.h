@@ -118,6 +118,8 @@ private:
     void buildControls();
     void buildMenus();
     void statusLabelClick();
+    // Steps of the layout that write the line count and the status line.
+    void writeStatusLine();
 
     AppState &m_state;
     HostServices &m_host;

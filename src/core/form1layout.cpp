@@ -35,10 +35,25 @@ void Form1::LayoutEditor()
             host::setLeftTwips(Botlett[i], label.left + label.width - (i + 1) * buttonWidth);
     }
 
+    writeStatusLine();
+
+    if (Label3->isVisible()) {
+        const double label3Height = host::geometryTwips(Label3).height;
+        host::setWidthTwips(Label3, RTB->Width());
+        RTB->SetHeight(RTB->Height() - label3Height - 100);
+        host::setTopTwips(Label3, RTB->Top() + RTB->Height() + 50);
+        Label3->raise();
+    }
+}
+
+void Form1::writeStatusLine()
+{
     if (RTB->TextLength() > 50) {
-        // The count is a 16-bit field: a longer text shows the largest count it can hold.
-        m_state.LineCount = static_cast<int16_t>(
-            std::min<int32_t>(RTB->GetLineFromChar(RTB->TextLength() - 2), INT16_MAX));
+        // The count is a 16-bit field: a longer text shows the largest count it can hold, and
+        // the lines past it need no counting. A count that needs much of a big text laid out
+        // arrives when the editor has counted it (LinesCounted).
+        if (const auto last = RTB->CountedLineFromChar(RTB->TextLength() - 2, INT16_MAX))
+            m_state.LineCount = static_cast<int16_t>(std::min<int32_t>(*last, INT16_MAX));
     }
 
     const int32_t caret = RTB->SelStart();
@@ -48,12 +63,4 @@ void Form1::LayoutEditor()
         Label1->setText(readingStatusText(firstLine, lastLine, m_state.LineCount));
     else if (m_state.EolClickMode == 0)
         Label1->setText(caretStatusText(firstLine, m_state.LineCount, caret));
-
-    if (Label3->isVisible()) {
-        const double label3Height = host::geometryTwips(Label3).height;
-        host::setWidthTwips(Label3, RTB->Width());
-        RTB->SetHeight(RTB->Height() - label3Height - 100);
-        host::setTopTwips(Label3, RTB->Top() + RTB->Height() + 50);
-        Label3->raise();
-    }
 }

@@ -85,6 +85,7 @@ void stageTwo(Form1 &form)
     form.UpdateCaption();
     rtb.SetSelStart(0);
     rtb.document()->setModified(false); // the prompt text is no change of the user's
+    rtb.ClearUndoHistory();
     form.LayoutEditor();
 
     form.ShowAbout();

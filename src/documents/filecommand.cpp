@@ -131,6 +131,8 @@ void openOrCreate(Form1 &form, int index)
     RichTextBox::EditGroup group(rtb);
     resetDocument(form);
     rtb.document()->setModified(false); // emptied by us, not by the user
+    // Undo never reaches into the document left behind, even when this one fails to open.
+    rtb.ClearUndoHistory();
     OpenedDocument opened;
     if (index == 6) {
         s.DocPath = QStringLiteral("Nuovo testo.rtf");
@@ -147,6 +149,7 @@ void openOrCreate(Form1 &form, int index)
         s.IsRtf = flag(opened.rich || isRichTextName(s.DocPath));
     }
     rtb.document()->setModified(false);
+    rtb.ClearUndoHistory(); // the history starts with the document
     form.UpdateCaption();
     rtb.SetSelStart(0);
     form.LayoutEditor();

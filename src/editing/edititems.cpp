@@ -81,6 +81,8 @@ WorkTextOutcome transformWorkText(int index, const QString &work, const QString 
         break;
     case Indent:
         out = indentLines(work, roundHalfEven(leadingNumber(answer)), progress);
+        if (!out)
+            return {WorkTextOutcome::Message, {}, kIndentTooLongMessage};
         break;
     case Unindent:
         out = unindentLines(work, progress);

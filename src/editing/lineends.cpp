@@ -109,7 +109,11 @@ QString breakLinesAfter(const QString &work, const QString &after, EditProgress 
                 ++p; // a run of periods is stepped over, whatever the characters looked for
                 continue;
             }
-            text.writeTo(std::min(p + width, text.size()));
+            qsizetype at = std::min(p + width, text.size());
+            // The line end goes after a whole character, never between the halves of a pair.
+            if (text.at(at - 1).isHighSurrogate() && text.at(at).isLowSurrogate())
+                ++at;
+            text.writeTo(at);
             text.insert(u"\r\n");
             text.dropSpaces();
             break;

@@ -34,6 +34,10 @@ QString capitaliseLines(const QString &work, EditProgress &progress);
 // enough spaces: the caller shows kVerseSpacesMessage and leaves the text as it was. every is
 // not 0; a negative value counts as its opposite.
 std::optional<QString> numberVerses(const QString &work, int64_t every, EditProgress &progress);
+// Shown when item 5's answer would make the text longer than the editor can hold.
+inline const QString kIndentTooLongMessage =
+    QStringLiteral("Troppi spazi: il testo supererebbe la lunghezza massima che l'editor può "
+                   "contenere. Indica un numero più piccolo.");
 inline const QString kVerseSpacesMessage =
     QStringLiteral("Bisogna prima inserire un congruo numero di spazi ad inizio verso");
 

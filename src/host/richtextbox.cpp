@@ -5,6 +5,7 @@
 #include "host/twips.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -18,6 +19,38 @@
 namespace {
 
 constexpr QChar kFormFeed(0x0C);
+
+// A program edit up to this size, and up to this many edits between two turns of the event loop,
+// are laid out at once; bigger edits and longer runs of edits wait for one layout afterwards.
+constexpr qsizetype kLiveEditChars = 4096;
+constexpr int kLiveEditsPerTurn = 16;
+// How much text (in characters) CountedLineFromChar lays out before answering later, and how much
+// each idle step lays out: small enough for the window to stay responsive.
+constexpr int kCountNowChars = 256 * 1024;
+constexpr int kCountStepChars = 64 * 1024;
+
+bool takenForBreak(QChar c)
+{
+    return c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+// The text as the document will hold it: every line end, and every character the document takes
+// for a paragraph break, as CR LF.
+QString assignedText(const QString &text)
+{
+    QString out = host::normalizeLineEnds(text);
+    if (std::none_of(out.cbegin(), out.cend(), takenForBreak))
+        return out;
+    QString fixed;
+    fixed.reserve(out.size() + 16);
+    for (QChar c : std::as_const(out)) {
+        if (takenForBreak(c))
+            fixed += u"\r\n";
+        else
+            fixed += c;
+    }
+    return fixed;
+}
 
 int32_t toColor(const QColor &c)
 {
@@ -43,26 +76,45 @@ int keyCode(const QKeyEvent *event)
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
         return key; // same codes as ASCII capitals and digits
     switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: break;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        break;
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
         return 112 + (key - Qt::Key_F1);
@@ -72,10 +124,14 @@ int keyCode(const QKeyEvent *event)
 int mouseButton(Qt::MouseButton b)
 {
     switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -116,6 +172,9 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     setLineWrapMode(QTextEdit::FixedPixelWidth);
     document()->setDocumentMargin(0);
     connect(document(), &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
+    m_countTimer.setSingleShot(true);
+    m_countTimer.setInterval(0);
+    connect(&m_countTimer, &QTimer::timeout, this, &RichTextBox::countLinesWhileIdle);
 }
 
 // --- editing --------------------------------------------------------------------------------
@@ -138,14 +197,53 @@ void RichTextBox::endEdit(QTextCursor &cursor)
 
 void RichTextBox::suspendLayout()
 {
-    // The document layout redoes every paragraph after a change, so each program edit would cost
-    // the length of the text. While the program edits, there is no layout at all; it comes back
-    // (lazily, from the start) when the event loop runs or something needs it.
+    // The document layout moves every paragraph after a change, so a run of program edits would
+    // cost the length of the text each. While such a run goes on there is no layout at all; it
+    // comes back (lazily, from the start) when the event loop runs or something needs it.
     if (m_layoutSuspended)
         return;
     m_layoutSuspended = true;
+    m_appliedWrap = -1;
     document()->setPageSize(QSizeF(0, 0));
     QTimer::singleShot(0, this, &RichTextBox::resumeLayout);
+}
+
+void RichTextBox::noteProgramEdit(qsizetype size)
+{
+    if (size > kLiveEditChars || ++m_editsThisTurn > kLiveEditsPerTurn) {
+        suspendLayout();
+        return;
+    }
+    if (!m_turnResetPending) {
+        m_turnResetPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_editsThisTurn = 0;
+            m_turnResetPending = false;
+        });
+    }
+}
+
+void RichTextBox::prepareReplacement(QTextCursor &cursor) const
+{
+    const QTextDocument *doc = document();
+    const auto whole = [doc](int p) {
+        return p > 0 && doc->characterAt(p - 1).isHighSurrogate() &&
+                       doc->characterAt(p).isLowSurrogate()
+                   ? p + 1
+                   : p;
+    };
+    const int start = whole(cursor.selectionStart());
+    const int end = std::max(start, whole(cursor.selectionEnd()));
+    if (start == cursor.selectionStart() && end == cursor.selectionEnd())
+        return;
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+}
+
+void RichTextBox::ClearUndoHistory()
+{
+    document()->clearUndoRedoStacks();
+    m_groupStarted = false; // the next edit of a group opens a step of its own
 }
 
 void RichTextBox::resumeLayout()
@@ -175,7 +273,7 @@ void RichTextBox::SetText(const QString &text)
     suspendLayout();
     QTextCursor c(document());
     // The whole new Text is known: the change notification need not read it back.
-    m_assignedText = host::normalizeLineEnds(text);
+    m_assignedText = assignedText(text);
     beginEdit(c);
     c.select(QTextCursor::Document);
     c.insertText(*m_assignedText, format);
@@ -186,10 +284,12 @@ void RichTextBox::SetText(const QString &text)
 
 void RichTextBox::SetSelText(const QString &text)
 {
+    const QString assigned = assignedText(text);
     QTextCursor c = textCursor();
-    suspendLayout();
+    prepareReplacement(c);
+    noteProgramEdit(assigned.size() + c.selectionEnd() - c.selectionStart());
     beginEdit(c);
-    c.insertText(host::normalizeLineEnds(text));
+    c.insertText(assigned);
     endEdit(c);
     setTextCursor(c);
     ScrollToCaret();
@@ -197,7 +297,6 @@ void RichTextBox::SetSelText(const QString &text)
 
 void RichTextBox::replaceRange(QTextCursor &cursor, QByteArrayView bytes, bool isRtf)
 {
-    suspendLayout();
     beginEdit(cursor);
     if (isRtf)
         rtf::insertRtf(cursor, bytes);
@@ -218,6 +317,7 @@ void RichTextBox::SetTextRTF(const QString &source)
         SetText(source);
         return;
     }
+    suspendLayout();
     QTextCursor c(document());
     c.select(QTextCursor::Document);
     replaceRange(c, bytes, true);
@@ -238,6 +338,8 @@ void RichTextBox::SetSelRTF(const QString &source)
         return;
     }
     QTextCursor c = textCursor();
+    prepareReplacement(c);
+    noteProgramEdit(bytes.size() + c.selectionEnd() - c.selectionStart());
     replaceRange(c, bytes, true);
     setTextCursor(c);
     ScrollToCaret();
@@ -376,15 +478,14 @@ void RichTextBox::mergeSelectionFormat(const QTextCharFormat &format)
         setTextCursor(c);
         return;
     }
-    suspendLayout();
+    noteProgramEdit(c.selectionEnd() - c.selectionStart());
     beginEdit(c);
     c.mergeCharFormat(format);
     endEdit(c);
     setTextCursor(c);
 }
 
-template <typename T, typename Get>
-std::optional<T> RichTextBox::uniformCharProperty(Get get) const
+template <typename T, typename Get> std::optional<T> RichTextBox::uniformCharProperty(Get get) const
 {
     const QTextCursor c = textCursor();
     if (!c.hasSelection())
@@ -533,7 +634,7 @@ void RichTextBox::SetSelAlignment(int16_t alignment)
                    : alignment == 2 ? Qt::AlignHCenter
                                     : Qt::AlignLeft);
     QTextCursor c = textCursor();
-    suspendLayout();
+    noteProgramEdit(c.selectionEnd() - c.selectionStart());
     beginEdit(c);
     c.mergeBlockFormat(f);
     endEdit(c);
@@ -565,34 +666,86 @@ void RichTextBox::invalidateLines(int fromBlock)
     m_linesValid = std::min(m_linesValid, std::max(fromBlock, 0));
 }
 
-int32_t RichTextBox::GetLineFromChar(int32_t pos)
+int32_t RichTextBox::countedLines() const
 {
-    resumeLayout();
+    if (m_linesValid == 0)
+        return 0;
+    const QTextBlock last = document()->findBlockByNumber(m_linesValid - 1);
+    return m_blockFirstLine[m_linesValid - 1] + std::max(last.layout()->lineCount(), 1);
+}
+
+void RichTextBox::countLinesThrough(const QTextBlock &block)
+{
     QTextDocument *doc = document();
-    const int docPos = std::min(textToDocPos(pos), doc->characterCount() - 1);
-    const QTextBlock block = doc->findBlock(docPos);
     // Laying out the block lays out everything before it.
     doc->documentLayout()->blockBoundingRect(block);
     const int target = block.blockNumber();
+    if (m_linesValid > target)
+        return;
     if (static_cast<int>(m_blockFirstLine.size()) < doc->blockCount())
         m_blockFirstLine.resize(doc->blockCount());
-    if (m_linesValid <= target) {
-        QTextBlock b = doc->findBlockByNumber(m_linesValid);
-        int32_t line = 0;
-        if (m_linesValid > 0) {
-            const QTextBlock prev = b.previous();
-            line = m_blockFirstLine[m_linesValid - 1] + std::max(prev.layout()->lineCount(), 1);
-        }
-        for (; b.isValid() && b.blockNumber() <= target; b = b.next()) {
-            m_blockFirstLine[b.blockNumber()] = line;
-            line += std::max(b.layout()->lineCount(), 1);
-        }
-        m_linesValid = target + 1;
+    int32_t line = countedLines();
+    for (QTextBlock b = doc->findBlockByNumber(m_linesValid);
+         b.isValid() && b.blockNumber() <= target; b = b.next()) {
+        m_blockFirstLine[b.blockNumber()] = line;
+        line += std::max(b.layout()->lineCount(), 1);
     }
-    const int offset = docPos - block.position();
-    const QTextLine line = block.layout()->lineForTextPosition(offset);
-    const int inBlock = line.isValid() ? line.lineNumber() : std::max(block.layout()->lineCount() - 1, 0);
-    return m_blockFirstLine[target] + inBlock;
+    m_linesValid = target + 1;
+}
+
+bool RichTextBox::countLinesToward(const QTextBlock &block, int32_t limit, int budget)
+{
+    if (m_linesValid <= block.blockNumber() && countedLines() < limit) {
+        const QTextDocument *doc = document();
+        const int from = doc->findBlockByNumber(m_linesValid).position();
+        countLinesThrough(block.position() - from <= budget ? block
+                                                            : doc->findBlock(from + budget));
+    }
+    return m_linesValid > block.blockNumber() || countedLines() >= limit;
+}
+
+int32_t RichTextBox::GetLineFromChar(int32_t pos)
+{
+    resumeLayout();
+    const QTextDocument *doc = document();
+    const int docPos = std::min(textToDocPos(pos), doc->characterCount() - 1);
+    const QTextBlock block = doc->findBlock(docPos);
+    countLinesThrough(block);
+    const QTextLine line = block.layout()->lineForTextPosition(docPos - block.position());
+    const int inBlock =
+        line.isValid() ? line.lineNumber() : std::max(block.layout()->lineCount() - 1, 0);
+    return m_blockFirstLine[block.blockNumber()] + inBlock;
+}
+
+std::optional<int32_t> RichTextBox::CountedLineFromChar(int32_t pos, int32_t limit)
+{
+    resumeLayout();
+    const QTextDocument *doc = document();
+    const QTextBlock block = doc->findBlock(std::min(textToDocPos(pos), doc->characterCount() - 1));
+    if (!countLinesToward(block, limit, kCountNowChars)) {
+        m_countPos = pos;
+        m_countLimit = limit;
+        m_countTimer.start();
+        return std::nullopt;
+    }
+    if (m_linesValid > block.blockNumber())
+        return GetLineFromChar(pos);
+    return limit;
+}
+
+void RichTextBox::countLinesWhileIdle()
+{
+    if (m_countPos < 0)
+        return;
+    resumeLayout();
+    const QTextDocument *doc = document();
+    const int docPos = std::min(textToDocPos(m_countPos), doc->characterCount() - 1);
+    if (!countLinesToward(doc->findBlock(docPos), m_countLimit, kCountStepChars)) {
+        m_countTimer.start();
+        return;
+    }
+    m_countPos = -1;
+    emit LinesCounted();
 }
 
 // --- files --------------------------------------------------------------------------------
@@ -606,6 +759,7 @@ bool RichTextBox::LoadFile(const QString &path, int kind)
     if (file.error() != QFileDevice::NoError)
         return false;
     if (kind == kRtf && rtf::isRtfSource(bytes)) {
+        suspendLayout();
         QTextCursor c(document());
         c.select(QTextCursor::Document);
         replaceRange(c, bytes, true);
@@ -633,7 +787,12 @@ void RichTextBox::applyWrapWidth()
     if (m_layoutSuspended) // resumeLayout applies it
         return;
     const double twips = m_rightMargin > 0 ? m_rightMargin : Width();
-    setLineWrapColumnOrWidth(std::max(1, host::twipsToPixels(twips)));
+    const int pixels = std::max(1, host::twipsToPixels(twips));
+    // A page width given to the document lays all of it out again, even the same width.
+    if (pixels == m_appliedWrap)
+        return;
+    m_appliedWrap = pixels;
+    setLineWrapColumnOrWidth(pixels);
     invalidateLines(0);
 }
 
@@ -663,12 +822,30 @@ void RichTextBox::SetBackColor(int32_t color)
     setPalette(p);
 }
 
-double RichTextBox::Left() const { return host::geometryTwips(this).left; }
-double RichTextBox::Top() const { return host::geometryTwips(this).top; }
-double RichTextBox::Width() const { return host::geometryTwips(this).width; }
-double RichTextBox::Height() const { return host::geometryTwips(this).height; }
-void RichTextBox::SetLeft(double twips) { host::setLeftTwips(this, twips); }
-void RichTextBox::SetTop(double twips) { host::setTopTwips(this, twips); }
+double RichTextBox::Left() const
+{
+    return host::geometryTwips(this).left;
+}
+double RichTextBox::Top() const
+{
+    return host::geometryTwips(this).top;
+}
+double RichTextBox::Width() const
+{
+    return host::geometryTwips(this).width;
+}
+double RichTextBox::Height() const
+{
+    return host::geometryTwips(this).height;
+}
+void RichTextBox::SetLeft(double twips)
+{
+    host::setLeftTwips(this, twips);
+}
+void RichTextBox::SetTop(double twips)
+{
+    host::setTopTwips(this, twips);
+}
 
 void RichTextBox::SetWidth(double twips)
 {
@@ -677,15 +854,24 @@ void RichTextBox::SetWidth(double twips)
         applyWrapWidth();
 }
 
-void RichTextBox::SetHeight(double twips) { host::setHeightTwips(this, twips); }
+void RichTextBox::SetHeight(double twips)
+{
+    host::setHeightTwips(this, twips);
+}
 
 void RichTextBox::SetMousePointer(int pointer)
 {
     m_pointer = pointer;
     switch (pointer) {
-    case kPointerHourglass: viewport()->setCursor(Qt::WaitCursor); break;
-    case kPointerCustom: viewport()->setCursor(m_mouseIcon); break;
-    default: viewport()->setCursor(Qt::IBeamCursor); break;
+    case kPointerHourglass:
+        viewport()->setCursor(Qt::WaitCursor);
+        break;
+    case kPointerCustom:
+        viewport()->setCursor(m_mouseIcon);
+        break;
+    default:
+        viewport()->setCursor(Qt::IBeamCursor);
+        break;
     }
 }
 
@@ -702,12 +888,32 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
 {
     resumeLayout();
     emit KeyDown(keyCode(event), shiftFlags(event->modifiers()));
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (mods & Qt::ShiftModifier)) {
+        // Shift+Enter would put a line separator, which is no line end of Text: it ends the
+        // paragraph as Enter does.
+        QKeyEvent plain(event->type(), key, event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                        event->isAutoRepeat(), event->count());
+        QTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    if (key == Qt::Key_Y && mods == Qt::ControlModifier) {
+        if (!isReadOnly())
+            redo();
+        event->accept();
+        return;
+    }
     QTextEdit::keyPressEvent(event);
 }
 
 void RichTextBox::mousePressEvent(QMouseEvent *event)
 {
     resumeLayout();
+    // A press soon after a double click is the third press of a triple click.
+    m_inMultiClick = m_sinceDoubleClick.isValid() &&
+                     m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval();
     QTextEdit::mousePressEvent(event);
     const QPointF p = event->position();
     emit MouseDown(mouseButton(event->button()), shiftFlags(event->modifiers()),
@@ -725,8 +931,18 @@ void RichTextBox::mouseMoveEvent(QMouseEvent *event)
 void RichTextBox::mouseReleaseEvent(QMouseEvent *event)
 {
     QTextEdit::mouseReleaseEvent(event);
+    if (m_inMultiClick)
+        return; // the first click of the series was the click
     if (viewport()->rect().contains(event->position().toPoint()))
         emit Click();
+}
+
+void RichTextBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    m_inMultiClick = true;
+    m_sinceDoubleClick.start();
+    QTextEdit::mouseDoubleClickEvent(event);
+    emit DblClick();
 }
 
 void RichTextBox::focusInEvent(QFocusEvent *event)

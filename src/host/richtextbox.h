@@ -3,10 +3,13 @@
 #include "host/textcodec.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QTextEdit>
+#include <QTimer>
 #include <cstdint>
 #include <optional>
 
+class QTextBlock;
 class QTextDocument;
 
 // The rich text control every text area of the program is made of. Members carry the names the
@@ -16,6 +19,10 @@ class QTextDocument;
 // counts two. A position between the CR and the LF of a line end means the position of the CR.
 // Geometry is in twips. Every assignment to Text, SelText, TextRTF or SelRTF, and every Sel*
 // formatting change, is one undo step; an EditGroup makes several of them one step.
+//
+// Text and the document hold the same characters: the characters the document takes for
+// paragraph breaks (U+2029, U+FDD0, U+FDD1) are assigned as CR LF. Nothing is inserted or deleted
+// between the two halves of a surrogate pair: such a selection end moves after the character.
 class RichTextBox : public QTextEdit {
     Q_OBJECT
 public:
@@ -33,7 +40,8 @@ public:
         RichTextBox &m_box;
     };
 
-    // Content. Reading Text is O(1): the string is kept up to date from the document's changes.
+    // Content. Reading Text is O(1): the string is kept up to date from the document's changes,
+    // without laying anything out.
     QString Text() const { return m_text; }
     int32_t TextLength() const { return static_cast<int32_t>(m_text.size()); }
     void SetText(const QString &text);
@@ -77,8 +85,15 @@ public:
     int32_t Find(const QString &text, int32_t start = 0, int options = 0);
 
     // 0-based display line of pos, counting wrapped lines over the whole document as laid out
-    // at RightMargin; at or past the end, the last line.
+    // at RightMargin; at or past the end, the last line. Lays out the text up to pos.
     int32_t GetLineFromChar(int32_t pos);
+    // GetLineFromChar(pos), or limit when at least limit lines come before pos, if that is known
+    // after laying out a little more of the text. Otherwise no value: the box goes on laying out
+    // and counting while the program is idle, and emits LinesCounted once it can answer.
+    std::optional<int32_t> CountedLineFromChar(int32_t pos, int32_t limit);
+
+    // Forgets the undo history: what the box holds now is a new document.
+    void ClearUndoHistory();
 
     static constexpr int kRtf = 0;
     static constexpr int kPlainText = 1;
@@ -125,7 +140,10 @@ public:
     int32_t docToTextPos(int docPos) const;
 
 signals:
+    // After a click; the second click of a double (or triple) click raises DblClick instead.
     void Click();
+    void DblClick();
+    void LinesCounted();
     void KeyDown(int keyCode, int shift);
     void MouseDown(int button, int shift, double xTwips, double yTwips);
     void MouseMove(int button, int shift, double xTwips, double yTwips);
@@ -136,6 +154,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -145,6 +164,10 @@ protected:
 private:
     void suspendLayout();
     void resumeLayout();
+    // A program edit of size characters: the layout follows it at once, unless the edit is big
+    // or one of many made without the event loop running in between.
+    void noteProgramEdit(qsizetype size);
+    void prepareReplacement(QTextCursor &cursor) const;
     // Starts the edit block of one assignment, joined to the previous one inside an EditGroup.
     void beginEdit(QTextCursor &cursor);
     void endEdit(QTextCursor &cursor);
@@ -152,10 +175,15 @@ private:
     QString documentText(int from, int to) const;
     QTextCursor selectionCursor() const;
     void mergeSelectionFormat(const QTextCharFormat &format);
-    template <typename T, typename Get>
-    std::optional<T> uniformCharProperty(Get get) const;
+    template <typename T, typename Get> std::optional<T> uniformCharProperty(Get get) const;
     void applyWrapWidth();
     void invalidateLines(int fromBlock);
+    void countLinesThrough(const QTextBlock &block);
+    // Counts at most about budget more characters; true once the line of block is known or at
+    // least limit lines are counted.
+    bool countLinesToward(const QTextBlock &block, int32_t limit, int budget);
+    int32_t countedLines() const;
+    void countLinesWhileIdle();
     void replaceRange(QTextCursor &cursor, QByteArrayView rtfOrText, bool isRtf);
 
     QString m_text;
@@ -164,6 +192,9 @@ private:
     double m_rightMargin = 0;
     bool m_locked = false;
     bool m_layoutSuspended = false;
+    int m_appliedWrap = -1; // pixels, -1 while the document has no page width of ours
+    int m_editsThisTurn = 0;
+    bool m_turnResetPending = false;
     bool m_scrollPending = false;
     int m_pointer = kPointerDefault;
     QCursor m_mouseIcon;
@@ -172,4 +203,11 @@ private:
     // First display line of each block, valid for blocks below m_linesValid.
     std::vector<int32_t> m_blockFirstLine;
     int m_linesValid = 0;
+    // What CountedLineFromChar was asked and could not answer yet.
+    int32_t m_countPos = -1;
+    int32_t m_countLimit = 0;
+    QTimer m_countTimer;
+    // The second and third presses of a multiple click raise no Click.
+    bool m_inMultiClick = false;
+    QElapsedTimer m_sinceDoubleClick;
 };
