@@ -51,7 +51,7 @@ void prepareBox(RichTextBox &box)
     box.SetRightMargin(0.95 * 8256);
 }
 
-// The whole layout: the layout box loaded and every page end found. The counter "firstPair"
+// The whole layout as the book window runs it: the layout box loaded and every page end found. The counter "firstPair"
 // is the time from the start to the moment pages 1 and 2 can be shown.
 void BM_PaginateBook(benchmark::State &state)
 {
@@ -66,9 +66,7 @@ void BM_PaginateBook(benchmark::State &state)
         clock.start();
         PaginationObserver observer;
         observer.firstPairReady = [&] { firstPair = clock.nsecsElapsed() / 1e6; };
-        const int32_t loaded = loadLayoutBox(box, s, QString());
-        BoxLines lines(box);
-        paginateText(s, lines, loaded, observer);
+        paginateInLayoutBox(s, box, QString(), observer);
         pages = s.PageCount;
     }
     state.counters["firstPair_ms"] = firstPair;
@@ -89,9 +87,7 @@ void BM_PaginateBookUncapped(benchmark::State &state)
         s.LinesPerPage = static_cast<int16_t>(25 * copies);
         RichTextBox box;
         prepareBox(box);
-        const int32_t loaded = loadLayoutBox(box, s, QString());
-        BoxLines lines(box);
-        paginateText(s, lines, loaded);
+        paginateInLayoutBox(s, box, QString());
         pages = s.PageCount;
     }
     state.counters["pages"] = pages;
@@ -111,9 +107,7 @@ void BM_PaginateOneParagraph(benchmark::State &state)
         s.LinesPerPage = static_cast<int16_t>(25 * copies);
         RichTextBox box;
         prepareBox(box);
-        const int32_t loaded = loadLayoutBox(box, s, QString());
-        BoxLines lines(box);
-        paginateText(s, lines, loaded);
+        paginateInLayoutBox(s, box, QString());
         pages = s.PageCount;
     }
     state.counters["pages"] = pages;
@@ -135,9 +129,7 @@ void BM_PaginateEmptyLines(benchmark::State &state)
         s.WorkText = QStringLiteral("\r\n").repeated(count);
         RichTextBox box;
         prepareBox(box);
-        const int32_t loaded = loadLayoutBox(box, s, QString());
-        BoxLines lines(box);
-        paginateText(s, lines, loaded);
+        paginateInLayoutBox(s, box, QString());
     }
 }
 BENCHMARK(BM_PaginateEmptyLines)

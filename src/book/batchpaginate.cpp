@@ -136,10 +136,8 @@ int runBatchPaginate(const QStringList &args)
 
     QElapsedTimer clock;
     clock.start();
-    const int32_t loadedLength = loadLayoutBox(layoutBox, state, editorRtf);
-    BoxLines lines(layoutBox);
     state.PageCount = 0;
-    paginateText(state, lines, loadedLength);
+    paginateInLayoutBox(state, layoutBox, editorRtf);
     const double seconds = clock.nsecsElapsed() / 1e9;
 
     QJsonObject out;

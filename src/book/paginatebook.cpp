@@ -60,7 +60,6 @@ void PaginateBook(Form2 &book)
     }
 
     const QString editorRtf = s.IsRtf ? book.editor().RTB->TextRTF() : QString();
-    const int32_t loaded = loadLayoutBox(layout, s, editorRtf);
 
     QProgressBar &bar = *book.ProgressBar1;
     host::setWidthTwips(&bar, host::geometryTwips(book.Slider1).width);
@@ -89,8 +88,7 @@ void PaginateBook(Form2 &book)
         // the rest of the layout runs.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    BoxLines lines(layout);
-    paginateText(s, lines, loaded, observer);
+    paginateInLayoutBox(s, layout, editorRtf, observer);
     // The page ends are all the book needs of the layout box; its laid-out copy of the text
     // would double the memory of the book.
     layout.SetText(QString());

@@ -42,7 +42,81 @@ private:
     int32_t m_ffAt = 0;
 };
 
+// A line is broken where the text that follows it no longer fits: the last lines before a cut
+// inside a paragraph may wrap otherwise than in the whole paragraph. Lines this far before the
+// cut wrap the same.
+constexpr int32_t kLinesBeforeCut = 3;
+
+void setBookFont(RichTextBox &box, const AppState &state)
+{
+    box.SetText(QString());
+    box.SetSelFontName(state.BookFontName);
+    box.SetSelFontSize(state.BookFontSize);
+    box.SetSelBold(state.BookFontBold != 0);
+}
+
+// Each page ends at most LinesPerPage + 1 display lines after the one before (a form feed may
+// take one line more) and a paragraph takes a line at least: the lines the table's pages can reach.
+double linesOfAllPages(const AppState &state)
+{
+    return double(kMaxPages) * (std::max<int>(state.LinesPerPage, 1) + 2);
+}
+
 } // namespace
+
+BoxLines::BoxLines(RichTextBox &box, const AppState &state, int32_t firstPart)
+    : m_box(box), m_state(&state)
+{
+    const QString &text = state.WorkText;
+    const auto paragraphs = static_cast<qsizetype>(linesOfAllPages(state));
+    qsizetype end = 0;
+    for (qsizetype n = 0; n < paragraphs && end < firstPart && end < text.size(); ++n) {
+        const qsizetype lf = text.indexOf(u'\n', end);
+        end = lf < 0 ? text.size() : lf + 1;
+    }
+    load(static_cast<int32_t>(std::min<qsizetype>(end, firstPart)));
+}
+
+bool BoxLines::partial() const
+{
+    return m_state != nullptr && m_loaded < m_state->WorkText.size();
+}
+
+void BoxLines::load(int32_t wanted)
+{
+    const QString &text = m_state->WorkText;
+    qsizetype end = std::clamp<qsizetype>(wanted, 0, text.size());
+    if (end > 0 && end < text.size() && text[end - 1] == u'\r')
+        ++end; // not between the CR and the LF of a line end
+    m_cutParagraph = false;
+    if (end > 0 && end < text.size() && text[end - 1] != u'\n') {
+        // Back to the last paragraph end, unless that gives up much of what was wanted.
+        const qsizetype lf = text.lastIndexOf(u'\n', end - 1);
+        if (lf >= end / 2 && lf + 1 > m_loaded) {
+            end = lf + 1;
+        } else {
+            m_cutParagraph = true;
+            if (text[end - 1].isHighSurrogate())
+                --end;
+        }
+    }
+    m_loaded = static_cast<int32_t>(end);
+    setBookFont(m_box, *m_state);
+    m_box.SetText(end == text.size() ? text : text.left(end));
+    m_block = QTextBlock();
+    m_firstLines.clear();
+    m_lastBlock = -1;
+}
+
+void BoxLines::loadMore(int32_t pos)
+{
+    // The lines held so far tell how far the pages still to come reach; a tenth more spares
+    // another round.
+    const double held = m_box.GetLineFromChar(m_loaded) + 1;
+    const double estimate = 1.1 * m_loaded * linesOfAllPages(*m_state) / held;
+    const double wanted = std::max({estimate, 1.5 * m_loaded, pos + 65536.0});
+    load(static_cast<int32_t>(std::min<double>(wanted, m_state->WorkText.size())));
+}
 
 void BoxLines::enter(int32_t pos)
 {
@@ -89,26 +163,44 @@ int32_t BoxLines::lineInBlock(int32_t pos) const
     return std::min(lo, std::max(layout->lineCount() - 1, 0));
 }
 
-int32_t BoxLines::lineFromChar(int32_t pos)
+int32_t BoxLines::knownLine(int32_t pos)
 {
-    pos = std::max(pos, 0);
+    if (partial() && pos >= m_loaded)
+        return -1;
     const bool inBlock =
         m_block.isValid() && pos >= m_blockStart && (pos < m_blockEnd || !m_block.next().isValid());
     if (!inBlock)
         enter(pos);
-    return m_firstLine + lineInBlock(pos);
+    const int32_t inParagraph = lineInBlock(pos);
+    if (m_cutParagraph && !m_block.next().isValid() &&
+        inParagraph > m_block.layout()->lineCount() - 1 - kLinesBeforeCut)
+        return -1;
+    return m_firstLine + inParagraph;
+}
+
+int32_t BoxLines::lineFromChar(int32_t pos)
+{
+    pos = std::max(pos, 0);
+    int32_t line = knownLine(pos);
+    while (line < 0) {
+        loadMore(pos);
+        line = knownLine(pos);
+    }
+    return line;
 }
 
 bool BoxLines::lineReaches(int32_t pos, int32_t lastPos)
 {
     if (pos >= lastPos)
         return true;
+    const int32_t line = lineFromChar(pos);
+    if (partial())
+        return false; // the text goes on beyond what the box holds, on later lines
     if (m_lastBlock < 0) {
         const QTextDocument *doc = m_box.document();
         const int docPos = std::min(m_box.textToDocPos(lastPos), doc->characterCount() - 1);
         m_lastBlock = doc->findBlock(docPos).blockNumber();
     }
-    const int32_t line = lineFromChar(pos);
     if (m_block.blockNumber() != m_lastBlock)
         return false;
     return line >= lineFromChar(lastPos);
@@ -135,8 +227,8 @@ void paginateText(AppState &state, LineSource &lines, int32_t loadedLength,
     int32_t pos = kFirstPageSearchStart;
 
     for (;;) {
-        int32_t found = 0;       // the last separator found in this pass
-        int32_t searchFrom = 0;  // where the search that found it started
+        int32_t found = 0;      // the last separator found in this pass
+        int32_t searchFrom = 0; // where the search that found it started
         int32_t breakMark = 0;
         int32_t formFeedLine = -1;
 
@@ -224,14 +316,24 @@ void paginateText(AppState &state, LineSource &lines, int32_t loadedLength,
 
 int32_t loadLayoutBox(RichTextBox &box, const AppState &state, const QString &editorRtf)
 {
-    box.SetText(QString());
-    box.SetSelFontName(state.BookFontName);
-    box.SetSelFontSize(state.BookFontSize);
-    box.SetSelBold(state.BookFontBold != 0);
+    setBookFont(box, state);
     if (state.IsRtf != 0) {
         box.SetTextRTF(editorRtf);
         return static_cast<int32_t>(editorRtf.size());
     }
     box.SetText(state.WorkText);
     return box.TextLength();
+}
+
+void paginateInLayoutBox(AppState &state, RichTextBox &box, const QString &editorRtf,
+                         const PaginationObserver &observer)
+{
+    if (state.IsRtf != 0) {
+        const int32_t loaded = loadLayoutBox(box, state, editorRtf);
+        BoxLines lines(box);
+        paginateText(state, lines, loaded, observer);
+        return;
+    }
+    BoxLines lines(box, state);
+    paginateText(state, lines, static_cast<int32_t>(state.WorkText.size()), observer);
 }

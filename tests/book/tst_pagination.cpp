@@ -92,6 +92,8 @@ private slots:
     void realLayoutBoxGivesTheSamePages();
     void lazyLastLineAnswersAsTheFullLayout();
     void boxLinesAnswerAsTheBox();
+    void boxLoadedInPartsGivesTheSamePages_data();
+    void boxLoadedInPartsGivesTheSamePages();
     void wrappedParagraphEndsAtTheLastSpaceOfTheTargetLine();
     void runWithoutSpacesEndsBeforeTheNextSpace();
     void lineFeedsBeforeTheThirtiethCharacterAreNoPageEnds();
@@ -208,14 +210,75 @@ void TestPagination::boxLinesAnswerAsTheBox()
     const int32_t loaded = loadLayoutBox(box, s, QString());
     const int32_t formFeed = static_cast<int32_t>(text.indexOf(u'\f'));
     BoxLines lines(box);
+    // The same text loaded in parts of about a thousand characters: the cuts fall inside the
+    // paragraphs, and the look ahead at the form feed loads up to it.
+    RichTextBox partBox;
+    partBox.SetWidth(3000);
+    partBox.SetRightMargin(2850);
+    BoxLines inParts(partBox, s, 1000);
+    QVERIFY(partBox.TextLength() < loaded);
     for (int32_t pos = 0; pos < loaded + 3; ++pos) {
-        QCOMPARE(lines.lineFromChar(pos), box.GetLineFromChar(pos));
-        if (pos % 97 == 0)
+        const int32_t line = box.GetLineFromChar(pos);
+        QCOMPARE(lines.lineFromChar(pos), line);
+        QCOMPARE(inParts.lineFromChar(pos), line);
+        if (pos % 97 == 0) {
             QCOMPARE(lines.lineFromChar(formFeed + 1), box.GetLineFromChar(formFeed + 1));
+            QCOMPARE(inParts.lineFromChar(formFeed + 1), box.GetLineFromChar(formFeed + 1));
+        }
     }
-    for (int32_t pos = loaded; pos >= -1; pos -= 13)
+    for (int32_t pos = loaded; pos >= -1; pos -= 13) {
         QCOMPARE(lines.lineFromChar(pos), box.GetLineFromChar(pos));
+        QCOMPARE(inParts.lineFromChar(pos), box.GetLineFromChar(pos));
+    }
     QVERIFY(box.GetLineFromChar(loaded) > 3 * 25); // the paragraphs did wrap
+}
+
+void TestPagination::boxLoadedInPartsGivesTheSamePages_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("linesPerPage");
+    QTest::addColumn<int>("firstPart");
+    QTest::addColumn<bool>("wholeTextLoaded");
+    QString paragraph;
+    for (int i = 0; i < 3000; ++i)
+        paragraph += QStringLiteral("parola%1 ").arg(i % 17, i % 5 + 1, 10, QLatin1Char('x'));
+    QString mixed;
+    for (int i = 0; i < 300; ++i)
+        mixed += paragraph.left(i * 37 % 900) + QStringLiteral("\r\n") +
+                 (i % 7 ? QString() : QStringLiteral("\r\n"));
+    // More short lines than 2000 pages of one line hold: the rest is never loaded, unless a form
+    // feed at the end has to be looked at.
+    const QString shortLines = numberedLines(9000);
+    QTest::newRow("one long paragraph") << paragraph << 4 << 2000 << true;
+    QTest::newRow("one long paragraph, long pages") << paragraph << 40 << 5000 << true;
+    QTest::newRow("paragraphs of every length") << mixed << 3 << 1500 << true;
+    QTest::newRow("beyond 2000 pages") << shortLines << 1 << (1 << 22) << false;
+    QTest::newRow("form feed at the end")
+        << shortLines + QStringLiteral("\fcoda") << 1 << (1 << 22) << true;
+}
+
+void TestPagination::boxLoadedInPartsGivesTheSamePages()
+{
+    QFETCH(QString, text);
+    QFETCH(int, linesPerPage);
+    QFETCH(int, firstPart);
+    QFETCH(bool, wholeTextLoaded);
+    AppState whole = bookState(text, linesPerPage);
+    RichTextBox box;
+    box.SetWidth(3000);
+    box.SetRightMargin(2850);
+    BoxLines lines(box);
+    paginateText(whole, lines, loadLayoutBox(box, whole, QString()));
+
+    AppState parts = bookState(text, linesPerPage);
+    RichTextBox partBox;
+    partBox.SetWidth(3000);
+    partBox.SetRightMargin(2850);
+    BoxLines inParts(partBox, parts, firstPart);
+    paginateText(parts, inParts, static_cast<int32_t>(text.size()));
+    QVERIFY(whole.PageCount > 10);
+    QCOMPARE(pageEnds(parts), pageEnds(whole));
+    QCOMPARE(partBox.TextLength() == text.size(), wholeTextLoaded);
 }
 
 void TestPagination::wrappedParagraphEndsAtTheLastSpaceOfTheTargetLine()
