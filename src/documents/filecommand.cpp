@@ -54,7 +54,7 @@ void checkWritten(host::WriteResult result, const QString &path)
         throw Failed{
             QStringLiteral("Impossibile salvare su ") + path +
             QStringLiteral(": non è un file di testo ma una cartella, un dispositivo o una "
-                           "coda. Il testo non è stato salvato.")};
+                           "coda FIFO. Il testo non è stato salvato.")};
     case host::WriteResult::Failed:
         throw Failed{};
     }

@@ -633,7 +633,11 @@ void RichTextBox::applyWrapWidth()
     if (m_layoutSuspended) // resumeLayout applies it
         return;
     const double twips = m_rightMargin > 0 ? m_rightMargin : Width();
-    setLineWrapColumnOrWidth(std::max(1, host::twipsToPixels(twips)));
+    const int pixels = std::max(1, host::twipsToPixels(twips));
+    // Setting the width lays the whole document out again: not when it is the width it has.
+    if (pixels == lineWrapColumnOrWidth() && document()->pageSize().width() == pixels)
+        return;
+    setLineWrapColumnOrWidth(pixels);
     invalidateLines(0);
 }
 
