@@ -14,10 +14,12 @@
 #include "host/textcodec.h"
 #include "host/twips.h"
 
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -27,6 +29,8 @@ struct Failed {      // anything else: the command's one message
     QString message; // empty: "Il file ... non è un file valido di testo"
 };
 
+constexpr int kDialogSettleMs = 40;
+
 // The hourglass while a command reads or writes a document, over a window drawn afresh: a file
 // dialog that has just closed must not stay painted over the editor while the work runs.
 class BusyPointer {
@@ -34,7 +38,12 @@ public:
     explicit BusyPointer(Form1 &form) : m_host(form.host())
     {
         m_host.SetMousePointer(RichTextBox::kPointerHourglass);
-        form.repaint(); // also sends the pointer change to the window system
+        // The window manager takes a closed dialog off the screen a moment later, and only then
+        // asks for what it covered to be painted: that moment is waited for, painting only.
+        QEventLoop settle;
+        QTimer::singleShot(kDialogSettleMs, &settle, &QEventLoop::quit);
+        settle.exec(QEventLoop::ExcludeUserInputEvents);
+        form.repaint();
     }
     ~BusyPointer() { m_host.SetMousePointer(RichTextBox::kPointerDefault); }
     BusyPointer(const BusyPointer &) = delete;
@@ -54,7 +63,7 @@ void checkWritten(host::WriteResult result, const QString &path)
         throw Failed{
             QStringLiteral("Impossibile salvare su ") + path +
             QStringLiteral(": non è un file di testo ma una cartella, un dispositivo o una "
-                           "coda. Il testo non è stato salvato.")};
+                           "coda FIFO. Il testo non è stato salvato.")};
     case host::WriteResult::Failed:
         throw Failed{};
     }

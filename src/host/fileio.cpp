@@ -115,6 +115,11 @@ std::optional<QByteArray> saveTarget(QByteArray path, bool &exists, struct stat 
             exists = true;
             if (!S_ISREG(old.st_mode))
                 return std::nullopt;
+            // A file its owner made read-only is not replaced behind the owner's back.
+            if (::access(full.constData(), W_OK) != 0) {
+                result = WriteResult::Failed;
+                return std::nullopt;
+            }
             return full;
         }
         QByteArray link(PATH_MAX, Qt::Uninitialized);
@@ -146,10 +151,11 @@ std::optional<QByteArray> readRegularFile(const QString &path)
     preferHugePages(bytes.data(), bytes.size());
     qsizetype used = 0;
     for (;;) {
-        if (used == bytes.size()) // the file grew since fstat: read on
-            bytes.resize(used + std::max<qsizetype>(used / 2, 65536));
-        const ssize_t n =
-            ::read(fd.get(), bytes.data() + used, static_cast<size_t>(bytes.size() - used));
+        // Once the size fstat gave is read, a small read tells whether the file grew since.
+        char more[65536];
+        const bool within = used < bytes.size();
+        char *into = within ? bytes.data() + used : more;
+        const ssize_t n = ::read(fd.get(), into, within ? size_t(bytes.size() - used) : sizeof more);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -157,6 +163,8 @@ std::optional<QByteArray> readRegularFile(const QString &path)
         }
         if (n == 0)
             break;
+        if (!within)
+            bytes.append(more, n);
         used += n;
     }
     bytes.truncate(used);

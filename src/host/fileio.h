@@ -17,7 +17,8 @@ std::optional<QByteArray> readRegularFile(const QString &path);
 enum class WriteResult {
     Written,
     NotRegularFile, // path exists and is not a regular file (a folder, FIFO, device): refused
-    Failed,         // a write, the sync, the close or the rename failed; any old file is intact
+    Failed,         // the file may not be written, or a write, the sync, the close or the
+                    // rename failed; any old file is intact
 };
 
 // Replaces the file at path (the file a symbolic link names, for a link) atomically: the bytes go

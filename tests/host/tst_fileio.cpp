@@ -48,6 +48,16 @@ void TestFileIo::replacesAndKeepsPermissions()
     QCOMPARE(modeOf(path) & 07777, mode_t(0640));
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.txt")});
 
+    if (::geteuid() == 0) {
+        // Who may give a file away keeps it its owner's.
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 4321, 4321) == 0);
+        QCOMPARE(host::replaceFile(path, "newer"), host::WriteResult::Written);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(st.st_uid, uid_t(4321));
+        QCOMPARE(st.st_gid, gid_t(4321));
+    }
+
     QCOMPARE(host::replaceFile(dir.filePath(QStringLiteral("missing/b.txt")), "x"),
              host::WriteResult::Failed);
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.txt")});
