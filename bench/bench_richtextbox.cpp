@@ -1,9 +1,12 @@
 // Costs of the rich text control on book-sized texts. Run on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_richtextbox
+// or on a real screen (QT_QPA_PLATFORM=xcb) for the shown-editor cases.
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMainWindow>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
@@ -96,6 +99,91 @@ void BM_FirstGetLineFromChar2MB(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FirstGetLineFromChar2MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The editor as the window shows it: a shown box that takes a whole text, answers the status
+// line (a count of at most 32767 lines, given now or once counted) and paints its first page.
+struct ShownEditor {
+    QMainWindow window;
+    RichTextBox *box = new RichTextBox(&window);
+
+    ShownEditor()
+    {
+        window.setCentralWidget(box);
+        window.resize(1000, 700);
+        box->SetSelFontName(QStringLiteral("Liberation Sans"));
+        box->SetSelFontSize(10);
+        window.show();
+        QApplication::processEvents();
+        box->SetRightMargin(0.9 * box->Width());
+    }
+
+    void showStatusLine()
+    {
+        benchmark::DoNotOptimize(box->CountedLineFromChar(box->TextLength() - 2, INT16_MAX));
+        benchmark::DoNotOptimize(box->GetLineFromChar(box->SelStart() + 1));
+    }
+
+    void paint()
+    {
+        QApplication::processEvents();
+        box->viewport()->repaint();
+    }
+};
+
+void BM_ShowText(benchmark::State &state)
+{
+    const QString text = bookText(state.range(0) * 1'000'000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = std::make_unique<ShownEditor>();
+        state.ResumeTiming();
+        editor->box->SetText(text);
+        editor->showStatusLine();
+        editor->paint();
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShowText)->Arg(10)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ShowRtf2MParagraphs(benchmark::State &state)
+{
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ");
+    for (int i = 0; i < 2'000'000; ++i)
+        rtf += QStringLiteral("Paragrafo %1 di prova.\\par\n").arg(i);
+    rtf += u'}';
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = std::make_unique<ShownEditor>();
+        state.ResumeTiming();
+        editor->box->SetTextRTF(rtf);
+        editor->showStatusLine();
+        editor->paint();
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShowRtf2MParagraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A click near the end of a 10 MB text the editor has laid out, after an edit there.
+void BM_StatusLineAfterEditNearEnd10MB(benchmark::State &state)
+{
+    ShownEditor editor;
+    editor.box->SetText(bookText(10'000'000));
+    layOutFully(*editor.box);
+    QRandomGenerator rng(3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.box->SetSelStart(editor.box->TextLength() - 1 - rng.bounded(20000));
+        editor.box->SetSelText(QStringLiteral("\r\n"));
+        QApplication::processEvents(); // as between two clicks of the user
+        state.ResumeTiming();
+        editor.showStatusLine();
+    }
+}
+BENCHMARK(BM_StatusLineAfterEditNearEnd10MB)->Unit(benchmark::kMillisecond);
 
 void BM_10000InsertionsIn1MB(benchmark::State &state)
 {

@@ -242,7 +242,12 @@ void RichTextBox::prepareReplacement(QTextCursor &cursor) const
 
 void RichTextBox::ClearUndoHistory()
 {
-    document()->clearUndoRedoStacks();
+    QTextDocument *doc = document();
+    const bool modified = doc->isModified();
+    doc->clearUndoRedoStacks();
+    // The unmodified state is a place in the history: it moves to the start of the new one.
+    doc->setModified(true);
+    doc->setModified(modified);
     m_groupStarted = false; // the next edit of a group opens a step of its own
 }
 

@@ -1,10 +1,15 @@
 #include "core/form1.h"
 #include "core/statusline.h"
+#include "documents/filecommand.h"
+#include "editing/editcommand.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "editorfixture.h"
 #include "scriptedhost.h"
+#include "testfiles.h"
 
+#include <QApplication>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +32,9 @@ private slots:
     void readingButtonsAndBoxes();
     void vaiAMenu();
     void bookmarks();
+    void bigTextShowsBeforeItsLinesAreCounted();
+    void undoStaysInTheDocumentShown();
+    void doubleClickInEolModeIsOneClick();
 
 private:
     // Resizes the window so that its outer width (borders included) is outerPixels.
@@ -228,6 +236,75 @@ void TestForm1::bookmarks()
     m_form->Mnuslib[1]->trigger();
     QCOMPARE(m_form->RTB->SelStart(), m_form->RTB->TextLength() - 2);
     QCOMPARE(m_state->BookmarkPos, 1000000);
+}
+
+void TestForm1::bigTextShowsBeforeItsLinesAreCounted()
+{
+    QString lines;
+    for (int i = 0; i < 40000; ++i)
+        lines += QStringLiteral("riga %1 di un testo lungo\r\n").arg(i);
+    QSignalSpy counted(m_form->RTB, &RichTextBox::LinesCounted);
+    m_form->RTB->SetText(lines);
+    m_form->LayoutEditor();
+    QCOMPARE(m_state->LineCount, int16_t(0)); // not counted yet: the text is shown first
+    QVERIFY(counted.wait());
+    // The count stops at the largest the status line shows, and the status line shows it.
+    QCOMPARE(m_state->LineCount, int16_t(32767));
+    QCOMPARE(m_form->Label1->text(),
+             QStringLiteral("Il cursore si trova a riga: 1 di 32767 righe e su car 1"));
+}
+
+void TestForm1::undoStaysInTheDocumentShown()
+{
+    // Right after start-up the prompt text is the document: nothing to undo.
+    const QString prompt = m_form->RTB->Text();
+    QTest::keyClick(m_form->RTB, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_form->RTB->Text(), prompt);
+
+    const QString a = m_dir.filePath(QStringLiteral("a.txt"));
+    const QString b = m_dir.filePath(QStringLiteral("b.txt"));
+    writeFile(a, "testo del primo documento");
+    writeFile(b, "testo del secondo");
+    for (const QString &path : {a, b}) {
+        m_host.queueFile(path);
+        FileCommand(*m_form, 0);
+    }
+    QTest::keyClick(m_form->RTB, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("testo del secondo"));
+    QVERIFY(!m_form->RTB->document()->isModified());
+
+    // The user's own edits are undone as before, back to the document as it was opened.
+    m_form->RTB->SetSelStart(5);
+    QTest::keyClicks(m_form->RTB, QStringLiteral("xy"));
+    QTest::keyClick(m_form->RTB, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(m_form->RTB, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("testo del secondo"));
+
+    FileCommand(*m_form, 5); // "Nuovo testo"
+    const QString fresh = m_form->RTB->Text();
+    QTest::keyClick(m_form->RTB, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_form->RTB->Text(), fresh);
+}
+
+void TestForm1::doubleClickInEolModeIsOneClick()
+{
+    const QString text = QStringLiteral("una parola lunga nel testo");
+    m_form->RTB->SetText(text);
+    EditCommand(*m_form, 15); // "Mette EOL a Click"
+    QWidget *view = m_form->RTB->viewport();
+    const QPoint at = m_form->RTB->cursorRect(m_form->RTB->textCursor()).center() + QPoint(80, 0);
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &dbl);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    // One line end, and every letter still there.
+    const QString now = m_form->RTB->Text();
+    QCOMPARE(now.count(QStringLiteral("\r\n")), 1);
+    QCOMPARE(QString(now).remove(QStringLiteral("\r\n")), text);
+    QCOMPARE(m_form->RTB->SelLength(), 0);
 }
 
 QTEST_MAIN(TestForm1)

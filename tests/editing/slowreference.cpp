@@ -108,7 +108,10 @@ QString breakLinesAfter(QString w, const QString &f)
                 ++p;
                 continue;
             }
-            w = Left(w, p + f.size() - 1) + kCrLf + LTrim(Mid(w, p + f.size()));
+            qsizetype kept = p + f.size() - 1;
+            if (kept < w.size() && w[kept - 1].isHighSurrogate() && w[kept].isLowSurrogate())
+                ++kept; // never between the halves of a character
+            w = Left(w, kept) + kCrLf + LTrim(Mid(w, kept + 1));
             break;
         }
         s = p + 1;

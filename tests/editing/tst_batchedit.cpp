@@ -58,6 +58,9 @@ void TestBatchEdit::itemsOnPlainText_data()
         << QStringList{"2"} << QByteArray("uno\r\ndue\r\n") << QByteArray("unodue");
     QTest::newRow("answer") << QStringList{"3", "--answer", ","} << QByteArray("a, b, c")
                             << QByteArray("a,\r\nb,\r\nc");
+    QTest::newRow("emoji kept whole")
+        << QStringList{"3", "--answer", "i."} << QByteArray("Vedi...\xf0\x9f\x98\x80 ok")
+        << QByteArray("Vedi...\xf0\x9f\x98\x80\r\nok");
     QTest::newRow("default answer")
         << QStringList{"5"} << QByteArray("a\r\nb") << QByteArray("a\r\n     b");
     QTest::newRow("spaces") << QStringList{"4"} << QByteArray("a  b   c  ") << QByteArray("a b c");

@@ -19,6 +19,7 @@ private slots:
     void describedResults();
     void verseNumberingRefusals_data();
     void verseNumberingRefusals();
+    void indentTooLongSaysWhy();
     void progressMovesAndStaysInRange();
     void agreesWithTheLoopsOnHandCases_data();
     void agreesWithTheLoopsOnHandCases();
@@ -152,6 +153,7 @@ void TestEditTransforms::describedResults_data()
     row("3 longer answer", 3, "ab", "xab cd", "xab" + CRLF + "cd");
     row("3 cancelled", 3, "", "Uno. Due.  ", "Uno. Due.  ");
     row("3 a lone line feed is refused", 3, "\n", "Uno" + CRLF + "Due", "Uno" + CRLF + "Due");
+    row("3 after a whole character", 3, "i.", "Vedi...😀 ok", "Vedi...😀" + CRLF + "ok");
     row("4 runs of spaces", 4, {}, "a  b   c", "a b c");
     row("4 at the start", 4, {}, "  a", " a");
     row("4 tabs stay", 4, {}, "a\t\tb", "a\t\tb");
@@ -231,6 +233,16 @@ void TestEditTransforms::verseNumberingRefusals()
         QCOMPARE(
             out.message,
             QStringLiteral("Bisogna prima inserire un congruo numero di spazi ad inizio verso"));
+}
+
+void TestEditTransforms::indentTooLongSaysWhy()
+{
+    EditProgress progress;
+    const WorkTextOutcome out =
+        transformWorkText(5, QString("riga" + CRLF).repeated(1000) + u' ', "2000000", progress);
+    QCOMPARE(out.kind, WorkTextOutcome::Message);
+    QCOMPARE(out.message, kIndentTooLongMessage);
+    QVERIFY(out.message.contains(QStringLiteral("Troppi spazi")));
 }
 
 void TestEditTransforms::progressMovesAndStaysInRange()

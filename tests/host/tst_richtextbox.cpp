@@ -1,5 +1,6 @@
 #include "host/richtextbox.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -42,16 +43,22 @@ private slots:
     void lineEndsReadBackAsCrLf_data();
     void lineEndsReadBackAsCrLf();
     void positionsCountLineEndsAsTwo();
+    void textCacheFollowsEveryKindOfEdit_data();
     void textCacheFollowsEveryKindOfEdit();
+    void charactersTakenForBreaksBecomeLineEnds();
+    void shiftEnterEndsTheParagraph();
+    void nothingGoesBetweenTheHalvesOfAPair();
     void formFeedStaysACharacterOnItsLine();
     void find_data();
     void find();
     void getLineFromCharCountsWrappedLines();
+    void lineCountOfABigTextArrivesWhileIdle();
     void identicalBoxesWrapIdentically();
     void formattingSetOnEmptyBoxAppliesToNextText();
     void mixedFormattingHasNoValue();
     void alignmentCodes();
     void assignmentsAreUndoStepsAndGroupsJoinThem();
+    void redoKeysAndAClearedHistory();
     void rtfMembersRoundTripFormatting();
     void rtfMembersTakeOtherStringsAsText();
     void selRtfCoversOnlyTheSelection();
@@ -60,6 +67,7 @@ private slots:
     void loadAndSaveFailuresLeaveThingsAsTheyWere();
     void lockedBoxRefusesTyping();
     void clickComesFromTheUserOnly();
+    void doubleClickIsOneClick();
     void geometryIsKeptInTwips();
 };
 
@@ -67,12 +75,18 @@ void TestRichTextBox::lineEndsReadBackAsCrLf_data()
 {
     QTest::addColumn<QString>("assigned");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("crlf") << "a\r\nb" << "a\r\nb";
-    QTest::newRow("lone lf") << "a\nb\n" << "a\r\nb\r\n";
-    QTest::newRow("lone cr") << "a\rb" << "a\r\nb";
-    QTest::newRow("lf cr is two breaks") << "a\n\rb" << "a\r\n\r\nb";
-    QTest::newRow("form feed kept") << "a\fb" << "a\fb";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("crlf") << "a\r\nb"
+                          << "a\r\nb";
+    QTest::newRow("lone lf") << "a\nb\n"
+                             << "a\r\nb\r\n";
+    QTest::newRow("lone cr") << "a\rb"
+                             << "a\r\nb";
+    QTest::newRow("lf cr is two breaks") << "a\n\rb"
+                                         << "a\r\n\r\nb";
+    QTest::newRow("form feed kept") << "a\fb"
+                                    << "a\fb";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestRichTextBox::lineEndsReadBackAsCrLf()
@@ -125,16 +139,45 @@ void TestRichTextBox::positionsCountLineEndsAsTwo()
     }
 }
 
+void TestRichTextBox::textCacheFollowsEveryKindOfEdit_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::newRow("line ends and accents") << QStringLiteral("inizio\r\nmezzo\r\nfine")
+                                           << QStringList{QStringLiteral("a"),
+                                                          QStringLiteral("\r\n"),
+                                                          QStringLiteral("\n"),
+                                                          QStringLiteral("\r"),
+                                                          QStringLiteral("è«»"),
+                                                          QStringLiteral("\f"),
+                                                          QStringLiteral("lungo testo "),
+                                                          QString(),
+                                                          QStringLiteral("\r\n\r\nx\ry\nz")};
+    // Characters the document takes for breaks (or draws as one), and pairs of surrogates.
+    const QChar para(0x2029), line(0x2028), frameStart(0xFDD0), frameEnd(0xFDD1);
+    QTest::newRow("characters taken for breaks")
+        << QStringLiteral("uno") + para + QStringLiteral("due") + line + QStringLiteral("tre") +
+               frameStart + QStringLiteral("😀") + frameEnd
+        << QStringList{QString(para),
+                       QString(line),
+                       QString(frameStart),
+                       QString(frameEnd),
+                       QStringLiteral("a") + para + QStringLiteral("\r\n") + line,
+                       QStringLiteral("😀x😀"),
+                       QStringLiteral("\r") + para,
+                       QString(),
+                       QStringLiteral("testo")};
+}
+
 void TestRichTextBox::textCacheFollowsEveryKindOfEdit()
 {
+    QFETCH(QString, start);
+    QFETCH(QStringList, pieces);
     RichTextBox box;
     setUpBox(box);
     QRandomGenerator rng(20261213);
-    const QStringList pieces = {QStringLiteral("a"), QStringLiteral("\r\n"), QStringLiteral("\n"),
-                                QStringLiteral("\r"), QStringLiteral("è«»"), QStringLiteral("\f"),
-                                QStringLiteral("lungo testo "), QString(),
-                                QStringLiteral("\r\n\r\nx\ry\nz")};
-    box.SetText(QStringLiteral("inizio\r\nmezzo\r\nfine"));
+    box.SetText(start);
+    QCOMPARE(box.Text(), rebuiltText(box));
     for (int step = 0; step < 600; ++step) {
         const int32_t len = box.TextLength();
         const int op = rng.bounded(10);
@@ -154,6 +197,7 @@ void TestRichTextBox::textCacheFollowsEveryKindOfEdit()
             box.SetSelStart(rng.bounded(len + 1));
             QTest::keyClicks(&box, QStringLiteral("ab"));
             QTest::keyClick(&box, Qt::Key_Return);
+            QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
             QTest::keyClick(&box, Qt::Key_Backspace);
             QTest::keyClick(&box, Qt::Key_Delete);
         } else if (rng.bounded(10) == 0) {
@@ -161,6 +205,52 @@ void TestRichTextBox::textCacheFollowsEveryKindOfEdit()
         }
         QCOMPARE(box.Text(), rebuiltText(box));
     }
+}
+
+void TestRichTextBox::charactersTakenForBreaksBecomeLineEnds()
+{
+    RichTextBox box;
+    const QString crlf = QStringLiteral("\r\n");
+    box.SetText(QStringLiteral("a") + QChar(0x2029) + QStringLiteral("b") + QChar(0xFDD0) +
+                QStringLiteral("c") + QChar(0xFDD1) + QStringLiteral("d") + QChar(0x2028) +
+                QStringLiteral("e"));
+    QCOMPARE(box.Text(), "a" + crlf + "b" + crlf + "c" + crlf + "d" + QChar(0x2028) + "e");
+    // Typing after them lands where the text shows it, and Text reads it there.
+    box.SetSelStart(3);
+    QTest::keyClicks(&box, QStringLiteral("X"));
+    QCOMPARE(box.Text().left(5), "a" + crlf + "X" + "b");
+    QCOMPARE(box.Text(), rebuiltText(box));
+}
+
+void TestRichTextBox::shiftEnterEndsTheParagraph()
+{
+    RichTextBox box;
+    box.SetText(QStringLiteral("unadue"));
+    box.SetSelStart(3);
+    QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(&box, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    QCOMPARE(box.Text(), QStringLiteral("una\r\n\r\ndue"));
+    QCOMPARE(box.document()->blockCount(), 3);
+}
+
+void TestRichTextBox::nothingGoesBetweenTheHalvesOfAPair()
+{
+    RichTextBox box;
+    const QString emoji = QStringLiteral("😀");
+    box.SetText("a" + emoji + "b");
+    box.SetSelStart(2); // between the halves: positions count UTF-16 units
+    QCOMPARE(box.SelStart(), 2);
+    box.SetSelText(QStringLiteral("\r\n"));
+    QCOMPARE(box.Text(), "a" + emoji + "\r\nb");
+    // A selection that starts or ends inside the pair takes in or leaves out the whole character.
+    box.SetText("a" + emoji + "b" + emoji + "c");
+    box.SetSelStart(2);
+    box.SetSelLength(3);
+    box.SetSelText(QString());
+    QCOMPARE(box.Text(), "a" + emoji + "c");
+    box.SetSelStart(2);
+    box.SetSelRTF(QStringLiteral("x"));
+    QCOMPARE(box.Text(), "a" + emoji + "xc");
 }
 
 void TestRichTextBox::formFeedStaysACharacterOnItsLine()
@@ -241,6 +331,29 @@ void TestRichTextBox::getLineFromCharCountsWrappedLines()
     QCOMPARE(box.GetLineFromChar(box.TextLength() - 1), last + 2);
     box.SetRightMargin(8000);
     QVERIFY(box.GetLineFromChar(box.TextLength() - 1) < last + 2);
+}
+
+void TestRichTextBox::lineCountOfABigTextArrivesWhileIdle()
+{
+    RichTextBox box;
+    setUpBox(box);
+    QString text;
+    for (int i = 0; i < 40000; ++i)
+        text += QStringLiteral("riga %1 di prova\r\n").arg(i);
+    box.SetText(text);
+    const int32_t end = box.TextLength() - 2;
+    QSignalSpy counted(&box, &RichTextBox::LinesCounted);
+    QCOMPARE(box.CountedLineFromChar(end, 100), 100); // that many come first: no need to go on
+    QCOMPARE(box.CountedLineFromChar(text.indexOf(u"riga 7 "), 1000), 7);
+    QCOMPARE(box.CountedLineFromChar(end, INT32_MAX), std::nullopt); // too much to lay out now
+    QVERIFY(counted.wait());
+    QCOMPARE(counted.count(), 1);
+    QCOMPARE(box.CountedLineFromChar(end, INT32_MAX), 39999);
+    QCOMPARE(box.GetLineFromChar(end), 39999);
+    // An edit near the end is counted again from where it stands.
+    box.SetSelStart(end);
+    box.SetSelText(QStringLiteral("\r\n\r\n"));
+    QCOMPARE(box.CountedLineFromChar(box.TextLength() - 2, INT32_MAX), 40001);
 }
 
 void TestRichTextBox::identicalBoxesWrapIdentically()
@@ -332,6 +445,33 @@ void TestRichTextBox::assignmentsAreUndoStepsAndGroupsJoinThem()
     QCOMPARE(box.Text(), QStringLiteral("due"));
     box.undo();
     QCOMPARE(box.Text(), QStringLiteral("uno"));
+}
+
+void TestRichTextBox::redoKeysAndAClearedHistory()
+{
+    RichTextBox box;
+    box.SetText(QStringLiteral("uno"));
+    box.SetText(QStringLiteral("due"));
+    for (const QKeyCombination redo : {Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}) {
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box.Text(), QStringLiteral("uno"));
+        QTest::keyClick(&box, redo.key(), redo.keyboardModifiers());
+        QCOMPARE(box.Text(), QStringLiteral("due"));
+    }
+    box.ClearUndoHistory();
+    QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box.Text(), QStringLiteral("due"));
+    // A group cleared half way starts its step afresh.
+    {
+        RichTextBox::EditGroup group(box);
+        box.SetText(QStringLiteral("tre"));
+        box.ClearUndoHistory();
+        box.SetSelStart(3);
+        box.SetSelText(QStringLiteral("!"));
+    }
+    box.undo();
+    QCOMPARE(box.Text(), QStringLiteral("tre"));
+    QVERIFY(!box.document()->isUndoAvailable());
 }
 
 void TestRichTextBox::rtfMembersRoundTripFormatting()
@@ -479,7 +619,8 @@ void TestRichTextBox::loadAndSaveFailuresLeaveThingsAsTheyWere()
     QVERIFY(!box.LoadFile(dir.filePath(QStringLiteral("manca.txt")), RichTextBox::kPlainText));
     QVERIFY(!box.LoadFile(dir.path(), RichTextBox::kPlainText));
     QCOMPARE(box.Text(), QStringLiteral("resta"));
-    QVERIFY(!box.SaveFile(dir.filePath(QStringLiteral("no/such/dir.txt")), RichTextBox::kPlainText));
+    QVERIFY(
+        !box.SaveFile(dir.filePath(QStringLiteral("no/such/dir.txt")), RichTextBox::kPlainText));
     QCOMPARE(box.Text(), QStringLiteral("resta"));
 }
 
@@ -524,6 +665,41 @@ void TestRichTextBox::clickComesFromTheUserOnly()
     QVERIFY(!keys.isEmpty()); // the Ctrl key itself may come first
     QCOMPARE(keys.last()[0].toInt(), 40);
     QCOMPARE(keys.last()[1].toInt(), 2);
+}
+
+void TestRichTextBox::doubleClickIsOneClick()
+{
+    RichTextBox box;
+    setUpBox(box);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.SetText(QStringLiteral("una parola lunga"));
+    QSignalSpy clicks(&box, &RichTextBox::Click);
+    QSignalSpy doubles(&box, &RichTextBox::DblClick);
+    QWidget *view = box.viewport();
+    const QPoint at(30, 5);
+    auto doubleClickEvent = [&] {
+        QMouseEvent e(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &e);
+    };
+    // As the window system reports a double click: press, release, press, double click, release.
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    doubleClickEvent();
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(doubles.count(), 1);
+    QVERIFY(box.SelLength() > 0); // the word is selected, as in any editor
+    // A third press at once makes a triple click: still no click of its own.
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    QCOMPARE(clicks.count(), 1);
+    // Later, a press is a click again.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    QCOMPARE(clicks.count(), 2);
 }
 
 void TestRichTextBox::geometryIsKeptInTwips()
