@@ -1,12 +1,11 @@
 #include "core/settings.h"
 
 #include "core/vbnumber.h"
+#include "host/fileio.h"
 #include "host/textcodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <limits>
-#include <unistd.h>
 
 namespace {
 
@@ -31,25 +30,9 @@ bool readNumber(QStringView line, T &out, int64_t min = std::numeric_limits<T>::
 }
 
 // A size or a line count the windows cannot work with is as damaged as a line that is no number.
-template <typename T>
-bool readNumber(QStringView line, T &out, ValueRange range)
+template <typename T> bool readNumber(QStringView line, T &out, ValueRange range)
 {
     return readNumber(line, out, range.min, range.max);
-}
-
-// The old file is replaced only once the new one is wholly on the disk. A full disk may show only
-// when Qt's buffer is written out or when the data is synced, so each step is checked before the
-// rename.
-bool writeWhole(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -88,10 +71,18 @@ std::optional<SettingsValues> parseSettings(const QByteArray &bytes)
 QByteArray formatSettings(const SettingsValues &v)
 {
     const QString lines[kLines] = {
-        v.textFontName,           numberLine(v.textFontSize),  numberLine(v.textFontBold),
-        numberLine(v.textBackColor), numberLine(v.textForeColor), numberLine(v.readColor),
-        v.bookFontName,           numberLine(v.bookFontSize),  numberLine(v.bookFontBold),
-        numberLine(v.linesPerPage), v.lastDocument,            v.libraryDir,
+        v.textFontName,
+        numberLine(v.textFontSize),
+        numberLine(v.textFontBold),
+        numberLine(v.textBackColor),
+        numberLine(v.textForeColor),
+        numberLine(v.readColor),
+        v.bookFontName,
+        numberLine(v.bookFontSize),
+        numberLine(v.bookFontBold),
+        numberLine(v.linesPerPage),
+        v.lastDocument,
+        v.libraryDir,
     };
     QString out;
     for (const QString &line : lines)
@@ -160,5 +151,5 @@ bool SaveSettings(const AppState &state)
     SettingsValues v = settingsFromState(state);
     v.lastDocument = state.DocPath;
     v.libraryDir = state.LibraryDir;
-    return writeWhole(settingsPath(state), formatSettings(v));
+    return host::writeFileAtomically(settingsPath(state), formatSettings(v));
 }

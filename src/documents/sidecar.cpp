@@ -23,8 +23,7 @@ QStringView trimBlanks(QStringView s)
     return s;
 }
 
-template <typename T>
-T wholeValue(QStringView field)
+template <typename T> T wholeValue(QStringView field)
 {
     const double v = static_cast<double>(roundHalfEven(leadingNumber(field)));
     if (!std::isfinite(v) || v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
@@ -64,8 +63,8 @@ int readIndex(AppState &state, QStringView section)
     return n;
 }
 
-// Page ends must rise through the text (an empty page of a manual layout repeats the one before)
-// and stay within it, as the layout wrote them.
+// Page ends rise through the text (an empty page of a manual layout repeats the one before) and
+// stay within it, as the layout wrote them.
 void readReferences(AppState &state, QStringView section, qsizetype textLength)
 {
     const qsizetype star = section.indexOf(u'*', 2);
@@ -100,9 +99,12 @@ void readReferences(AppState &state, QStringView section, qsizetype textLength)
         const int32_t end = wholeValue<int32_t>(field);
         if (end == 0)
             break;
-        if (state.PageCount == kMaxPages || end < state.PageEnd[state.PageCount] ||
-            end > textLength)
+        // A page end that falls back is the cell after the last page left over from an earlier,
+        // longer layout (files saved before every layout cleared it): the table ends there.
+        if (end < 0 || state.PageCount == kMaxPages || end > textLength)
             throw Damaged{};
+        if (end < state.PageEnd[state.PageCount])
+            break;
         ++state.PageCount;
         state.PageEnd[state.PageCount] = end;
     }

@@ -41,6 +41,7 @@ private slots:
     void largeTablesAndIndexes();
     void damagedSidecarsStopWhereTheyAre_data();
     void damagedSidecarsStopWhereTheyAre();
+    void staleCellAfterTheLastPageEndsTheTable();
     void longTailsReadInOnePass();
     void titlesAndNames_data();
     void titlesAndNames();
@@ -88,12 +89,12 @@ void TestSidecar::indexRules_data()
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("lines without Pag are dropped") << "\r\nuno Pag 1\r\ndue\r\ntre pag 3\r\n"
                                                    << QStringList{"uno Pag 1"};
-    QTest::newRow("last line without line end") << "\r\nuno Pag 1\r\ndue Pag 2"
-                                                << QStringList{"uno Pag 1", "due Pag 2"};
+    QTest::newRow("last line without line end")
+        << "\r\nuno Pag 1\r\ndue Pag 2" << QStringList{"uno Pag 1", "due Pag 2"};
     QTest::newRow("a one-character line joins the next") << "\r\nx\r\nPag 9\r\n"
                                                          << QStringList{"x\r\nPag 9"};
-    QTest::newRow("an empty line stays at the start of the next")
-        << "\r\n\r\nuno Pag 1\r\n" << QStringList{"\r\nuno Pag 1"};
+    QTest::newRow("an empty line stays at the start of the next") << "\r\n\r\nuno Pag 1\r\n"
+                                                                  << QStringList{"\r\nuno Pag 1"};
     QTest::newRow("nothing after the marker") << "" << QStringList{};
 }
 
@@ -124,7 +125,8 @@ void TestSidecar::referencesRules_data()
     QTest::addColumn<int>("bookmark");
     QTest::newRow("plain") << " 30 10 0 4 100 200 0 " << 2 << 30 << 4;
     QTest::newRow("extra blanks and a line end") << "   30   10 0 4  100 0 \r\n" << 1 << 30 << 4;
-    QTest::newRow("a value of a longer layout counts as a page") << " 25 9 -1 0 10 20 30 \r\n" << 3 << 25 << 0;
+    QTest::newRow("a value of a longer layout counts as a page") << " 25 9 -1 0 10 20 30 \r\n"
+                                                                 << 3 << 25 << 0;
     QTest::newRow("an empty page repeats the end before it")
         << " 25 9 -1 0 10 10 30 0 " << 3 << 25 << 0;
     QTest::newRow("limits of the book") << " 500 72 -1 2001 1 240 0 " << 2 << 500 << 2001;
@@ -221,7 +223,6 @@ void TestSidecar::damagedSidecarsStopWhereTheyAre_data()
     QTest::newRow("negative bookmark") << refs + "25 9 -1 -1 10 0 " << 0 << 0 << 25;
     QTest::newRow("bookmark beyond the table") << refs + "25 9 -1 2002 10 0 " << 0 << 0 << 25;
     QTest::newRow("negative page end") << refs + "25 9 -1 0 10 -20 30 0 " << 1 << 0 << 25;
-    QTest::newRow("page end falling back") << refs + "25 9 -1 0 100 50 0 " << 1 << 0 << 25;
     QTest::newRow("page end beyond the text") << refs + "25 9 -1 0 100 5003 0 " << 1 << 0 << 25;
 }
 
@@ -244,6 +245,22 @@ void TestSidecar::damagedSidecarsStopWhereTheyAre()
     QCOMPARE(r.PageEnd[pages + 1], 0);
     for (int p = 1; p <= pages; ++p)
         QVERIFY(r.PageEnd[p] >= r.PageEnd[p - 1] && r.PageEnd[p] <= work.size());
+}
+
+void TestSidecar::staleCellAfterTheLastPageEndsTheTable()
+{
+    // Saved before every layout cleared the cell after its last page: 1031 pages, then the end of
+    // page 1032 of an earlier, longer layout.
+    const QString text = QString(5000, u't') + QStringLiteral("\r\n");
+    QString work = text + QStringLiteral("* RIFERIMENTI PAGINE * 25 9 -1 2 1000 2000 3000 2500 0 ");
+    AppState r;
+    const SidecarRead read = ReadSidecar(r, work);
+    QVERIFY(!read.failed);
+    QCOMPARE(work, text);
+    QCOMPARE(int(r.PageCount), 3);
+    QCOMPARE(r.PageEnd[3], 3000);
+    QCOMPARE(r.PageEnd[4], 0);
+    QCOMPARE(r.BookmarkPage, 2);
 }
 
 void TestSidecar::longTailsReadInOnePass()
@@ -276,15 +293,29 @@ void TestSidecar::titlesAndNames_data()
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("function");
-    QTest::newRow("title of 30 unchanged") << QString(30, u'a') + "\r\nresto" << QString(30, u'a') + u'\r' << "title";
-    QTest::newRow("title of 51 cut") << QString(51, u'b') + "\nx" << QString(50, u'b') + " ..." << "title";
-    QTest::newRow("title of 3 padded") << "abc\ndef" << "abc" + QString(27, u' ') << "title";
-    QTest::newRow("no line feed: the whole text") << "riga sola" << "riga sola" + QString(21, u' ') << "title";
-    QTest::newRow("rtf name replaces the extension") << "/t/casa.txt" << "/t/casa.rtf" << "rtf";
-    QTest::newRow("rtf name of a dotted folder") << "/t/v1.2/casa" << "/t/v1.2/casa.rtf" << "rtf";
-    QTest::newRow("rtf name of a new text") << "Nuovo testo.txt" << "Nuovo testo.rtf" << "rtf";
-    QTest::newRow("folder of a path") << "/home/a b/è, x.txt" << "/home/a b/" << "folder";
-    QTest::newRow("folder of a bare name") << "nome.txt" << "" << "folder";
+    QTest::newRow("title of 30 unchanged")
+        << QString(30, u'a') + "\r\nresto" << QString(30, u'a') + u'\r' << "title";
+    QTest::newRow("title of 51 cut") << QString(51, u'b') + "\nx" << QString(50, u'b') + " ..."
+                                     << "title";
+    QTest::newRow("title of 3 padded") << "abc\ndef"
+                                       << "abc" + QString(27, u' ') << "title";
+    QTest::newRow("no line feed: the whole text") << "riga sola"
+                                                  << "riga sola" + QString(21, u' ') << "title";
+    QTest::newRow("rtf name replaces the extension") << "/t/casa.txt"
+                                                     << "/t/casa.rtf"
+                                                     << "rtf";
+    QTest::newRow("rtf name of a dotted folder") << "/t/v1.2/casa"
+                                                 << "/t/v1.2/casa.rtf"
+                                                 << "rtf";
+    QTest::newRow("rtf name of a new text") << "Nuovo testo.txt"
+                                            << "Nuovo testo.rtf"
+                                            << "rtf";
+    QTest::newRow("folder of a path") << "/home/a b/è, x.txt"
+                                      << "/home/a b/"
+                                      << "folder";
+    QTest::newRow("folder of a bare name") << "nome.txt"
+                                           << ""
+                                           << "folder";
 }
 
 void TestSidecar::titlesAndNames()
@@ -292,7 +323,9 @@ void TestSidecar::titlesAndNames()
     QFETCH(QString, in);
     QFETCH(QString, out);
     QFETCH(QString, function);
-    const QString got = function == "title" ? documentTitle(in) : function == "rtf" ? rtfSaveName(in) : folderOf(in);
+    const QString got = function == "title" ? documentTitle(in)
+                        : function == "rtf" ? rtfSaveName(in)
+                                            : folderOf(in);
     QCOMPARE(got, out);
 }
 
