@@ -113,6 +113,8 @@ void Form1::buildControls()
     Ricamb->hide();
 
     Framel = new QGroupBox(client);
+    // The caption keeps clear of the frame's left edge.
+    Framel->setStyleSheet(QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: 6px; }"));
     host::setGeometryTwips(Framel, {3708, 900, 3612, 1524});
     Framel->hide();
     buildElementiFrame(*this);

@@ -1,13 +1,13 @@
 #include "book/bookcommands.h"
 #include "book/form2.h"
-#include "book/paginatebook.h"
 #include "book/pagetext.h"
+#include "book/paginatebook.h"
 #include "book/pagination.h"
 #include "book/showpages.h"
 #include "core/form1.h"
+#include "editorfixture.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
-#include "editorfixture.h"
 #include "scriptedhost.h"
 
 #include <QListWidget>
@@ -82,13 +82,14 @@ private slots:
     void captionOfAFullTable();
 
 private:
-    Form2 &openBook(const QString &text, int linesPerPage, const QString &docPath = QStringLiteral("libro.txt"))
+    Form2 &openBook(const QString &text, int linesPerPage,
+                    const QString &docPath = QStringLiteral("libro.txt"))
     {
         m_form->RTB->SetText(text);
         m_state->DocPath = docPath;
         m_state->LinesPerPage = static_cast<int16_t>(linesPerPage);
         BookCommand(*m_form, 1);
-        return *m_form->BookWindow;
+        return shownBook();
     }
     // Pages laid out by hand, as the sidecar of a saved document restores them.
     Form2 &restoredBook(const QString &text, const std::vector<int32_t> &ends)
@@ -100,7 +101,15 @@ private:
             m_state->PageEnd[i + 1] = ends[i];
         m_state->PageCount = static_cast<int16_t>(ends.size());
         BookCommand(*m_form, 0);
-        return *m_form->BookWindow;
+        return shownBook();
+    }
+    // The book window once it has its maximized size and has been activated.
+    Form2 &shownBook()
+    {
+        Form2 &book = *m_form->BookWindow;
+        if (!QTest::qWaitFor([&book] { return !book.ActivationPending(); }))
+            QTest::qFail("the book window was never activated", __FILE__, __LINE__);
+        return book;
     }
     void showPair(Form2 &book, int left)
     {
@@ -286,11 +295,11 @@ void TestBookWindow::richDocumentKeepsItsFormatting()
     m_state->DocPath = QStringLiteral("/tmp/Libro.Rtf");
     m_state->IsRtf = kTrue;
     clearPageEnd(*m_state);
-    m_state->PageEnd[1] = 8;  // "Titolo", its line end and the form feed
+    m_state->PageEnd[1] = 8; // "Titolo", its line end and the form feed
     m_state->PageEnd[2] = 41;
     m_state->PageCount = 2;
     BookCommand(*m_form, 0);
-    Form2 &book = *m_form->BookWindow;
+    Form2 &book = shownBook();
     // The first form feed of each page goes, unless the page begins with it.
     QCOMPARE(book.RTBQ[0]->Text(), QStringLiteral("Titolo\r\n"));
     book.RTBQ[0]->SetSelStart(0);
@@ -407,7 +416,8 @@ void TestBookWindow::sliderTips()
     QCOMPARE(host::geometryTwips(book.Label1).left, left); // same page: the tip stays
     book.SliderMouseMove(width);
     const double imageWidth = host::geometryTwips(book.Image1).width;
-    QVERIFY(host::geometryTwips(book.Label1).left + host::geometryTwips(book.Label1).width <= imageWidth);
+    QVERIFY(host::geometryTwips(book.Label1).left + host::geometryTwips(book.Label1).width <=
+            imageWidth);
     book.SliderMouseDown(width / 2);
     QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 10"));
     QCOMPARE(book.Slider1->value(), 10);
@@ -480,8 +490,9 @@ void TestBookWindow::linesPerPageInTheBook()
     m_host.queueMsgBox(HostServices::kNo);
     book.Mnucar[3]->trigger();
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Variazione righe"));
-    QCOMPARE(m_host.dialogs().last().prompt,
-             QStringLiteral("ATTENZIONE con questa manovra\r\nLe pagine vanno ricompilate - Eseguo?"));
+    QCOMPARE(
+        m_host.dialogs().last().prompt,
+        QStringLiteral("ATTENZIONE con questa manovra\r\nLe pagine vanno ricompilate - Eseguo?"));
     QCOMPARE(m_state->PageCount, pages);
 
     m_host.queueMsgBox(HostServices::kYes);
@@ -562,14 +573,16 @@ void TestBookWindow::editorFontAndPreview()
     QStringList captions;
     for (QAction *a : m_form->NNlibr->actions())
         captions << a->text();
-    QCOMPARE(captions, (QStringList{QStringLiteral("Apri"), QStringLiteral("Refresh"),
-                                    QStringLiteral("Impaginazione manuale"), QStringLiteral("Campione")}));
+    QCOMPARE(captions,
+             (QStringList{QStringLiteral("Apri"), QStringLiteral("Refresh"),
+                          QStringLiteral("Impaginazione manuale"), QStringLiteral("Campione")}));
     QVERIFY(m_form->NNlib->menuAction()->isVisible());
 
     m_state->IsRtf = kTrue;
     m_host.queueMsgBox(HostServices::kOk);
     ChooseBookFont(*m_form);
-    QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Il caratteri del file RTF vanno modificati sul testo"));
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il caratteri del file RTF vanno modificati sul testo"));
 
     m_state->IsRtf = kFalse;
     m_state->PageCount = 4;
@@ -593,7 +606,7 @@ void TestBookWindow::editorFontAndPreview()
     for (QAction *a : m_form->NNlib->actions())
         if (a->text() == QStringLiteral("Anteprima"))
             a->trigger();
-    Form2 &book = *m_form->BookWindow;
+    Form2 &book = shownBook();
     QCOMPARE(m_state->PagingMode, int16_t(-2));
     QCOMPARE(m_state->PageCount, int16_t(0));
     QVERIFY(book.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
@@ -608,7 +621,7 @@ void TestBookWindow::manualPagination()
     m_form->RTB->SetText(text);
     m_state->DocPath = QStringLiteral("libro.txt");
     BookCommand(*m_form, 2);
-    Form2 &book = *m_form->BookWindow;
+    Form2 &book = shownBook();
     QCOMPARE(m_state->PagingMode, int16_t(-1));
     QVERIFY(book.RTBPROVV->isVisibleTo(&book));
     QCOMPARE(book.Label2[0]->text(), QStringLiteral("Cliccare sul punto di termine pagina"));
