@@ -74,6 +74,8 @@ private slots:
     void keysAndWheel();
     void parameters();
     void linesPerPageInTheBook();
+    void shorterLayoutLeavesNoStalePage();
+    void sampleCoversThePageNumbers();
     void menuBarHiddenAndBack();
     void editorLinesPerPage_data();
     void editorLinesPerPage();
@@ -407,6 +409,15 @@ void TestBookWindow::sliderTips()
         ends.push_back(p * 180 - 2);
     Form2 &book = restoredBook(numberedLines(100), ends);
     const double width = host::geometryTwips(book.Slider1).width;
+    const double imageWidth = host::geometryTwips(book.Image1).width;
+    auto insidePicture = [&book, imageWidth] {
+        const auto tip = host::geometryTwips(book.Label1);
+        return tip.left + tip.width <= imageWidth - 50 + 15; // a pixel of rounding
+    };
+    // Straight to the right end: the tip, measured with its new caption, stays inside.
+    book.SliderMouseMove(width);
+    QCOMPARE(book.Label1->text(), QStringLiteral("Pagina: 20"));
+    QVERIFY(insidePicture());
     book.SliderMouseMove(0);
     QCOMPARE(book.Label1->text(), QStringLiteral("Pagina: 1"));
     book.SliderMouseMove(width / 2);
@@ -415,9 +426,7 @@ void TestBookWindow::sliderTips()
     book.SliderMouseMove(width / 2 + 5);
     QCOMPARE(host::geometryTwips(book.Label1).left, left); // same page: the tip stays
     book.SliderMouseMove(width);
-    const double imageWidth = host::geometryTwips(book.Image1).width;
-    QVERIFY(host::geometryTwips(book.Label1).left + host::geometryTwips(book.Label1).width <=
-            imageWidth);
+    QVERIFY(insidePicture());
     book.SliderMouseDown(width / 2);
     QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 10"));
     QCOMPARE(book.Slider1->value(), 10);
@@ -516,6 +525,52 @@ void TestBookWindow::linesPerPageInTheBook()
     QCOMPARE(m_state->LinesPerPage, int16_t(6));
 }
 
+void TestBookWindow::shorterLayoutLeavesNoStalePage()
+{
+    Form2 &book = openBook(numberedLines(40), 3);
+    const int longer = m_state->PageCount;
+    m_state->LinesPerPage = 6;
+    book.Rfsh->trigger(); // lays out again without erasing the table first
+    const int pages = m_state->PageCount;
+    QVERIFY(pages < longer);
+    QVERIFY(std::all_of(m_state->PageEnd.begin() + pages + 1, m_state->PageEnd.end(),
+                        [](int32_t cell) { return cell == 0; }));
+    // The last page on the left: nothing beyond it on the right.
+    showPair(book, pages);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. %1").arg(pages));
+    QCOMPARE(book.Label2[1]->text(), QString());
+    QCOMPARE(book.RTBQ[1]->Text(), QString());
+
+    // The same for manual pagination after an automatic layout of more pages.
+    BookCommand(*m_form, 2);
+    shownBook();
+    m_state->PageEnd[2] = 999; // what a longer layout would have left
+    book.RTBPROVV->SetSelStart(book.RTBPROVV->TextLength());
+    ManualPageClick(book);
+    QCOMPARE(m_state->PageCount, int16_t(1));
+    QCOMPARE(m_state->PageEnd[2], 0);
+}
+
+void TestBookWindow::sampleCoversThePageNumbers()
+{
+    std::vector<int32_t> ends;
+    for (int p = 1; p <= 20; ++p)
+        ends.push_back(p * 180 - 2);
+    Form2 &book = restoredBook(numberedLines(100), ends);
+    showPair(book, 5);
+    // "Parametri" > "Campione": the sample replaces page 5, page 6 stays.
+    book.Mnucar[4]->trigger();
+    QCOMPARE(book.Label2[0]->text(), QString());
+    QCOMPARE(book.Label2[1]->text(), QStringLiteral("pag. 6"));
+    // The editor's "Campione": both pages go, and their numbers.
+    showPair(book, 5);
+    BookCommand(*m_form, 3);
+    shownBook();
+    QVERIFY(book.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
+    QCOMPARE(book.Label2[0]->text(), QString());
+    QCOMPARE(book.Label2[1]->text(), QString());
+}
+
 void TestBookWindow::menuBarHiddenAndBack()
 {
     Form2 &book = restoredBook(numberedLines(15), {70, 540});
@@ -524,6 +579,8 @@ void TestBookWindow::menuBarHiddenAndBack()
     QVERIFY(!book.NN2->menuAction()->isVisible());
     QVERIFY(book.Menu->isVisibleTo(&book));
     const auto menu = host::geometryTwips(book.Menu);
+    // Narrow and tall, to a pixel.
+    QVERIFY(std::abs(menu.width - 192) < 15 && std::abs(menu.height - 840) < 15);
     QCOMPARE(menu.left, 0.495 * book.outerWidthTwips() - menu.width / 2);
     book.Menu->click();
     for (QAction *a : book.menuBar()->actions())
