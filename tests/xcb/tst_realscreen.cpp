@@ -56,14 +56,14 @@ void whenDialogShows(std::function<void(QWidget *)> answer)
 }
 
 // A click of the real pointer (through the X server, as a user's click: grabs, focus and the
-// window manager take part) at pos in widget.
+// window manager take part) at pos in widget. The server takes the move and the click in order.
 void realClick(QWidget *widget, QPoint pos)
 {
     const QPoint at = widget->mapToGlobal(pos);
     const ProgramRun run =
         runProgram(QStringLiteral("xdotool"),
-                   {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+                   {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
     if (run.status != 0)
         QTest::qFail("xdotool could not click (is it installed?)", __FILE__, __LINE__);
 }
