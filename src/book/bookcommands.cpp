@@ -85,7 +85,8 @@ void BookCommand(Form1 &form, int index)
     for (RichTextBox *box : book.RTBQ)
         box->SetText(QString());
     s.WorkText = form.RTB->Text();
-    book.showMinimized();
+    // The page boxes are made ready before the window is shown. (Minimizing the window first, as
+    // a way to prepare it unseen, leaves it minimized under some window managers.)
     for (RichTextBox *box : book.RTBQ) {
         box->show();
         box->raise();
@@ -93,10 +94,7 @@ void BookCommand(Form1 &form, int index)
         giveBookFont(*box, s);
     }
     book.SetCaption(QStringLiteral("Lettura di: ") + s.DocPath);
-    book.showMaximized();
-    book.raise();
-    book.activateWindow();
-    book.Activate();
+    book.ShowMaximizedAndActivate();
 }
 
 void OpenBook(Form1 &form)

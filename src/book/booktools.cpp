@@ -113,7 +113,8 @@ void Form2::PageMouseMove(int index, double x, double y)
 void Form2::SliderMouseDown(double x)
 {
     AppState &s = state();
-    s.CurPage = static_cast<int16_t>(sliderPage(x, host::geometryTwips(Slider1).width, s.PageCount));
+    s.CurPage =
+        static_cast<int16_t>(sliderPage(x, host::geometryTwips(Slider1).width, s.PageCount));
     Slider1->setValue(s.CurPage);
     Slider1->update();
     ShowPages(*this, kPairFromCurPage);
@@ -130,12 +131,14 @@ void Form2::SliderMouseMove(double x)
     const QString caption = QStringLiteral("Pagina: ") + QString::number(p);
     if (Label1->text() == caption)
         return;
+    // The tip is measured with its new caption before it is placed, so that a longer caption
+    // near the right edge still stops 50 twips inside the picture.
+    Label1->setText(caption);
+    Label1->adjustSize();
     const double imageWidth = host::geometryTwips(Image1).width;
     const double labelWidth = host::geometryTwips(Label1).width;
     host::setLeftTwips(Label1, imageWidth - 50 > x + labelWidth ? x : imageWidth - labelWidth - 50);
     Label1->show();
-    Label1->setText(caption);
-    Label1->adjustSize();
     Label1->raise();
 }
 
@@ -218,9 +221,11 @@ void Form2::AskLinesPerPage()
     AppState &s = state();
     if (host().MsgBox(QStringLiteral("ATTENZIONE con questa manovra") + s.CrLf +
                           QStringLiteral("Le pagine vanno ricompilate - Eseguo?"),
-                      HostServices::kYesNo, QStringLiteral("Variazione righe")) != HostServices::kYes)
+                      HostServices::kYesNo,
+                      QStringLiteral("Variazione righe")) != HostServices::kYes)
         return;
-    const QString answer = host().InputBox(kLinesPrompt, kLinesTitle, QString::number(s.LinesPerPage));
+    const QString answer =
+        host().InputBox(kLinesPrompt, kLinesTitle, QString::number(s.LinesPerPage));
     const double v = leadingNumber(answer);
     if (v == s.LinesPerPage)
         return;
@@ -234,6 +239,8 @@ void Form2::AskLinesPerPage()
 
 void Form2::ShowSample()
 {
+    // The sample is no page of the book: the left page's number goes.
+    Label2[0]->clear();
     reapplyBookFont(*this, true);
 }
 

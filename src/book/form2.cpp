@@ -20,6 +20,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QSvgRenderer>
 #include <QWindow>
 
@@ -69,6 +72,30 @@ QCursor svgCursor(const QString &resource, int hotX, int hotY)
     return QCursor(pix, hotX, hotY);
 }
 
+// A button narrower than its caption: the letters stand one under the other.
+class StackedButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        QStringList letters;
+        for (QChar c : caption)
+            letters << QString(c);
+        p.drawText(rect(), Qt::AlignCenter, letters.join(u'\n'));
+    }
+};
+
+// How long a window manager may take to give the window its maximized size.
+constexpr int kSizeWaitMs = 1000;
+
 void setWhiteText(QLabel *label)
 {
     QPalette p = label->palette();
@@ -88,13 +115,15 @@ PageSlider::PageSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent)
 void PageSlider::mousePressEvent(QMouseEvent *event)
 {
     emit MouseDown(mouseButton(event->button()), shiftState(event->modifiers()),
-                   host::pixelsToTwips(event->position().x()), host::pixelsToTwips(event->position().y()));
+                   host::pixelsToTwips(event->position().x()),
+                   host::pixelsToTwips(event->position().y()));
 }
 
 void PageSlider::mouseMoveEvent(QMouseEvent *event)
 {
     emit MouseMove(mouseButton(event->buttons()), shiftState(event->modifiers()),
-                   host::pixelsToTwips(event->position().x()), host::pixelsToTwips(event->position().y()));
+                   host::pixelsToTwips(event->position().x()),
+                   host::pixelsToTwips(event->position().y()));
 }
 
 void PageSlider::mouseReleaseEvent(QMouseEvent *) {}
@@ -127,13 +156,23 @@ Form2::Form2(Form1 &editor) : QMainWindow(nullptr), m_editor(editor)
     buildControls();
     buildMenus();
     host::setGeometryTwips(this, {0, 0, 5904, 3672});
+    m_sizeWait = new QTimer(this);
+    m_sizeWait->setSingleShot(true);
+    m_sizeWait->setInterval(kSizeWaitMs);
+    connect(m_sizeWait, &QTimer::timeout, this, &Form2::sizeWaitTimedOut);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Form2::onFocusWindowChanged);
 }
 
 Form2::~Form2() = default;
 
-AppState &Form2::state() { return m_editor.state(); }
-HostServices &Form2::host() { return m_editor.host(); }
+AppState &Form2::state()
+{
+    return m_editor.state();
+}
+HostServices &Form2::host()
+{
+    return m_editor.host();
+}
 
 void Form2::buildControls()
 {
@@ -175,16 +214,19 @@ void Form2::buildControls()
         Label2[i]->setFont(labelFont());
         setWhiteText(Label2[i]);
         Label2[i]->adjustSize();
-        host::setGeometryTwips(Label2[i], {labelLefts[i], kLabelTop, host::pixelsToTwips(Label2[i]->width()),
-                                           host::pixelsToTwips(Label2[i]->height())});
+        host::setGeometryTwips(Label2[i],
+                               {labelLefts[i], kLabelTop, host::pixelsToTwips(Label2[i]->width()),
+                                host::pixelsToTwips(Label2[i]->height())});
     }
     RTBQ[1]->hide();
 
     Slider1 = new PageSlider(client);
     host::setGeometryTwips(Slider1, {kSliderLeft, 0, kSliderWidth, 180});
     Slider1->hide();
-    connect(Slider1, &PageSlider::MouseDown, this, [this](int, int, double x, double) { SliderMouseDown(x); });
-    connect(Slider1, &PageSlider::MouseMove, this, [this](int, int, double x, double) { SliderMouseMove(x); });
+    connect(Slider1, &PageSlider::MouseDown, this,
+            [this](int, int, double x, double) { SliderMouseDown(x); });
+    connect(Slider1, &PageSlider::MouseMove, this,
+            [this](int, int, double x, double) { SliderMouseMove(x); });
 
     ProgressBar1 = new QProgressBar(client);
     ProgressBar1->setTextVisible(false);
@@ -217,12 +259,12 @@ void Form2::buildControls()
     host::setGeometryTwips(Shape1, {0, 0, 180, 80});
     Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    Menu = new QPushButton(QStringLiteral("MENU"), client);
+    Menu = new StackedButton(QStringLiteral("MENU"), client);
     QFont menuFont(QStringLiteral("MS Sans Serif"));
     menuFont.setPointSizeF(7.8);
     menuFont.setBold(true);
     Menu->setFont(menuFont);
-    host::setGeometryTwips(Menu, {0, 0, 840, 192});
+    host::setGeometryTwips(Menu, {0, 0, 192, 840});
     Menu->hide();
     connect(Menu, &QPushButton::clicked, this, [this] { SetMenuBarShown(true); });
 
@@ -255,7 +297,8 @@ void Form2::buildMenus()
     NN4 = bar->addMenu(QStringLiteral("Vai a ..."));
     NN3 = bar->addMenu(QStringLiteral("Indice"));
     NN2 = bar->addMenu(QStringLiteral("Parametri"));
-    const char *carCaptions[5] = {"Grassetto", "Aum. car", "Dim. car", "Righe per pagina", "Campione"};
+    const char *carCaptions[5] = {"Grassetto", "Aum. car", "Dim. car", "Righe per pagina",
+                                  "Campione"};
     for (int i = 0; i < 5; ++i)
         Mnucar[i] = NN2->addAction(QString::fromUtf8(carCaptions[i]));
     Mnucar[0]->setCheckable(true);
@@ -300,10 +343,8 @@ void Form2::Activate()
     if (m_activating)
         return;
     m_activating = true;
-    const auto done = qScopeGuard([this] {
-        m_activating = false;
-        m_activatedAt = QDateTime::currentMSecsSinceEpoch();
-    });
+    m_returnActivates = false;
+    const auto done = qScopeGuard([this] { m_activating = false; });
     AppState &s = state();
     const double sliderHeight = host::geometryTwips(Slider1).height;
     host::setTopTwips(Image1, sliderHeight);
@@ -322,6 +363,9 @@ void Form2::Activate()
         show();
 
     if (s.PagingMode == -2) {
+        // Both pages were emptied: their numbers go with them.
+        for (QLabel *label : Label2)
+            label->clear();
         ShowSample();
         return;
     }
@@ -348,6 +392,61 @@ void Form2::Activate()
         Mnucar[i]->setEnabled(!(s.IsRtf != 0 && i != 3));
 }
 
+void Form2::ShowMaximizedAndActivate()
+{
+    // The program runs this activation itself: the focus the window manager gives the window
+    // next is part of it, not a return from another window.
+    m_returnActivates = false;
+    m_activationPending = true;
+    m_sizeForced = false;
+    m_sizeAtRequest = size();
+    showMaximized();
+    raise();
+    activateWindow();
+    if (hasRequestedSize()) {
+        runPendingActivation();
+        return;
+    }
+    m_sizeWait->start();
+}
+
+bool Form2::hasRequestedSize() const
+{
+    if (!isVisible() || isMinimized())
+        return false;
+    const QScreen *sc = screen();
+    if (!sc || !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return true;
+    const QRect area = isFullScreen() ? sc->geometry() : sc->availableGeometry();
+    return frameGeometry().size() == area.size();
+}
+
+void Form2::runPendingActivation()
+{
+    if (!m_activationPending)
+        return;
+    m_activationPending = false;
+    m_sizeWait->stop();
+    Activate();
+}
+
+void Form2::sizeWaitTimedOut()
+{
+    if (!m_activationPending)
+        return;
+    // No window manager acted (the size is the one from before): maximize by hand, once.
+    if (!m_sizeForced && isVisible() && !isMinimized() && size() == m_sizeAtRequest && screen()) {
+        m_sizeForced = true;
+        setGeometry(screen()->availableGeometry());
+        if (!hasRequestedSize()) {
+            m_sizeWait->start();
+            return;
+        }
+    }
+    // A window manager that maximizes otherwise, or not at all: the size it gave is the size.
+    runPendingActivation();
+}
+
 void Form2::LayoutBook()
 {
     const double w = outerWidthTwips();
@@ -371,6 +470,13 @@ void Form2::LayoutBook()
     }
     Image1->SetPages(RTBQ[0]->geometry().translated(-Image1->pos()),
                      RTBQ[1]->geometry().translated(-Image1->pos()));
+    if (RTBPROVV->isVisible()) {
+        // Manual pagination: the layout box covers the left page.
+        RTBPROVV->SetLeft(RTBQ[0]->Left());
+        RTBPROVV->SetWidth(RTBQ[0]->Width());
+        RTBPROVV->SetHeight(RTBQ[0]->Height());
+        RTBPROVV->SetRightMargin(RTBQ[0]->RightMargin());
+    }
     host::setWidthTwips(Slider1, w - 2 * host::geometryTwips(Slider1).left);
     if (state().PageCount != 0)
         PlaceBookmarkIcon();
@@ -387,7 +493,8 @@ void Form2::PlaceBookmarkIcon()
     if (s.PageCount == 0)
         return;
     const auto slider = host::geometryTwips(Slider1);
-    host::setLeftTwips(Slib, slider.left + (s.BookmarkPage - 1) * (slider.width - 140) / s.PageCount);
+    host::setLeftTwips(Slib,
+                       slider.left + (s.BookmarkPage - 1) * (slider.width - 140) / s.PageCount);
 }
 
 void Form2::StoreIndex()
@@ -420,25 +527,26 @@ void Form2::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     LayoutBook();
+    // The activation waits for the size the window is shown at; it runs once this resize has
+    // reached every child.
+    if (m_activationPending && hasRequestedSize())
+        QMetaObject::invokeMethod(this, &Form2::runPendingActivation, Qt::QueuedConnection);
 }
 
 void Form2::onFocusWindowChanged(QWindow *window)
 {
     if (!window)
-        return;
+        return; // another program has the focus: coming back from it is no activation
     if (window != windowHandle()) {
-        m_lastOtherWindow = window;
+        // Only the program's own windows count: a menu, a tip or a dialog of the book hands the
+        // focus back without the reader having left the book.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window && w->windowType() == Qt::Window)
+                m_returnActivates = true;
         return;
     }
-    if (QDateTime::currentMSecsSinceEpoch() - m_activatedAt < 1000)
+    if (!m_returnActivates || m_activationPending)
         return;
-    // A dialog closing hands the focus back to the book; that is no activation of it. A window
-    // already gone was such a dialog too: the editor and the other windows outlive a switch.
-    if (!m_lastOtherWindow)
-        return;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->windowHandle() == m_lastOtherWindow && w->isModal())
-            return;
     Activate();
 }
 

@@ -6,8 +6,8 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPointer>
 #include <QSlider>
+#include <QTimer>
 #include <array>
 
 class Form1;
@@ -67,6 +67,13 @@ public:
     // Activation: lays the pages out over the picture, then shows pages 1 and 2, lays the text
     // out or shows the sample, as the paging state asks.
     void Activate();
+    // Shows the window maximized, in front, and runs the activation once the window has the size
+    // it is shown at: a window manager maximizes it some time after it is asked to, and the pages
+    // must be laid out for the boxes the reader sees. Without a window manager the window is
+    // given the screen's free area itself.
+    void ShowMaximizedAndActivate();
+    // An activation asked for and waiting for the window's size.
+    bool ActivationPending() const { return m_activationPending; }
     // Places the picture, the pages, the slider and the MENU button for the window's size.
     // Gives up silently (leaving the rest as it was) when the window has no usable size.
     void LayoutBook();
@@ -123,10 +130,10 @@ public:
     QCursor pagePointer;
 
     // Menus, left to right.
-    QMenu *NN1 = nullptr;  // "Cerca"
-    QMenu *NN4 = nullptr;  // "Vai a ..."
-    QMenu *NN3 = nullptr;  // "Indice"
-    QMenu *NN2 = nullptr;  // "Parametri"
+    QMenu *NN1 = nullptr; // "Cerca"
+    QMenu *NN4 = nullptr; // "Vai a ..."
+    QMenu *NN3 = nullptr; // "Indice"
+    QMenu *NN2 = nullptr; // "Parametri"
     std::array<QAction *, 5> Mnucar{};
     QAction *Occult = nullptr;
     QMenu *NNtdx = nullptr; // "Tasto Dx"
@@ -145,6 +152,11 @@ private:
     void buildControls();
     void buildMenus();
     void onFocusWindowChanged(QWindow *window);
+    // Whether the window has the size it was asked to show at (the screen's free area when
+    // maximized, frame included).
+    bool hasRequestedSize() const;
+    void runPendingActivation();
+    void sizeWaitTimedOut();
     // Keys and wheel beyond the mouse: true when the key turned or moved the book.
     bool readerKey(int key);
     void wheelTurn(int notches);
@@ -152,11 +164,15 @@ private:
     Form1 &m_editor;
     enum class Side { None, Back, Forward };
     Side m_pictureHand = Side::None;
-    QPointer<QWindow> m_lastOtherWindow;
     qint64 m_lastWheelTurn = -1000;
-    // When the last activation ended: the window manager's activation that follows an
-    // activation run by the program itself is the same one.
-    qint64 m_activatedAt = -100000;
+    // The focus went to another window of the program (the editor, the library) since the book
+    // last had it: coming back is an activation. Menus, tips and dialogs leave it as it is.
+    bool m_returnActivates = false;
+    bool m_activationPending = false;
+    // The size when the activation was asked for, and the wait for the window manager's.
+    QSize m_sizeAtRequest;
+    bool m_sizeForced = false;
+    QTimer *m_sizeWait = nullptr;
     bool m_activating = false;
     bool m_closing = false;
 };

@@ -26,6 +26,14 @@ void showSlider(Form2 &book)
     book.SetCaption(pagesCaption(s.DocPath, s.PageCount));
 }
 
+// A layout shorter than the one before it must not leave that one's page ends above its own:
+// the display and the saved page references take a cell that is not 0 for a page.
+void clearCellsAfterLastPage(AppState &s)
+{
+    std::fill(s.PageEnd.begin() + std::min<int>(s.PageCount + 1, kMaxPages + 1), s.PageEnd.end(),
+              0);
+}
+
 void setPagePointers(Form2 &book, int pointer)
 {
     for (RichTextBox *box : book.RTBQ)
@@ -36,8 +44,8 @@ void setPagePointers(Form2 &book, int pointer)
 
 QString pagesCaption(const QString &docPath, int pageCount)
 {
-    const QString count = pageCount >= kMaxPages ? QStringLiteral("%1+").arg(kMaxPages)
-                                                  : QString::number(pageCount);
+    const QString count =
+        pageCount >= kMaxPages ? QStringLiteral("%1+").arg(kMaxPages) : QString::number(pageCount);
     return docPath + QStringLiteral(" (Pagine: ") + count + u')';
 }
 
@@ -89,6 +97,7 @@ void PaginateBook(Form2 &book)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     paginateInLayoutBox(s, layout, editorRtf, observer);
+    clearCellsAfterLastPage(s);
     // The page ends are all the book needs of the layout box; its laid-out copy of the text
     // would double the memory of the book.
     layout.SetText(QString());
@@ -137,6 +146,7 @@ void ManualPageClick(Form2 &book)
         ++a;
     ++s.PageCount;
     s.PageEnd[s.PageCount] = s.PageEnd[s.PageCount - 1] + a;
+    clearCellsAfterLastPage(s);
     s.CurPage = static_cast<int16_t>(s.PageCount - 1);
     ShowPages(book, kRightPageOnly);
     layout.SetLocked(false);

@@ -120,6 +120,10 @@ void Form1::buildControls()
     Ricamb->hide();
 
     Framel = new QGroupBox(client);
+    // The caption keeps clear of the frame's left edge. (A style sheet no longer hands the
+    // frame's white text down to its lines: they say it themselves.)
+    Framel->setStyleSheet(QStringLiteral(
+        "QGroupBox::title { subcontrol-origin: margin; left: 6px; } QLabel { color: white; }"));
     host::setGeometryTwips(Framel, {3708, 900, 3612, 1524});
     Framel->hide();
     buildElementiFrame(*this);

@@ -61,6 +61,11 @@ public:
     // colours from the settings; the background too.
     void ApplyEditorFormat();
 
+    // Places the "Elementi" frame, width twips wide, centred over the editor below its top edge
+    // and moved just enough to lie wholly inside the window; its lines stand one under the
+    // other and its buttons under them. The layout places it again while it is shown.
+    void PlaceElementi(double width);
+
     // Shows the File menu's recent-file entry (and the separator above it) naming path.
     void ShowRecentEntry(const QString &path);
 
@@ -125,4 +130,5 @@ private:
     HostServices &m_host;
     QPointer<Form3> m_about;
     bool m_unloaded = false;
+    double m_elementiWidth = 3612;
 };

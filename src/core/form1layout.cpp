@@ -4,8 +4,22 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
+
+namespace {
+
+// Design tops of the "Elementi" frame's lines and buttons, and its height, twips.
+constexpr double kElementiLineTops[4] = {300, 500, 700, 900};
+constexpr double kElementiButtonTop = 1188;
+constexpr double kElementiHeight = 1524;
+// Gap kept between a line and the buttons, and below the buttons.
+constexpr double kElementiGap = 60;
+
+} // namespace
 
 void Form1::LayoutEditor()
 {
@@ -37,6 +51,10 @@ void Form1::LayoutEditor()
 
     writeStatusLine();
 
+    // Shown (or to be shown with the window): the frame follows the window's size.
+    if (Framel->isVisibleTo(this))
+        PlaceElementi(m_elementiWidth);
+
     if (Label3->isVisible()) {
         const double label3Height = host::geometryTwips(Label3).height;
         host::setWidthTwips(Label3, RTB->Width());
@@ -63,4 +81,32 @@ void Form1::writeStatusLine()
         Label1->setText(readingStatusText(firstLine, lastLine, m_state.LineCount));
     else if (m_state.EolClickMode == 0)
         Label1->setText(caretStatusText(firstLine, m_state.LineCount, caret));
+}
+
+void Form1::PlaceElementi(double width)
+{
+    m_elementiWidth = width;
+    // Each line under the one above it, however tall its font makes it.
+    double bottom = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double height = host::pixelsToTwips(Labelem[i]->sizeHint().height());
+        const double top = std::max(kElementiLineTops[i], bottom);
+        host::setTopTwips(Labelem[i], top);
+        bottom = top + height;
+    }
+    const double buttonTop = std::max(kElementiButtonTop, bottom + kElementiGap);
+    double frameHeight = kElementiHeight;
+    for (QPushButton *button : Framok) {
+        host::setTopTwips(button, buttonTop);
+        frameHeight =
+            std::max(frameHeight, buttonTop + host::geometryTwips(button).height + kElementiGap);
+    }
+
+    // Centred on the window, below the editor's top; moved (and at worst narrowed) to fit.
+    const auto client = host::geometryTwips(centralWidget());
+    const double w = std::min(width, client.width);
+    const double h = std::min(frameHeight, client.height);
+    const double left = std::clamp((outerWidthTwips() - width) / 2, 0.0, client.width - w);
+    const double top = std::clamp(RTB->Top() + 100, 0.0, client.height - h);
+    host::setGeometryTwips(Framel, {left, top, w, h});
 }

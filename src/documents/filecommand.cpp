@@ -123,8 +123,7 @@ void showElementi(Form1 &form, int indexEntries)
                        ? QStringLiteral("di ") + QString::number(indexEntries) + QStringLiteral(" voci")
                        : QStringLiteral("vuoto")));
     const double width = std::max(pathWidth, titleWidth) + 500;
-    host::setGeometryTwips(form.Framel, {(form.outerWidthTwips() - width) / 2, form.RTB->Top() + 100,
-                                         width, 1524});
+    form.PlaceElementi(width);
     form.Framel->show();
     form.Framel->raise();
 }

@@ -13,6 +13,13 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+namespace {
+
+// Room a title bar takes besides its title: the window's icon and its buttons, pixels.
+constexpr int kTitleBarExtras = 160;
+
+} // namespace
+
 void prepareFileDialog(QFileDialog &dialog, const HostServices::FileDialog &request)
 {
     // Qt takes a filter's patterns from the parentheses that end it. The program's captions
@@ -32,9 +39,24 @@ void prepareFileDialog(QFileDialog &dialog, const HostServices::FileDialog &requ
 
 QtHostServices::QtHostServices(QStringList arguments) : m_arguments(std::move(arguments)) {}
 
+QWidget *QtHostServices::dialogParent()
+{
+    QWidget *owner = QApplication::activeWindow();
+    // A menu or a tip belongs to a window: that window asks.
+    while (owner && (owner->windowType() == Qt::Popup || owner->windowType() == Qt::ToolTip))
+        owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+    for (QWidget *candidate : {owner, m_lastOwner.data(), m_parent}) {
+        if (candidate && candidate->isVisible() && !candidate->isMinimized()) {
+            m_lastOwner = candidate;
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
 int QtHostServices::MsgBox(const QString &prompt, int buttons, const QString &title)
 {
-    QMessageBox box(m_parent);
+    QMessageBox box(dialogParent());
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Paginor") : title);
     box.setText(prompt);
     switch (buttons) {
@@ -56,26 +78,37 @@ int QtHostServices::MsgBox(const QString &prompt, int buttons, const QString &ti
     const int answer = box.exec();
     QApplication::restoreOverrideCursor();
     switch (answer) {
-    case QMessageBox::Yes: return kYes;
-    case QMessageBox::No: return kNo;
-    case QMessageBox::Cancel: return kCancel;
-    default: return buttons == kOkOnly ? kOk : kCancel;
+    case QMessageBox::Yes:
+        return kYes;
+    case QMessageBox::No:
+        return kNo;
+    case QMessageBox::Cancel:
+        return kCancel;
+    default:
+        return buttons == kOkOnly ? kOk : kCancel;
     }
 }
 
 QString QtHostServices::InputBox(const QString &prompt, const QString &title,
                                  const QString &defaultText)
 {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(m_parent, title.isEmpty() ? QStringLiteral("Paginor") : title,
-                              prompt, QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("Paginor") : title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    // The window manager cuts a title longer than the box: the box is made wide enough for it,
+    // with room for the title bar's icon and buttons.
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle());
+    dialog.resize(std::max(dialog.sizeHint().width(), titleWidth + kTitleBarExtras),
+                  dialog.sizeHint().height());
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 std::optional<QString> QtHostServices::ShowOpen(const FileDialog &request)
 {
-    QFileDialog dialog(m_parent, request.title, request.initDir);
+    QFileDialog dialog(dialogParent(), request.title, request.initDir);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     prepareFileDialog(dialog, request);
@@ -86,7 +119,7 @@ std::optional<QString> QtHostServices::ShowOpen(const FileDialog &request)
 
 std::optional<QString> QtHostServices::ShowSave(const FileDialog &request)
 {
-    QFileDialog dialog(m_parent, request.title, request.initDir);
+    QFileDialog dialog(dialogParent(), request.title, request.initDir);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     prepareFileDialog(dialog, request);
@@ -104,7 +137,7 @@ bool QtHostServices::ShowFont(FontChoice &choice)
     initial.setUnderline(choice.underline);
     initial.setStrikeOut(choice.strikethru);
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, m_parent);
+    const QFont font = QFontDialog::getFont(&ok, initial, dialogParent());
     if (!ok)
         return false;
     choice.name = font.family();
@@ -120,7 +153,7 @@ bool QtHostServices::ShowColor(int32_t &color)
 {
     const auto v = static_cast<uint32_t>(color);
     const QColor chosen =
-        QColorDialog::getColor(QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF), m_parent);
+        QColorDialog::getColor(QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF), dialogParent());
     if (!chosen.isValid())
         return false;
     color = chosen.red() + 256 * chosen.green() + 65536 * chosen.blue();

@@ -2,15 +2,18 @@
 
 #include "host/hostservices.h"
 
+#include <QPointer>
+#include <QWidget>
+
 class QFileDialog;
-class QWidget;
 
 // The host services of the running program: Qt dialogs in Italian, the system clipboard.
 class QtHostServices : public HostServices {
 public:
     explicit QtHostServices(QStringList arguments);
 
-    // Dialogs open over this window (the editor, usually).
+    // Dialogs belong to the program's active window (the book's questions to the book); this one
+    // (the editor) is their owner when no window of the program is active.
     void setDialogParent(QWidget *parent) { m_parent = parent; }
 
     int MsgBox(const QString &prompt, int buttons, const QString &title) override;
@@ -31,8 +34,15 @@ public:
     double ScreenHeight() override;
 
 private:
+    // The window a dialog belongs to, or none while no window of the program is shown (the
+    // dialog then stands in the middle of the screen).
+    QWidget *dialogParent();
+
     QStringList m_arguments;
     QWidget *m_parent = nullptr;
+    // The owner of the last dialog: right after a dialog closes, the window system may not have
+    // given the focus back to the window that asked, and its next question belongs to it too.
+    QPointer<QWidget> m_lastOwner;
     int m_pointer = 0;
 };
 

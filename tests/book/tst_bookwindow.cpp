@@ -1,13 +1,13 @@
 #include "book/bookcommands.h"
 #include "book/form2.h"
-#include "book/paginatebook.h"
 #include "book/pagetext.h"
+#include "book/paginatebook.h"
 #include "book/pagination.h"
 #include "book/showpages.h"
 #include "core/form1.h"
+#include "editorfixture.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
-#include "editorfixture.h"
 #include "scriptedhost.h"
 
 #include <QListWidget>
@@ -74,6 +74,8 @@ private slots:
     void keysAndWheel();
     void parameters();
     void linesPerPageInTheBook();
+    void shorterLayoutLeavesNoStalePage();
+    void sampleCoversThePageNumbers();
     void menuBarHiddenAndBack();
     void editorLinesPerPage_data();
     void editorLinesPerPage();
@@ -82,13 +84,14 @@ private slots:
     void captionOfAFullTable();
 
 private:
-    Form2 &openBook(const QString &text, int linesPerPage, const QString &docPath = QStringLiteral("libro.txt"))
+    Form2 &openBook(const QString &text, int linesPerPage,
+                    const QString &docPath = QStringLiteral("libro.txt"))
     {
         m_form->RTB->SetText(text);
         m_state->DocPath = docPath;
         m_state->LinesPerPage = static_cast<int16_t>(linesPerPage);
         BookCommand(*m_form, 1);
-        return *m_form->BookWindow;
+        return shownBook();
     }
     // Pages laid out by hand, as the sidecar of a saved document restores them.
     Form2 &restoredBook(const QString &text, const std::vector<int32_t> &ends)
@@ -100,7 +103,15 @@ private:
             m_state->PageEnd[i + 1] = ends[i];
         m_state->PageCount = static_cast<int16_t>(ends.size());
         BookCommand(*m_form, 0);
-        return *m_form->BookWindow;
+        return shownBook();
+    }
+    // The book window once it has its maximized size and has been activated.
+    Form2 &shownBook()
+    {
+        Form2 &book = *m_form->BookWindow;
+        if (!QTest::qWaitFor([&book] { return !book.ActivationPending(); }))
+            QTest::qFail("the book window was never activated", __FILE__, __LINE__);
+        return book;
     }
     void showPair(Form2 &book, int left)
     {
@@ -286,11 +297,11 @@ void TestBookWindow::richDocumentKeepsItsFormatting()
     m_state->DocPath = QStringLiteral("/tmp/Libro.Rtf");
     m_state->IsRtf = kTrue;
     clearPageEnd(*m_state);
-    m_state->PageEnd[1] = 8;  // "Titolo", its line end and the form feed
+    m_state->PageEnd[1] = 8; // "Titolo", its line end and the form feed
     m_state->PageEnd[2] = 41;
     m_state->PageCount = 2;
     BookCommand(*m_form, 0);
-    Form2 &book = *m_form->BookWindow;
+    Form2 &book = shownBook();
     // The first form feed of each page goes, unless the page begins with it.
     QCOMPARE(book.RTBQ[0]->Text(), QStringLiteral("Titolo\r\n"));
     book.RTBQ[0]->SetSelStart(0);
@@ -398,6 +409,15 @@ void TestBookWindow::sliderTips()
         ends.push_back(p * 180 - 2);
     Form2 &book = restoredBook(numberedLines(100), ends);
     const double width = host::geometryTwips(book.Slider1).width;
+    const double imageWidth = host::geometryTwips(book.Image1).width;
+    auto insidePicture = [&book, imageWidth] {
+        const auto tip = host::geometryTwips(book.Label1);
+        return tip.left + tip.width <= imageWidth - 50 + 15; // a pixel of rounding
+    };
+    // Straight to the right end: the tip, measured with its new caption, stays inside.
+    book.SliderMouseMove(width);
+    QCOMPARE(book.Label1->text(), QStringLiteral("Pagina: 20"));
+    QVERIFY(insidePicture());
     book.SliderMouseMove(0);
     QCOMPARE(book.Label1->text(), QStringLiteral("Pagina: 1"));
     book.SliderMouseMove(width / 2);
@@ -406,8 +426,7 @@ void TestBookWindow::sliderTips()
     book.SliderMouseMove(width / 2 + 5);
     QCOMPARE(host::geometryTwips(book.Label1).left, left); // same page: the tip stays
     book.SliderMouseMove(width);
-    const double imageWidth = host::geometryTwips(book.Image1).width;
-    QVERIFY(host::geometryTwips(book.Label1).left + host::geometryTwips(book.Label1).width <= imageWidth);
+    QVERIFY(insidePicture());
     book.SliderMouseDown(width / 2);
     QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 10"));
     QCOMPARE(book.Slider1->value(), 10);
@@ -480,8 +499,9 @@ void TestBookWindow::linesPerPageInTheBook()
     m_host.queueMsgBox(HostServices::kNo);
     book.Mnucar[3]->trigger();
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Variazione righe"));
-    QCOMPARE(m_host.dialogs().last().prompt,
-             QStringLiteral("ATTENZIONE con questa manovra\r\nLe pagine vanno ricompilate - Eseguo?"));
+    QCOMPARE(
+        m_host.dialogs().last().prompt,
+        QStringLiteral("ATTENZIONE con questa manovra\r\nLe pagine vanno ricompilate - Eseguo?"));
     QCOMPARE(m_state->PageCount, pages);
 
     m_host.queueMsgBox(HostServices::kYes);
@@ -505,6 +525,52 @@ void TestBookWindow::linesPerPageInTheBook()
     QCOMPARE(m_state->LinesPerPage, int16_t(6));
 }
 
+void TestBookWindow::shorterLayoutLeavesNoStalePage()
+{
+    Form2 &book = openBook(numberedLines(40), 3);
+    const int longer = m_state->PageCount;
+    m_state->LinesPerPage = 6;
+    book.Rfsh->trigger(); // lays out again without erasing the table first
+    const int pages = m_state->PageCount;
+    QVERIFY(pages < longer);
+    QVERIFY(std::all_of(m_state->PageEnd.begin() + pages + 1, m_state->PageEnd.end(),
+                        [](int32_t cell) { return cell == 0; }));
+    // The last page on the left: nothing beyond it on the right.
+    showPair(book, pages);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. %1").arg(pages));
+    QCOMPARE(book.Label2[1]->text(), QString());
+    QCOMPARE(book.RTBQ[1]->Text(), QString());
+
+    // The same for manual pagination after an automatic layout of more pages.
+    BookCommand(*m_form, 2);
+    shownBook();
+    m_state->PageEnd[2] = 999; // what a longer layout would have left
+    book.RTBPROVV->SetSelStart(book.RTBPROVV->TextLength());
+    ManualPageClick(book);
+    QCOMPARE(m_state->PageCount, int16_t(1));
+    QCOMPARE(m_state->PageEnd[2], 0);
+}
+
+void TestBookWindow::sampleCoversThePageNumbers()
+{
+    std::vector<int32_t> ends;
+    for (int p = 1; p <= 20; ++p)
+        ends.push_back(p * 180 - 2);
+    Form2 &book = restoredBook(numberedLines(100), ends);
+    showPair(book, 5);
+    // "Parametri" > "Campione": the sample replaces page 5, page 6 stays.
+    book.Mnucar[4]->trigger();
+    QCOMPARE(book.Label2[0]->text(), QString());
+    QCOMPARE(book.Label2[1]->text(), QStringLiteral("pag. 6"));
+    // The editor's "Campione": both pages go, and their numbers.
+    showPair(book, 5);
+    BookCommand(*m_form, 3);
+    shownBook();
+    QVERIFY(book.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
+    QCOMPARE(book.Label2[0]->text(), QString());
+    QCOMPARE(book.Label2[1]->text(), QString());
+}
+
 void TestBookWindow::menuBarHiddenAndBack()
 {
     Form2 &book = restoredBook(numberedLines(15), {70, 540});
@@ -513,6 +579,8 @@ void TestBookWindow::menuBarHiddenAndBack()
     QVERIFY(!book.NN2->menuAction()->isVisible());
     QVERIFY(book.Menu->isVisibleTo(&book));
     const auto menu = host::geometryTwips(book.Menu);
+    // Narrow and tall, to a pixel.
+    QVERIFY(std::abs(menu.width - 192) < 15 && std::abs(menu.height - 840) < 15);
     QCOMPARE(menu.left, 0.495 * book.outerWidthTwips() - menu.width / 2);
     book.Menu->click();
     for (QAction *a : book.menuBar()->actions())
@@ -562,14 +630,16 @@ void TestBookWindow::editorFontAndPreview()
     QStringList captions;
     for (QAction *a : m_form->NNlibr->actions())
         captions << a->text();
-    QCOMPARE(captions, (QStringList{QStringLiteral("Apri"), QStringLiteral("Refresh"),
-                                    QStringLiteral("Impaginazione manuale"), QStringLiteral("Campione")}));
+    QCOMPARE(captions,
+             (QStringList{QStringLiteral("Apri"), QStringLiteral("Refresh"),
+                          QStringLiteral("Impaginazione manuale"), QStringLiteral("Campione")}));
     QVERIFY(m_form->NNlib->menuAction()->isVisible());
 
     m_state->IsRtf = kTrue;
     m_host.queueMsgBox(HostServices::kOk);
     ChooseBookFont(*m_form);
-    QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Il caratteri del file RTF vanno modificati sul testo"));
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il caratteri del file RTF vanno modificati sul testo"));
 
     m_state->IsRtf = kFalse;
     m_state->PageCount = 4;
@@ -593,7 +663,7 @@ void TestBookWindow::editorFontAndPreview()
     for (QAction *a : m_form->NNlib->actions())
         if (a->text() == QStringLiteral("Anteprima"))
             a->trigger();
-    Form2 &book = *m_form->BookWindow;
+    Form2 &book = shownBook();
     QCOMPARE(m_state->PagingMode, int16_t(-2));
     QCOMPARE(m_state->PageCount, int16_t(0));
     QVERIFY(book.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
@@ -608,7 +678,7 @@ void TestBookWindow::manualPagination()
     m_form->RTB->SetText(text);
     m_state->DocPath = QStringLiteral("libro.txt");
     BookCommand(*m_form, 2);
-    Form2 &book = *m_form->BookWindow;
+    Form2 &book = shownBook();
     QCOMPARE(m_state->PagingMode, int16_t(-1));
     QVERIFY(book.RTBPROVV->isVisibleTo(&book));
     QCOMPARE(book.Label2[0]->text(), QStringLiteral("Cliccare sul punto di termine pagina"));

@@ -1,0 +1,458 @@
+#include "book/form2.h"
+#include "book/pagination.h"
+#include "book/showpages.h"
+#include "core/form1.h"
+#include "documents/filecommand.h"
+#include "editorfixture.h"
+#include "host/qthostservices.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+#include "testfiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleOptionGroupBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kWait = 20000; // ms: a layout of the whole novel on a loaded machine
+
+QWindow *focusWindow()
+{
+    return QGuiApplication::focusWindow();
+}
+
+// Runs answer on the next modal dialog once it is on screen and has the focus; the dialog's own
+// event loop holds the caller until answer closes it.
+void whenDialogShows(std::function<void(QWidget *)> answer)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() ||
+            focusWindow() != dialog->windowHandle())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(dialog);
+    });
+    poll->start();
+}
+
+// A click of the real pointer (through the X server, as a user's click: grabs, focus and the
+// window manager take part) at pos in widget. The server takes the move and the click in order.
+void realClick(QWidget *widget, QPoint pos)
+{
+    const QPoint at = widget->mapToGlobal(pos);
+    const ProgramRun run =
+        runProgram(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+    if (run.status != 0)
+        QTest::qFail("xdotool could not click (is it installed?)", __FILE__, __LINE__);
+}
+
+// A key pressed on the real keyboard, into the window that has the focus.
+void realKey(const QString &key)
+{
+    const ProgramRun run = runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+    if (run.status != 0)
+        QTest::qFail("xdotool could not press a key (is it installed?)", __FILE__, __LINE__);
+}
+
+// The window a dialog belongs to.
+QWidget *ownerOf(QWidget *dialog)
+{
+    return dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+}
+
+// The 1-based page shown on the left of the book.
+QString leftPageLabel(const Form2 &book)
+{
+    return book.Label2[0]->text();
+}
+
+} // namespace
+
+// The program on an X server with a window manager: maximizing, focus and activation, the owners
+// of dialogs and where windows and boxes are placed, which the offscreen platform cannot show.
+class TestRealScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void messageBoxBeforeAnyWindowIsCentred();
+    // The editor as the program starts it; every later case goes on from where the one before
+    // left the program.
+    void startProgram();
+    void elementiFrameLiesInsideTheEditor();
+    void bookIsLaidOutAtItsShownSize();
+    void menusKeepThePage();
+    void parametersKeepThePage();
+    void dialogsBelongToTheBook();
+    void inputBoxesFitTheirTitles_data();
+    void inputBoxesFitTheirTitles();
+    void returnFromTheEditorShowsPagesOneAndTwo();
+
+private:
+    // Opens menu from bar with a click, then clicks item in it (or closes it when item is null).
+    void choose(QMenuBar *bar, QMenu *menu, QAction *item);
+    Form2 &book() { return *m_form->BookWindow; }
+    void showPair(int left);
+    void waitForFocus(QWidget *window);
+
+    QTemporaryDir m_dir;
+    QString m_document;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QtHostServices> m_host;
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestRealScreen::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+    QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/paginor")));
+    writeTestSettings(m_dir.path() + QStringLiteral("/paginor/"), "Liberation Sans");
+    // A long folder name makes the "Elementi" frame wider than the editor at start-up.
+    const QString folder = m_dir.path() + QStringLiteral("/una cartella dal nome molto lungo per "
+                                                         "la cornice degli elementi del libro");
+    QVERIFY(QDir().mkpath(folder));
+    m_document = folder + QStringLiteral("/promessi_sposi.txt");
+    QVERIFY(QFile::copy(QStringLiteral(PAGINOR_CORPUS "/texts/promessi_sposi.txt"), m_document));
+}
+
+void TestRealScreen::startProgram()
+{
+    m_state = std::make_unique<AppState>();
+    m_host = std::make_unique<QtHostServices>(QStringList());
+    m_form = std::make_unique<Form1>(*m_state, *m_host);
+    m_host->setDialogParent(m_form.get());
+    m_form->Load();
+    m_form->show();
+    QVERIFY(m_form->aboutWindow());
+    QVERIFY(QTest::qWaitForWindowExposed(m_form->aboutWindow()));
+    m_form->aboutWindow()->accept();
+    waitForFocus(m_form.get());
+}
+
+void TestRealScreen::cleanupTestCase()
+{
+    if (m_form)
+        delete m_form->BookWindow.data();
+    m_form.reset();
+}
+
+void TestRealScreen::waitForFocus(QWidget *window)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(window->windowHandle() && focusWindow() == window->windowHandle(),
+                             kWait);
+}
+
+void TestRealScreen::choose(QMenuBar *bar, QMenu *menu, QAction *item)
+{
+    realClick(bar, bar->actionGeometry(menu->menuAction()).center());
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    if (item)
+        realClick(menu, menu->actionGeometry(item).center());
+    else
+        realKey(QStringLiteral("Escape"));
+    QTRY_VERIFY(!menu->isVisible());
+}
+
+void TestRealScreen::showPair(int left)
+{
+    m_state->CurPage = static_cast<int16_t>(left);
+    ShowPages(book(), kPairFromCurPage);
+    QCOMPARE(leftPageLabel(book()), QStringLiteral("pag. %1").arg(left));
+}
+
+void TestRealScreen::messageBoxBeforeAnyWindowIsCentred()
+{
+    // The editor exists but is not shown yet, as when start-up finds no settings file.
+    QWidget editor;
+    QtHostServices host({});
+    host.setDialogParent(&editor);
+    QRect placed;
+    whenDialogShows([&placed](QWidget *box) {
+        placed = box->frameGeometry();
+        static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+    });
+    host.MsgBox(QStringLiteral("su /nessuna/cartella/paginor.ini non si trova"),
+                HostServices::kOkOnly, {});
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Centred on the screen (the box settles its size after it is placed: a little off).
+    QVERIFY2(std::abs(placed.center().x() - screen.center().x()) <= screen.width() / 10 &&
+                 std::abs(placed.center().y() - screen.center().y()) <= screen.height() / 10,
+             qPrintable(QStringLiteral("box at %1,%2 %3x%4")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(placed.height())));
+}
+
+void TestRealScreen::elementiFrameLiesInsideTheEditor()
+{
+    m_state->DocPath = m_document;
+    FileCommand(*m_form, kOpenCurrent);
+    QGroupBox *frame = m_form->Framel;
+    QVERIFY(frame->isVisible());
+    auto check = [this, frame](const char *when) {
+        const QRect client = m_form->centralWidget()->rect();
+        QVERIFY2(client.contains(frame->geometry()), when);
+        // One line under the other, the buttons under the lines.
+        for (int i = 1; i < 4; ++i)
+            QVERIFY2(m_form->Labelem[i]->geometry().top() >=
+                         m_form->Labelem[i - 1]->geometry().bottom(),
+                     when);
+        QVERIFY2(m_form->Framok[0]->geometry().top() > m_form->Labelem[3]->geometry().bottom(),
+                 when);
+        QVERIFY2(frame->rect().contains(m_form->Framok[1]->geometry()), when);
+        // The caption keeps clear of the frame's left edge.
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect caption = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                             QStyle::SC_GroupBoxLabel, frame);
+        QVERIFY2(caption.left() >= 4, when);
+    };
+    check("at start-up size");
+    // Wider than the frame: it stands centred.
+    const QRect screen = m_form->screen()->availableGeometry();
+    m_form->resize(screen.width() - 40, screen.height() / 2);
+    QTRY_COMPARE(m_form->width(), screen.width() - 40);
+    check("widened");
+    const int middle = m_form->centralWidget()->mapTo(m_form.get(), frame->geometry().center()).x();
+    QVERIFY(std::abs(middle - m_form->frameGeometry().width() / 2) <= 10);
+    // Narrower again: back inside.
+    m_form->resize(300, 300);
+    QTRY_COMPARE(m_form->width(), 300);
+    check("narrowed");
+    m_form->Framok[0]->click();
+    QVERIFY(!frame->isVisible());
+}
+
+void TestRealScreen::bookIsLaidOutAtItsShownSize()
+{
+    // The editor as a reader leaves it after opening a document: not maximized.
+    m_form->resize(600, 400);
+    m_form->raise();
+    m_form->activateWindow();
+    waitForFocus(m_form.get());
+    choose(m_form->menuBar(), m_form->NNlibr, m_form->NNlibr->actions().at(0)); // "Apri"
+    QVERIFY(m_form->BookWindow);
+    Form2 &b = book();
+    QTRY_VERIFY_WITH_TIMEOUT(b.Caption().contains(QStringLiteral("(Pagine: ")), kWait);
+    waitForFocus(&b);
+
+    // Shown maximized, and laid out for the boxes as they are shown.
+    const QRect area = b.screen()->availableGeometry();
+    QCOMPARE(b.frameGeometry().size(), area.size());
+    const double width = b.RTBQ[0]->Width();
+    QCOMPARE(width, 0.43 * b.outerWidthTwips());
+    const int pages = m_state->PageCount;
+    QCOMPARE(b.Caption(), QStringLiteral("%1 (Pagine: %2)").arg(m_document).arg(pages));
+    QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 1"));
+
+    // The engine at the page width shown gives the same pages.
+    AppState expected;
+    expected.WorkText = m_state->WorkText;
+    expected.LinesPerPage = m_state->LinesPerPage;
+    expected.BookFontName = m_state->BookFontName;
+    expected.BookFontSize = m_state->BookFontSize;
+    expected.BookFontBold = m_state->BookFontBold;
+    RichTextBox layout;
+    layout.SetWidth(width);
+    layout.SetRightMargin(0.95 * width);
+    const int32_t loaded = loadLayoutBox(layout, expected, QString());
+    BoxLines lines(layout);
+    paginateText(expected, lines, loaded);
+    QCOMPARE(int(expected.PageCount), pages);
+    QCOMPARE(m_state->PageEnd, expected.PageEnd);
+    if (width == std::round(width)) {
+        const ProgramRun run = runProgram(QStringLiteral(PAGINOR_BATCH),
+                                          {QStringLiteral("paginate"), QStringLiteral("--width"),
+                                           QString::number(width), m_document});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(
+            QJsonDocument::fromJson(run.out).object().value(QStringLiteral("pageCount")).toInt(),
+            pages);
+    }
+
+    // The book's own "Refresh" finds the same count.
+    b.Rfsh->trigger();
+    QCOMPARE(int(m_state->PageCount), pages);
+    QCOMPARE(m_state->PageEnd[pages + 1], 0);
+}
+
+void TestRealScreen::menusKeepThePage()
+{
+    Form2 &b = book();
+    waitForFocus(&b);
+    showPair(500);
+    for (QAction *title : b.menuBar()->actions()) {
+        QMenu *menu = title->menu();
+        if (!menu || !title->isEnabled() || !title->isVisible())
+            continue;
+        // Closed with Escape, and with a second click on its title.
+        choose(b.menuBar(), menu, nullptr);
+        waitForFocus(&b);
+        QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
+        realClick(b.menuBar(), b.menuBar()->actionGeometry(title).center());
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        realClick(b.menuBar(), b.menuBar()->actionGeometry(title).center());
+        QTRY_VERIFY(!menu->isVisible());
+        waitForFocus(&b);
+        QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
+        QCOMPARE(int(m_state->CurPage), 501);
+    }
+}
+
+void TestRealScreen::parametersKeepThePage()
+{
+    Form2 &b = book();
+    waitForFocus(&b);
+    showPair(500);
+    const QString left = b.RTBQ[0]->Text();
+    const int size = m_state->BookFontSize;
+    const bool bold = m_state->BookFontBold != 0;
+    struct Step {
+        int item;
+        int size;
+        bool bold;
+    };
+    for (const Step step : {Step{1, size + 1, bold}, Step{2, size, bold}, Step{0, size, !bold},
+                            Step{0, size, bold}}) {
+        choose(b.menuBar(), b.NN2, b.Mnucar[step.item]);
+        waitForFocus(&b);
+        QCOMPARE(int(m_state->BookFontSize), step.size);
+        QCOMPARE(m_state->BookFontBold != 0, step.bold);
+        QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
+        QCOMPARE(b.RTBQ[0]->Text(), left);
+        b.RTBQ[0]->SetSelStart(0);
+        b.RTBQ[0]->SetSelLength(b.RTBQ[0]->TextLength());
+        QCOMPARE(b.RTBQ[0]->SelFontSize().value_or(0), double(step.size));
+        QCOMPARE(b.RTBQ[0]->SelBold().value_or(!step.bold), step.bold);
+    }
+    // The sample stays in the left page; the right one keeps page 501 and its number.
+    choose(b.menuBar(), b.NN2, b.Mnucar[4]);
+    waitForFocus(&b);
+    QVERIFY(b.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\nRiga # 2\r\n")));
+    QCOMPARE(leftPageLabel(b), QString());
+    QCOMPARE(b.Label2[1]->text(), QStringLiteral("pag. 501"));
+}
+
+void TestRealScreen::dialogsBelongToTheBook()
+{
+    Form2 &b = book();
+    waitForFocus(&b);
+    showPair(500);
+    const int lines = m_state->LinesPerPage;
+    const int pages = m_state->PageCount;
+
+    // "No" to the question: nothing changes, and the reader is back in the book.
+    QWidget *owner = nullptr;
+    whenDialogShows([&owner](QWidget *box) {
+        owner = ownerOf(box);
+        static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+    });
+    choose(b.menuBar(), b.NN2, b.Mnucar[3]);
+    QCOMPARE(owner, &b);
+    waitForFocus(&b);
+    QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
+
+    // "Sì", then the same number: the input box belongs to the book too, and nothing is laid out.
+    QWidget *inputOwner = nullptr;
+    whenDialogShows([&owner, &inputOwner, lines](QWidget *box) {
+        owner = ownerOf(box);
+        static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+        whenDialogShows([&inputOwner, lines](QWidget *input) {
+            inputOwner = ownerOf(input);
+            auto *dialog = static_cast<QInputDialog *>(input);
+            dialog->setTextValue(QString::number(lines));
+            dialog->accept();
+        });
+    });
+    owner = nullptr;
+    choose(b.menuBar(), b.NN2, b.Mnucar[3]);
+    QCOMPARE(owner, &b);
+    QCOMPARE(inputOwner, &b);
+    waitForFocus(&b);
+    QVERIFY(!m_form->isActiveWindow());
+    QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
+    QCOMPARE(int(m_state->PageCount), pages);
+}
+
+void TestRealScreen::inputBoxesFitTheirTitles_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("lines per page") << QStringLiteral("Righe per pagina Libro");
+    QTest::newRow("leading blanks") << QStringLiteral("Aggiunta blank iniziali");
+    QTest::newRow("mark-up") << QStringLiteral("Trasformazione mark <...>");
+}
+
+void TestRealScreen::inputBoxesFitTheirTitles()
+{
+    QFETCH(QString, title);
+    int width = 0;
+    QFont titleFont;
+    whenDialogShows([&width, &titleFont](QWidget *input) {
+        width = input->width();
+        titleFont = input->font();
+        static_cast<QInputDialog *>(input)->reject();
+    });
+    QCOMPARE(m_host->InputBox(QStringLiteral("?"), title, QStringLiteral("1")), QString());
+    titleFont.setBold(true);
+    // The title and, beside it, the title bar's icon and buttons.
+    QVERIFY2(width >= QFontMetrics(titleFont).horizontalAdvance(title) + 100,
+             qPrintable(QString::number(width)));
+}
+
+void TestRealScreen::returnFromTheEditorShowsPagesOneAndTwo()
+{
+    Form2 &b = book();
+    b.activateWindow();
+    waitForFocus(&b);
+    showPair(500);
+    m_form->raise();
+    m_form->activateWindow();
+    waitForFocus(m_form.get());
+    QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
+    b.raise();
+    b.activateWindow();
+    waitForFocus(&b);
+    QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 1"));
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::puts("SKIP: no X display; scripts/test runs this suite on Xvfb with openbox");
+        return PAGINOR_NO_DISPLAY_STATUS;
+    }
+    QApplication app(argc, argv);
+    TestRealScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_realscreen.moc"
