@@ -24,7 +24,8 @@ QString withTrailingSlash(QString dir)
     return dir;
 }
 
-// Steps 1 to 6; false when the settings file cannot be used.
+// Before the window is laid out: the folders, the settings and the empty editor; false when
+// the settings file cannot be used.
 bool stageOne(Form1 &form)
 {
     AppState &s = form.state();
@@ -55,7 +56,8 @@ void startupRecovery(Form1 &form)
     SaveSettings(s); // a folder that cannot be written costs only the saved options
 }
 
-// Steps 7 to 19.
+// The rest of the start: the editor's format, the command-line document, the layout, the About
+// box and the book window.
 void stageTwo(Form1 &form)
 {
     AppState &s = form.state();

@@ -6,8 +6,8 @@
 #include <vector>
 
 // The Edit items written as their descriptions give them: a loop that searches, changes the
-// working text and searches again, with 1-based positions and the string functions of the
-// original program. Slow on a book, and kept only to check the fast functions against.
+// working text and searches again, with 1-based positions and classic BASIC string functions.
+// Slow on a book, and kept only to check the fast functions against.
 //
 // Each takes the working text as the Edit frame makes it (one space appended) and returns it as
 // the item leaves it, before the frame removes the trailing spaces.
