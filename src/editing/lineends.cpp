@@ -1,6 +1,7 @@
 #include "editing/lineends.h"
 
 #include "editing/textsplice.h"
+#include "host/bigbuffer.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ QString removeLineBreaks(const QString &work, EditProgress &progress)
     const QChar *in = work.constData();
     QString removed(n + 2, Qt::Uninitialized);
     QChar *out = removed.data();
+    host::preferHugePages(out, removed.size() * qsizetype(sizeof(QChar)));
     qsizetype k = 0;
     progress.restart();
     for (qsizetype i = 0; i < n; ++i) {
