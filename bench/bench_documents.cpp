@@ -2,12 +2,12 @@
 // screen (QT_QPA_PLATFORM=xcb, with a window manager) for the editor's own paint:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_documents
 // The texts are the corpus books repeated: 10 MB and 50 MB plain text, a 5 MB RTF.
+#include "benchhost.h"
 #include "core/appstate.h"
 #include "core/form1.h"
 #include "core/settings.h"
 #include "documents/filecommand.h"
 #include "documents/opensave.h"
-#include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
 
@@ -70,32 +70,12 @@ Fixture &fixture()
     return f;
 }
 
-// The user of the File menu: every file dialog picks file, every question is answered "No".
-class MenuUser : public HostServices {
-public:
-    QString file;
-    int MsgBox(const QString &, int, const QString &) override { return kNo; }
-    QString InputBox(const QString &, const QString &, const QString &) override { return {}; }
-    std::optional<QString> ShowOpen(const FileDialog &) override { return file; }
-    std::optional<QString> ShowSave(const FileDialog &) override { return file; }
-    bool ShowFont(FontChoice &) override { return false; }
-    bool ShowColor(int32_t &) override { return false; }
-    void ClipboardClear() override {}
-    void ClipboardSetText(const QString &) override {}
-    QString ClipboardGetText() override { return {}; }
-    void SetMousePointer(int) override {}
-    QString ConfigDir() override { return fixture().config; }
-    QString CurrentDir() override { return QStringLiteral("/tmp"); }
-    QString CommandLine() override { return {}; }
-    double ScreenWidth() override { return 1920 * 15.0; }
-    double ScreenHeight() override { return 1080 * 15.0; }
-};
-
 // "Apri ..." on the shown editor, up to the first paint of the opened text; then, when save is
 // set, "Salva" of the same document (only the saves are timed then).
 void editorOpenOrSave(benchmark::State &state, const QString &path, bool save)
 {
-    MenuUser user;
+    // Every file dialog picks the document, every question ("save the page references?") is No.
+    BenchHost user(fixture().config, HostServices::kNo);
     user.file = path;
     AppState app;
     Form1 form(app, user);
