@@ -3,10 +3,10 @@
 // one paragraph, a text of empty lines, and a page turn.
 // Run on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_book
-#include "book/form2.h"
+#include "windows/form2.h"
 #include "book/pagetext.h"
 #include "book/showpages.h"
-#include "core/form1.h"
+#include "windows/form1.h"
 #include "host/qthostservices.h"
 #include "book/pagination.h"
 #include "host/richtextbox.h"
@@ -158,11 +158,11 @@ void BM_CutPair(benchmark::State &state)
 }
 BENCHMARK(BM_CutPair)->Unit(benchmark::kMicrosecond);
 
-// A page turn in the book window on the laid-out novel: the next pair (mode 1, the click beside
-// the right page) and a jump (mode 3, the slider), each filling both page boxes.
+// A page turn in the book window on the laid-out novel: the next pair (the click beside the right
+// page) and a jump (the slider), each filling both page boxes.
 void BM_PageTurn(benchmark::State &state)
 {
-    const int mode = static_cast<int>(state.range(0));
+    const auto mode = static_cast<PageTurn>(state.range(0));
     AppState s = bookState(1);
     QtHostServices host{QStringList{}};
     Form1 editor(s, host);
@@ -179,14 +179,14 @@ void BM_PageTurn(benchmark::State &state)
     s.CurPage = 0;
     int jump = 1;
     for (auto _ : state) {
-        if (mode == kNextPair && s.CurPage >= s.PageCount)
+        if (mode == PageTurn::NextPair && s.CurPage >= s.PageCount)
             s.CurPage = 0;
-        if (mode == kPairFromCurPage)
+        if (mode == PageTurn::PairFromCurPage)
             s.CurPage = static_cast<int16_t>(jump = (jump * 37) % s.PageCount + 1);
         ShowPages(book, mode);
     }
     state.counters["pages"] = s.PageCount;
 }
-BENCHMARK(BM_PageTurn)->Arg(kNextPair)->Arg(kPairFromCurPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageTurn)->Arg(static_cast<int>(PageTurn::NextPair))->Arg(static_cast<int>(PageTurn::PairFromCurPage))->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,9 +3,9 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_documents
 // The texts are the corpus books repeated: 10 MB and 50 MB plain text, a 5 MB RTF.
 #include "benchhost.h"
-#include "core/appstate.h"
-#include "core/form1.h"
-#include "core/settings.h"
+#include "state/appstate.h"
+#include "windows/form1.h"
+#include "state/settings.h"
 #include "documents/filecommand.h"
 #include "documents/opensave.h"
 #include "host/richtextbox.h"
@@ -75,7 +75,7 @@ Fixture &fixture()
 void editorOpenOrSave(benchmark::State &state, const QString &path, bool save)
 {
     // Every file dialog picks the document, every question ("save the page references?") is No.
-    BenchHost user(fixture().config, HostServices::kNo);
+    BenchHost user(fixture().config, MsgAnswer::No);
     user.file = path;
     AppState app;
     Form1 form(app, user);
@@ -83,11 +83,11 @@ void editorOpenOrSave(benchmark::State &state, const QString &path, bool save)
     form.show();
     QTest::qWaitForWindowExposed(&form);
     if (save) {
-        FileCommand(form, 0);
+        FileCommand(form, FileItem::Open);
         QApplication::processEvents();
     }
     for (auto _ : state) {
-        FileCommand(form, save ? 1 : 0);
+        FileCommand(form, save ? FileItem::Save : FileItem::Open);
         QApplication::processEvents();
     }
     form.RTB->document()->setModified(false);

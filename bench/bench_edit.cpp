@@ -39,20 +39,20 @@ QString corpusText(qsizetype chars)
 
 // What each item gets to work on: verses need room for their numbers at line starts, and the
 // mark-up item needs tags.
-QString inputFor(int item, qsizetype chars)
+QString inputFor(EditItem item, qsizetype chars)
 {
     QString text = corpusText(chars);
-    if (item == edititem::NumberVerses) {
+    if (item == EditItem::NumberVerses) {
         EditProgress none;
         text = indentLines(text, 7, none).value_or(text);
-    } else if (item == edititem::Markup) {
+    } else if (item == EditItem::Markup) {
         text.replace(QStringLiteral(".\r\n"), QStringLiteral(".</i>\r\n<I>"));
         text.replace(QStringLiteral(", "), QStringLiteral(",<br> "));
     }
     return text;
 }
 
-QString answerFor(int item)
+QString answerFor(EditItem item)
 {
     const auto q = editItemQuestion(item);
     return q ? q->defaultAnswer : QString();
@@ -62,13 +62,13 @@ constexpr qsizetype kMB = 1'000'000;
 
 void BM_Item(benchmark::State &state)
 {
-    const int item = static_cast<int>(state.range(0));
+    const auto item = static_cast<EditItem>(state.range(0));
     const QString text = inputFor(item, state.range(1) * kMB / 2);
     const QString work = text + u' ';
     const QString answer = answerFor(item);
     for (auto _ : state) {
         EditProgress progress;
-        if (item == edititem::Markup) {
+        if (item == EditItem::Markup) {
             const MarkupPlan plan = planMarkup(text, 0, text.size(), true, progress);
             benchmark::DoNotOptimize(plan.text.size());
         } else {
@@ -82,7 +82,7 @@ void BM_Item(benchmark::State &state)
 // Every item, at 2.5, 5, 10 and 20 MB (range(1) is twice the megabytes).
 void itemArgs(benchmark::internal::Benchmark *b)
 {
-    for (int item = 0; item <= edititem::DosAccents; ++item) {
+    for (int item = 0; item <= static_cast<int>(EditItem::DosAccents); ++item) {
         for (const int halfMB : {5, 10, 20, 40})
             b->Args({item, halfMB});
     }
@@ -93,7 +93,7 @@ BENCHMARK(BM_Item)->Apply(itemArgs)->Unit(benchmark::kMillisecond)->Iterations(3
 // put back (item 1 edits the control in place).
 void BM_ItemInEditor(benchmark::State &state)
 {
-    const int item = static_cast<int>(state.range(0));
+    const auto item = static_cast<EditItem>(state.range(0));
     const QString text = inputFor(item, state.range(1) * kMB / 2);
     const QString answer = answerFor(item);
     RichTextBox box;
@@ -102,7 +102,7 @@ void BM_ItemInEditor(benchmark::State &state)
         box.SetText(text);
         state.ResumeTiming();
         EditProgress progress;
-        if (item == edititem::Markup) {
+        if (item == EditItem::Markup) {
             applyMarkupPlan(box, planMarkup(box.Text(), 0, box.TextLength(), true, progress));
         } else {
             const WorkTextOutcome out =

@@ -1,9 +1,9 @@
 // Start-up to a shown editor window, settings file present, on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_startup
 #include "benchhost.h"
-#include "core/appstate.h"
-#include "core/form1.h"
-#include "core/settings.h"
+#include "state/appstate.h"
+#include "windows/form1.h"
+#include "state/settings.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -20,7 +20,7 @@ void BM_StartupToShownEditor(benchmark::State &state)
     applySettings(settingsState, defaultSettings(16777215));
     SaveSettings(settingsState);
     // With a settings file in place start-up asks no question.
-    BenchHost host(settingsState.WinDir, HostServices::kOk);
+    BenchHost host(settingsState.WinDir, MsgAnswer::Ok);
     for (auto _ : state) {
         AppState app;
         Form1 form(app, host);

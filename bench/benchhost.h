@@ -6,12 +6,12 @@
 // is cancelled when file is empty), and there is no clipboard, font or colour to choose.
 class BenchHost : public HostServices {
 public:
-    BenchHost(QString configDir, int answer) : m_configDir(std::move(configDir)), m_answer(answer)
+    BenchHost(QString configDir, MsgAnswer answer) : m_configDir(std::move(configDir)), m_answer(answer)
     {}
 
     QString file;
 
-    int MsgBox(const QString &, int, const QString &) override { return m_answer; }
+    MsgAnswer MsgBox(const QString &, MsgButtons, const QString &) override { return m_answer; }
     QString InputBox(const QString &, const QString &, const QString &) override { return {}; }
     std::optional<QString> ShowOpen(const FileDialog &) override { return chosen(); }
     std::optional<QString> ShowSave(const FileDialog &) override { return chosen(); }
@@ -20,7 +20,7 @@ public:
     void ClipboardClear() override {}
     void ClipboardSetText(const QString &) override {}
     QString ClipboardGetText() override { return {}; }
-    void SetMousePointer(int) override {}
+    void SetMousePointer(MousePointer) override {}
     QString ConfigDir() override { return m_configDir; }
     QString CurrentDir() override { return QStringLiteral("/tmp"); }
     QString CommandLine() override { return {}; }
@@ -34,5 +34,5 @@ private:
     }
 
     QString m_configDir;
-    int m_answer;
+    MsgAnswer m_answer;
 };

@@ -1,5 +1,5 @@
-#include "core/appstate.h"
-#include "core/form1.h"
+#include "state/appstate.h"
+#include "windows/form1.h"
 #include "host/qthostservices.h"
 
 #include <QApplication>

@@ -2,13 +2,13 @@
 
 #include "book/pagetext.h"
 #include "book/pagination.h"
-#include "core/settings.h"
-#include "core/vbnumber.h"
+#include "state/settings.h"
+#include "state/vbnumber.h"
 #include "documents/batchdocument.h"
 #include "documents/opensave.h"
+#include "host/fileio.h"
 #include "host/richtextbox.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,10 +35,7 @@ int usage()
 // The book values of the settings file, or those the start-up recovery writes when it is missing.
 void loadBookDefaults(AppState &state)
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    state.WinDir = base + QStringLiteral("/paginor/");
+    state.WinDir = host::settingsFolder();
     applySettings(state, LoadSettings(state).value_or(defaultSettings(0)));
 }
 
@@ -68,12 +65,12 @@ int runBatchPaginate(const QStringList &args)
             return v ? parseWholeNumber(*v, min, max) : std::nullopt;
         };
         if (a == QLatin1String("--lines")) {
-            const auto n = whole(1, 500);
+            const auto n = whole(kLinesPerPageRange.min, kLinesPerPageRange.max);
             if (!n)
                 return usage();
             linesPerPage = static_cast<int16_t>(*n);
         } else if (a == QLatin1String("--size")) {
-            const auto n = whole(4, 72);
+            const auto n = whole(kBookFontSizeRange.min, kBookFontSizeRange.max);
             if (!n)
                 return usage();
             fontSize = static_cast<int16_t>(*n);
@@ -130,9 +127,7 @@ int runBatchPaginate(const QStringList &args)
 
     RichTextBox layoutBox;
     layoutBox.setUndoRedoEnabled(false); // as the book window's layout box
-    layoutBox.SetWidth(width);
-    layoutBox.SetHeight(kPageHeight);
-    layoutBox.SetRightMargin(0.95 * width);
+    sizeLayoutBox(layoutBox, width, kPageHeight);
 
     QElapsedTimer clock;
     clock.start();

@@ -1,22 +1,29 @@
 #pragma once
 
-class Form1;
-class Form2;
+#include <QString>
 
-// The editor's book commands: the "Libro" menu and Set > "Libro".
-void buildBookMenus(Form1 &form);
+class EditorView;
+class BookView;
+struct AppState;
+class HostServices;
 
-// "Libro" items by index: 0 "Apri" (the current layout), 1 "Refresh" (a fresh automatic layout),
-// 2 "Impaginazione manuale", 3 "Campione". Copies the editor's text into WorkText and the index
-// into the book window, and brings the book window up maximized; its activation does the rest.
-void BookCommand(Form1 &form, int index);
-// "Apri Libro" of the "Elementi" frame: the book as "Apri" opens it.
-void OpenBook(Form1 &form);
-// Set > "Libro" > "Carattere" and "Righe per pagina".
-void ChooseBookFont(Form1 &form);
-void AskBookLinesPerPage(Form1 &form);
+// The items of the editor's "Libro" menu, numbered as the menu lists them.
+enum class BookItem {
+    Open = 0,         // "Apri": the current layout
+    Refresh = 1,      // a fresh automatic layout
+    ManualPaging = 2, // "Impaginazione manuale"
+    Sample = 3,       // "Campione"
+};
 
-// The book window, created hidden (and loaded) with the editor's geometry when it does not exist.
-Form2 &bookWindow(Form1 &form);
-// Closes the book window if it exists (its closing stores the index and moves the caret).
-void closeBookWindow(Form1 &form);
+// Copies the editor's text into WorkText and the index into the book window, and brings the book
+// window up maximized; its activation does the rest.
+void BookCommand(EditorView &editor, BookItem item);
+// Set > "Libro" > "Carattere".
+void ChooseBookFont(EditorView &editor);
+
+// Asks "Righe per pagina" with the current value as the default: the number the answer starts
+// with. takeLinesPerPage keeps it when it rounds to a number of lines the book can hold.
+double askLinesPerPage(HostServices &host, const AppState &state);
+void takeLinesPerPage(AppState &state, double answer);
+// Set > "Libro" > "Righe per pagina": the book is laid out afresh next time it opens.
+void AskBookLinesPerPage(EditorView &editor);

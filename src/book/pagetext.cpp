@@ -1,5 +1,7 @@
 #include "book/pagetext.h"
 
+#include "host/richtextbox.h"
+
 namespace {
 
 bool isEdgeSeparator(QChar c)
@@ -35,4 +37,11 @@ PlainPage plainPageText(const QString &text, int32_t start, int32_t last)
         --to;
     page.text = text.mid(from, to - from);
     return page;
+}
+
+void giveBookFont(RichTextBox &box, const AppState &state)
+{
+    box.SetSelFontName(state.BookFontName);
+    box.SetSelFontSize(state.BookFontSize);
+    box.SetSelBold(state.BookFontBold != 0);
 }

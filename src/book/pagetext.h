@@ -1,10 +1,12 @@
 #pragma once
 
-#include "core/appstate.h"
+#include "state/appstate.h"
 
 #include <QString>
 #include <cstdint>
 #include <optional>
+
+class RichTextBox;
 
 // The 0-based range of page p in the editor's text, both ends included: from the cell before it
 // plus 1 (0 for page 1 and below) to its own cell. Nothing when the page does not exist (its cell
@@ -23,3 +25,6 @@ struct PlainPage {
     int16_t trimmedAtStart = 0;
 };
 PlainPage plainPageText(const QString &text, int32_t start, int32_t last);
+
+// Gives box the book font at its caret, for the text assigned next.
+void giveBookFont(RichTextBox &box, const AppState &state);

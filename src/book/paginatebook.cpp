@@ -1,28 +1,23 @@
 #include "book/paginatebook.h"
 
-#include "book/form2.h"
+#include "book/pagetext.h"
 #include "book/pagination.h"
 #include "book/showpages.h"
-#include "core/form1.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
-#include "host/twips.h"
+#include "state/appstate.h"
+#include "views/bookview.h"
 
 #include <QCoreApplication>
-#include <QProgressBar>
 
 #include <algorithm>
 
 namespace {
 
-void showSlider(Form2 &book)
+void showSlider(BookView &book)
 {
     const AppState &s = book.state();
-    book.ProgressBar1->hide();
-    book.Slider1->setMinimum(0);
-    book.Slider1->setMaximum(s.PageCount);
-    book.Slider1->show();
-    book.Slider1->raise();
+    book.ShowSlider(s.PageCount);
     book.SetCaption(pagesCaption(s.DocPath, s.PageCount));
 }
 
@@ -34,10 +29,21 @@ void clearCellsAfterLastPage(AppState &s)
               0);
 }
 
-void setPagePointers(Form2 &book, int pointer)
+void setPagePointers(BookView &book, MousePointer pointer)
 {
-    for (RichTextBox *box : book.RTBQ)
-        box->SetMousePointer(pointer);
+    for (int side : {0, 1})
+        book.Page(side).SetMousePointer(pointer);
+}
+
+void repaintPages(BookView &book)
+{
+    for (int side : {0, 1})
+        book.Page(side).repaint();
+}
+
+QString editorRtfFor(BookView &book)
+{
+    return book.state().IsRtf ? book.EditorBox().TextRTF() : QString();
 }
 
 } // namespace
@@ -49,49 +55,41 @@ QString pagesCaption(const QString &docPath, int pageCount)
     return docPath + QStringLiteral(" (Pagine: ") + count + u')';
 }
 
-void PaginateBook(Form2 &book)
+void PaginateBook(BookView &book)
 {
     AppState &s = book.state();
     HostServices &host = book.host();
-    RichTextBox &left = *book.RTBQ[0];
-    RichTextBox &layout = *book.RTBPROVV;
+    RichTextBox &left = book.Page(0);
+    RichTextBox &layout = book.LayoutBox();
 
-    host.SetMousePointer(RichTextBox::kPointerHourglass);
-    layout.SetWidth(left.Width());
-    layout.SetHeight(left.Height());
-    layout.SetRightMargin(left.RightMargin());
+    host.SetMousePointer(MousePointer::Hourglass);
+    sizeLayoutBox(layout, left.Width(), left.Height());
     left.SetText(QStringLiteral("attendere"));
     left.repaint();
     if (s.WorkText.isEmpty()) {
-        host.SetMousePointer(RichTextBox::kPointerDefault);
+        host.SetMousePointer(MousePointer::Default);
         return;
     }
 
-    const QString editorRtf = s.IsRtf ? book.editor().RTB->TextRTF() : QString();
+    const QString editorRtf = editorRtfFor(book);
 
-    QProgressBar &bar = *book.ProgressBar1;
-    host::setWidthTwips(&bar, host::geometryTwips(book.Slider1).width);
     // The bar counts in characters; its Max lies 2 % beyond the text.
     const int max = static_cast<int>(1.02 * s.WorkText.size());
-    bar.setRange(0, max);
-    bar.setValue(0);
-    bar.show();
-    bar.raise();
+    book.ShowProgress(max);
 
     s.CurPage = 0;
     bool firstPairShown = false;
     PaginationObserver observer;
-    observer.progress = [&bar, max](int32_t end) {
-        bar.setValue(end < max ? static_cast<int>(end) : max);
+    observer.progress = [&book, max](int32_t end) {
+        book.SetProgress(end < max ? static_cast<int>(end) : max);
     };
     observer.firstPairReady = [&] {
         s.CurPage = 0;
-        ShowPages(book, kNextPair);
+        ShowPages(book, PageTurn::NextPair);
         firstPairShown = true;
-        book.RTBQ[0]->setFocus();
-        setPagePointers(book, RichTextBox::kPointerHourglass);
-        for (RichTextBox *box : book.RTBQ)
-            box->repaint();
+        left.setFocus();
+        setPagePointers(book, MousePointer::Hourglass);
+        repaintPages(book);
         // A window just shown has not been painted yet: let it paint (and only paint) before
         // the rest of the layout runs.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -104,40 +102,34 @@ void PaginateBook(Form2 &book)
 
     showSlider(book);
     s.CurPage = 2;
-    setPagePointers(book, RichTextBox::kPointerCustom);
-    host.SetMousePointer(RichTextBox::kPointerDefault);
+    setPagePointers(book, MousePointer::Custom);
+    host.SetMousePointer(MousePointer::Default);
     if (!firstPairShown)
-        ShowPages(book, kPreviousPair);
+        ShowPages(book, PageTurn::PreviousPair);
 }
 
-void StartManualPaging(Form2 &book)
+void StartManualPaging(BookView &book)
 {
     AppState &s = book.state();
-    RichTextBox &left = *book.RTBQ[0];
-    RichTextBox &layout = *book.RTBPROVV;
-    layout.SetWidth(left.Width());
-    layout.SetHeight(left.Height());
+    RichTextBox &left = book.Page(0);
+    RichTextBox &layout = book.LayoutBox();
+    sizeLayoutBox(layout, left.Width(), left.Height());
     layout.SetTop(left.Top());
     layout.SetLeft(left.Left());
-    layout.SetRightMargin(left.RightMargin());
     if (s.WorkText.isEmpty())
         return;
-    loadLayoutBox(layout, s, s.IsRtf ? book.editor().RTB->TextRTF() : QString());
-    layout.show();
-    layout.raise();
-    book.Label2[0]->setText(QStringLiteral("Cliccare sul punto di termine pagina"));
-    book.Label2[0]->adjustSize();
-    left.SetSelFontName(s.BookFontName);
-    left.SetSelFontSize(s.BookFontSize);
-    left.SetSelBold(s.BookFontBold != 0);
+    loadLayoutBox(layout, s, editorRtfFor(book));
+    book.ShowLayoutBox();
+    book.SetPageLabel(0, QStringLiteral("Cliccare sul punto di termine pagina"));
+    giveBookFont(left, s);
     left.SetText(s.WorkText);
     s.CurPage = 0;
 }
 
-void ManualPageClick(Form2 &book)
+void ManualPageClick(BookView &book)
 {
     AppState &s = book.state();
-    RichTextBox &layout = *book.RTBPROVV;
+    RichTextBox &layout = book.LayoutBox();
     if (layout.isHidden() || s.PageCount >= kMaxPages)
         return;
     const QString rest = layout.Text();
@@ -148,23 +140,21 @@ void ManualPageClick(Form2 &book)
     s.PageEnd[s.PageCount] = s.PageEnd[s.PageCount - 1] + a;
     clearCellsAfterLastPage(s);
     s.CurPage = static_cast<int16_t>(s.PageCount - 1);
-    ShowPages(book, kRightPageOnly);
+    ShowPages(book, PageTurn::RightPageOnly);
     layout.SetLocked(false);
     layout.SetSelStart(0);
     layout.SetSelLength(a);
     layout.SetSelText(QString());
     layout.SetLocked(true);
-    book.Label2[1]->setText(QStringLiteral("pag. ") + QString::number(s.PageCount));
-    book.Label2[1]->adjustSize();
+    book.SetPageLabel(1, QStringLiteral("pag. ") + QString::number(s.PageCount));
     // Line ends left over still wait for a click; only spaces do not.
     const QString left = layout.Text();
     if (std::any_of(left.begin(), left.end(), [](QChar c) { return c != u' '; }))
         return;
-    layout.hide();
+    book.HideLayoutBox();
     showSlider(book);
     s.CurPage = 0;
-    ShowPages(book, kNextPair);
-    book.RTBQ[0]->setFocus();
-    for (RichTextBox *box : book.RTBQ)
-        box->repaint();
+    ShowPages(book, PageTurn::NextPair);
+    book.Page(0).setFocus();
+    repaintPages(book);
 }

@@ -1,5 +1,6 @@
 #include "book/pagination.h"
 
+#include "book/pagetext.h"
 #include "host/richtextbox.h"
 
 #include <QTextDocument>
@@ -50,9 +51,7 @@ constexpr int32_t kLinesBeforeCut = 3;
 void setBookFont(RichTextBox &box, const AppState &state)
 {
     box.SetText(QString());
-    box.SetSelFontName(state.BookFontName);
-    box.SetSelFontSize(state.BookFontSize);
-    box.SetSelBold(state.BookFontBold != 0);
+    giveBookFont(box, state);
 }
 
 // Each page ends at most LinesPerPage + 1 display lines after the one before (a form feed may
@@ -323,6 +322,13 @@ int32_t loadLayoutBox(RichTextBox &box, const AppState &state, const QString &ed
     }
     box.SetText(state.WorkText);
     return box.TextLength();
+}
+
+void sizeLayoutBox(RichTextBox &box, double width, double height)
+{
+    box.SetWidth(width);
+    box.SetHeight(height);
+    box.SetRightMargin(kPageWrapRatio * width);
 }
 
 void paginateInLayoutBox(AppState &state, RichTextBox &box, const QString &editorRtf,

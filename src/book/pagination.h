@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/appstate.h"
+#include "state/appstate.h"
 
 #include <QString>
 #include <QTextBlock>
@@ -95,6 +95,12 @@ void paginateText(AppState &state, LineSource &lines, int32_t loadedLength,
 // with the editor's RTF source (editorRtf) when the document is rich text. Returns the length of
 // the string loaded.
 int32_t loadLayoutBox(RichTextBox &box, const AppState &state, const QString &editorRtf);
+
+// A page wraps its lines this far across its width.
+constexpr double kPageWrapRatio = 0.95;
+
+// The layout box given a page's size (twips), wrapping as a page of that size does.
+void sizeLayoutBox(RichTextBox &box, double width, double height);
 
 // The automatic layout in the layout box: a rich text is loaded whole (loadLayoutBox), a plain
 // text only as far as the pages reach (BoxLines), then paginateText runs. The box keeps what it

@@ -1,19 +1,12 @@
 #include "book/showpages.h"
 
-#include "book/form2.h"
 #include "book/pagetext.h"
-#include "core/form1.h"
 #include "editing/showcaret.h"
 #include "host/richtextbox.h"
-
-#include <QListWidget>
+#include "state/appstate.h"
+#include "views/bookview.h"
 
 namespace {
-
-bool isRichTextPath(const QString &path)
-{
-    return path.contains(QLatin1String(".RTF"), Qt::CaseInsensitive);
-}
 
 // Removes the first hit of what in the box when it lies beyond position 0 (or exactly at 1 for
 // the line feed of a page that begins with a line end); true when it did.
@@ -30,17 +23,17 @@ bool removeFirst(RichTextBox &box, QChar what, bool onlyAtOne)
     return true;
 }
 
-void fillRich(Form2 &book, int i, const PageRange &range)
+void fillRich(BookView &book, int i, const PageRange &range)
 {
     AppState &s = book.state();
-    RichTextBox &rtb = *book.editor().RTB;
+    RichTextBox &rtb = book.EditorBox();
     int32_t at = range.start;
     ShowCaretAt(rtb, at);
     // The clamp of ShowCaretAt is meant for the caret, not for the page: the range starts where
     // the table says.
     rtb.SetSelStart(range.start);
     rtb.SetSelLength(range.last - range.start + 1);
-    RichTextBox &box = *book.RTBQ[i];
+    RichTextBox &box = book.Page(i);
     box.SetTextRTF(rtb.SelRTF());
     rtb.SetSelLength(0);
     if (i == 0)
@@ -51,33 +44,32 @@ void fillRich(Form2 &book, int i, const PageRange &range)
         ++s.StepDelta;
 }
 
-void fillPlain(Form2 &book, int i, const PageRange &range)
+void fillPlain(BookView &book, int i, const PageRange &range)
 {
     AppState &s = book.state();
-    const PlainPage page = plainPageText(book.editor().RTB->Text(), range.start, range.last);
-    book.RTBQ[i]->SetText(page.text);
+    const PlainPage page = plainPageText(book.EditorBox().Text(), range.start, range.last);
+    book.Page(i).SetText(page.text);
     if (i == 0)
         s.StepDelta = page.trimmedAtStart;
 }
 
 } // namespace
 
-void ShowPages(Form2 &book, int mode)
+void ShowPages(BookView &book, PageTurn turn)
 {
     AppState &s = book.state();
-    book.List1->hide();
-    book.List2->hide();
-    book.RTBQ[0]->show();
+    book.HideLists();
+    book.Page(0).show();
 
-    switch (mode) {
-    case kPreviousPair:
+    switch (turn) {
+    case PageTurn::PreviousPair:
         if (s.CurPage < 2)
             return;
         s.CurPage = static_cast<int16_t>(s.CurPage - 3);
         if (s.CurPage == 0)
             s.CurPage = 1;
         break;
-    case kNextPair:
+    case PageTurn::NextPair:
         if (s.CurPage >= s.PageCount)
             return;
         ++s.CurPage;
@@ -86,37 +78,34 @@ void ShowPages(Form2 &book, int mode)
         break;
     }
 
-    for (int i = mode == kRightPageOnly ? 1 : 0; i <= 1; ++i) {
+    for (int i = turn == PageTurn::RightPageOnly ? 1 : 0; i <= 1; ++i) {
         s.CurPage = static_cast<int16_t>(s.CurPage + i);
-        RichTextBox &box = *book.RTBQ[i];
+        RichTextBox &box = book.Page(i);
         box.SetText(QString());
-        book.Label2[i]->clear();
-        box.SetSelFontSize(s.BookFontSize);
-        box.SetSelFontName(s.BookFontName);
-        box.SetSelBold(s.BookFontBold != 0);
+        book.SetPageLabel(i, QString());
+        giveBookFont(box, s);
         if (s.CurPage < 1)
             s.CurPage = 1;
         const auto range = pageRange(s, s.CurPage);
         if (!range) {
             if (i == 0) {
-                book.RTBQ[1]->SetText(QString());
-                book.Label2[1]->clear();
+                book.Page(1).SetText(QString());
+                book.SetPageLabel(1, QString());
                 ++s.CurPage;
             }
-            book.Slider1->setValue(s.PageCount);
+            book.SetSliderValue(s.PageCount);
             return;
         }
-        if (isRichTextPath(s.DocPath))
+        if (s.IsRtf != 0)
             fillRich(book, i, *range);
         else
             fillPlain(book, i, *range);
-        book.Label2[i]->setText(QStringLiteral("pag. ") + QString::number(s.CurPage));
-        book.Label2[i]->adjustSize();
+        book.SetPageLabel(i, QStringLiteral("pag. ") + QString::number(s.CurPage));
         box.SetSelStart(0);
     }
-    book.Slider1->setValue(s.CurPage - 1);
-    book.RTBQ[0]->setFocus();
-    book.RTBQ[0]->repaint();
-    if (mode != kPairFromCurPage)
+    book.SetSliderValue(s.CurPage - 1);
+    book.Page(0).setFocus();
+    book.Page(0).repaint();
+    if (turn != PageTurn::PairFromCurPage)
         s.BookFindPos = 0;
 }

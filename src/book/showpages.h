@@ -1,16 +1,18 @@
 #pragma once
 
-class Form2;
+class BookView;
 
-// Modes of ShowPages.
-constexpr int kPreviousPair = 0;
-constexpr int kNextPair = 1;
-constexpr int kPairFromCurPage = 3; // CurPage is the page wanted on the left
-constexpr int kRightPageOnly = 4;   // the right box shows page CurPage + 1
+// How ShowPages moves through the book, numbered as the program has always numbered them.
+enum class PageTurn {
+    PreviousPair = 0,
+    NextPair = 1,
+    PairFromCurPage = 3, // CurPage is the page wanted on the left
+    RightPageOnly = 4,   // the right box shows page CurPage + 1
+};
 
 // Puts a pair of pages into the book window's page boxes, cut out of the editor's text by
-// PageEnd: in the book font, or (for a document whose path holds ".rtf") with the editor's own
-// formatting. Leaves CurPage at the right-hand page shown, StepDelta at the characters trimmed
-// from the start of the left page, the slider at the left page; a page that does not exist
-// leaves its box empty. Never fails.
-void ShowPages(Form2 &book, int mode);
+// PageEnd: in the book font, or (for a rich-text document) with the editor's own formatting.
+// Leaves CurPage at the right-hand page shown, StepDelta at the characters trimmed from the start
+// of the left page, the slider at the left page; a page that does not exist leaves its box empty.
+// Never fails.
+void ShowPages(BookView &book, PageTurn turn);

@@ -1,24 +1,16 @@
 #include "documents/filecommand.h"
 
-#include "book/bookcommands.h"
-#include "core/form1.h"
-#include "core/startup.h"
-#include "core/statusline.h"
-#include "core/vbnumber.h"
 #include "documents/documentkind.h"
-#include "documents/libri.h"
 #include "documents/opensave.h"
 #include "documents/sidecar.h"
+#include "editing/editorformat.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
-#include "host/twips.h"
+#include "state/vbnumber.h"
+#include "views/editorview.h"
 
 #include <QEventLoop>
-#include <QGroupBox>
-#include <QLabel>
-#include <QMenu>
-#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -35,17 +27,17 @@ constexpr int kDialogSettleMs = 40;
 // dialog that has just closed must not stay painted over the editor while the work runs.
 class BusyPointer {
 public:
-    explicit BusyPointer(Form1 &form) : m_host(form.host())
+    explicit BusyPointer(EditorView &editor) : m_host(editor.host())
     {
-        m_host.SetMousePointer(RichTextBox::kPointerHourglass);
+        m_host.SetMousePointer(MousePointer::Hourglass);
         // The window manager takes a closed dialog off the screen a moment later, and only then
         // asks for what it covered to be painted: that moment is waited for, painting only.
         QEventLoop settle;
         QTimer::singleShot(kDialogSettleMs, &settle, &QEventLoop::quit);
         settle.exec(QEventLoop::ExcludeUserInputEvents);
-        form.repaint();
+        editor.RepaintNow();
     }
-    ~BusyPointer() { m_host.SetMousePointer(RichTextBox::kPointerDefault); }
+    ~BusyPointer() { m_host.SetMousePointer(MousePointer::Default); }
     BusyPointer(const BusyPointer &) = delete;
     BusyPointer &operator=(const BusyPointer &) = delete;
 
@@ -71,82 +63,81 @@ void checkWritten(host::WriteResult result, const QString &path)
 
 constexpr const char *kNewTextPromptWithBlank = "Immettere qui il testo da creare ";
 
-HostServices::FileDialog dialogRequest(Form1 &form, const QString &title, const QString &name)
+HostServices::FileDialog dialogRequest(EditorView &editor, const QString &title,
+                                       const QString &name)
 {
-    return {title, form.state().LibraryDir, name, kFileFilter};
+    return {title, editor.state().LibraryDir, name, kFileFilter};
 }
 
-QString chooseFileToOpen(Form1 &form, const QString &title)
+QString chooseFileToOpen(EditorView &editor, const QString &title)
 {
-    const auto chosen = form.host().ShowOpen(dialogRequest(form, title, form.DialogFileName));
+    const auto chosen = editor.host().ShowOpen(dialogRequest(editor, title, editor.DialogFileName()));
     if (!chosen)
         throw Cancelled{};
-    form.DialogFileName = *chosen;
+    editor.DialogFileName() = *chosen;
     return chosen->trimmed();
 }
 
-void resetDocument(Form1 &form)
+void resetDocument(EditorView &editor)
 {
-    AppState &s = form.state();
+    AppState &s = editor.state();
+    RichTextBox &rtb = editor.Editor();
     s.CurPage = 0;
     s.PageCount = 0;
     clearPageEnd(s);
     clearIndexItem(s);
-    form.RTB->FileName.clear();
-    form.RTB->SetText(QString());
+    rtb.FileName.clear();
+    rtb.SetText(QString());
     s.WorkText.clear();
-    form.ApplyEditorFormat();
+    applyEditorFormat(rtb, s);
     s.ReadStart = 0;
     s.ReadLength = 0;
     s.ReadActive = 0;
 }
 
-void showElementi(Form1 &form, int indexEntries)
+void showElementi(EditorView &editor, int indexEntries)
 {
-    AppState &s = form.state();
-    const QString title = documentTitle(form.RTB->Text());
-    form.Framel->setTitle(s.DocPath);
-    auto autoSized = [](QLabel *label, const QString &text) {
-        label->setText(text);
-        label->adjustSize();
-        return host::pixelsToTwips(label->sizeHint().width());
-    };
-    const double pathWidth = autoSized(form.Labelem[0], s.DocPath);
-    const double titleWidth = autoSized(form.Labelem[0], QStringLiteral("Titolo:") + title);
-    autoSized(form.Labelem[1], QStringLiteral("Lunghezza: ") + numberWithSign(form.RTB->TextLength()));
-    autoSized(form.Labelem[2], s.PageCount != 0
-                                   ? QStringLiteral("Pagine: ") + QString::number(s.PageCount)
-                                   : QStringLiteral("Elementi Pagine mancanti"));
-    autoSized(form.Labelem[3],
-              QStringLiteral("Indice ") +
-                  (!s.IndexItem[1].isEmpty()
-                       ? QStringLiteral("di ") + QString::number(indexEntries) + QStringLiteral(" voci")
-                       : QStringLiteral("vuoto")));
-    const double width = std::max(pathWidth, titleWidth) + 500;
-    form.PlaceElementi(width);
-    form.Framel->show();
-    form.Framel->raise();
+    const AppState &s = editor.state();
+    RichTextBox &rtb = editor.Editor();
+    EditorView::Elementi frame;
+    frame.title = s.DocPath;
+    frame.lines[0] = QStringLiteral("Titolo:") + documentTitle(rtb.Text());
+    frame.lines[1] = QStringLiteral("Lunghezza: ") + numberWithSign(rtb.TextLength());
+    frame.lines[2] = s.PageCount != 0 ? QStringLiteral("Pagine: ") + QString::number(s.PageCount)
+                                      : QStringLiteral("Elementi Pagine mancanti");
+    frame.lines[3] = QStringLiteral("Indice ") +
+                     (!s.IndexItem[1].isEmpty()
+                          ? QStringLiteral("di ") + QString::number(indexEntries) +
+                                QStringLiteral(" voci")
+                          : QStringLiteral("vuoto"));
+    editor.ShowElementi(frame);
 }
 
 // Items 0, 5, 6 and 55 once the document to open (or the new one) is decided.
-void openOrCreate(Form1 &form, int index)
+bool opensWithElementi(FileItem item)
 {
-    AppState &s = form.state();
-    RichTextBox &rtb = *form.RTB;
+    return item == FileItem::Open || item == FileItem::OpenCurrent;
+}
+
+// Open, NewText, NewRtf and OpenCurrent once the document to open (or the new one) is decided.
+void openOrCreate(EditorView &editor, FileItem item)
+{
+    AppState &s = editor.state();
+    RichTextBox &rtb = editor.Editor();
     std::optional<BusyPointer> busy;
-    if (index == 0 || index == kOpenCurrent)
-        busy.emplace(form);
+    if (opensWithElementi(item))
+        busy.emplace(editor);
     RichTextBox::EditGroup group(rtb);
-    resetDocument(form);
+    resetDocument(editor);
     rtb.document()->setModified(false); // emptied by us, not by the user
     // Undo never reaches into the document left behind, even when this one fails to open.
     rtb.ClearUndoHistory();
     OpenedDocument opened;
-    if (index == 6) {
+    if (item == FileItem::NewRtf) {
         s.DocPath = QStringLiteral("Nuovo testo.rtf");
         s.IsRtf = kTrue;
         rtb.SetTextRTF(QLatin1String(kNewTextPromptWithBlank));
-    } else if (index == 5) {
+    } else if (item == FileItem::NewText) {
         s.DocPath = QLatin1String(kNewTextName);
         s.IsRtf = kFalse;
         rtb.SetText(QLatin1String(kNewTextPromptWithBlank));
@@ -158,88 +149,91 @@ void openOrCreate(Form1 &form, int index)
     }
     rtb.document()->setModified(false);
     rtb.ClearUndoHistory(); // the history starts with the document
-    form.UpdateCaption();
+    editor.UpdateCaption();
     rtb.SetSelStart(0);
-    form.LayoutEditor();
-    if (index == 0 || index == kOpenCurrent)
-        showElementi(form, opened.sidecar.indexEntries);
+    editor.LayoutEditor();
+    if (opensWithElementi(item))
+        showElementi(editor, opened.sidecar.indexEntries);
 }
 
-void openItem(Form1 &form)
+void openItem(EditorView &editor)
 {
-    AppState &s = form.state();
-    const QString name = chooseFileToOpen(form, QStringLiteral("Apri"));
+    AppState &s = editor.state();
+    const QString name = chooseFileToOpen(editor, QStringLiteral("Apri"));
     if (name.isEmpty())
         return;
     s.DocPath = name;
     s.IsRtf = flag(isRichTextName(name));
     s.LibraryDir = folderOf(name);
-    form.ShowRecentEntry(name);
-    openOrCreate(form, 0);
+    editor.ShowRecentEntry(name);
+    openOrCreate(editor, FileItem::Open);
 }
 
-// Items 1, 2 and 4.
-void saveItem(Form1 &form, int index)
+// Save, SaveAs and SaveAsRtf.
+void saveItem(EditorView &editor, FileItem item)
 {
-    AppState &s = form.state();
-    RichTextBox &rtb = *form.RTB;
-    const bool ask = index == 2 || index == 4 ||
-                     (index == 1 && s.DocPath.contains(QStringLiteral("Nuovo testo.")));
-    if (index == 4) {
+    AppState &s = editor.state();
+    RichTextBox &rtb = editor.Editor();
+    const bool ask = item == FileItem::SaveAs || item == FileItem::SaveAsRtf ||
+                     (item == FileItem::Save && s.DocPath.contains(QStringLiteral("Nuovo testo.")));
+    if (item == FileItem::SaveAsRtf) {
         const QString name = rtfSaveName(s.DocPath);
         {
-            BusyPointer busy(form);
+            BusyPointer busy(editor);
             checkWritten(writeDocument(rtb, name, true, QString()), name);
         }
         s.DocPath = name;
         s.IsRtf = kTrue;
     }
     if (ask) {
-        const auto chosen = form.host().ShowSave(dialogRequest(form, QStringLiteral("Salva"), s.DocPath));
+        const auto chosen =
+            editor.host().ShowSave(dialogRequest(editor, QStringLiteral("Salva"), s.DocPath));
         if (!chosen || chosen->trimmed().isEmpty())
             throw Cancelled{};
         s.DocPath = chosen->trimmed();
         s.IsRtf = flag(isRichTextName(s.DocPath));
         s.LibraryDir = folderOf(s.DocPath);
-        form.ShowRecentEntry(s.DocPath);
-        form.UpdateCaption();
+        editor.ShowRecentEntry(s.DocPath);
+        editor.UpdateCaption();
     }
     QString sidecar;
     if ((s.PageCount != 0 || !s.IndexItem[1].isEmpty()) &&
-        form.host().MsgBox(QStringLiteral("Vuoi salvare anche l' indice e gli elementi delle pagine?"),
-                           HostServices::kYesNo,
-                           QStringLiteral("Salvataggio Indice e pagine")) == HostServices::kYes)
+        editor.host().MsgBox(
+            QStringLiteral("Vuoi salvare anche l' indice e gli elementi delle pagine?"),
+            MsgButtons::YesNo, QStringLiteral("Salvataggio Indice e pagine")) == MsgAnswer::Yes)
         sidecar = BuildSidecar(s).text();
     {
-        BusyPointer busy(form);
+        BusyPointer busy(editor);
         checkWritten(writeDocument(rtb, s.DocPath, s.IsRtf == kTrue, sidecar), s.DocPath);
     }
     rtb.document()->setModified(false);
     rtb.SetSelStart(0);
 }
 
-void saveSelectionItem(Form1 &form)
+void saveSelectionItem(EditorView &editor)
 {
-    const auto chosen = form.host().ShowSave(dialogRequest(form, QStringLiteral("Salva selezione"), QString()));
+    const auto chosen =
+        editor.host().ShowSave(dialogRequest(editor, QStringLiteral("Salva selezione"), QString()));
     if (!chosen)
         throw Cancelled{};
     const QString name = chosen->trimmed();
     if (name.isEmpty())
         return;
     host::TextFileForm plain;
-    checkWritten(host::replaceFile(
-                     name, host::encodeText(form.RTB->SelText() + QStringLiteral("\r\n"), plain)),
-                 name);
-    form.RTB->SetSelLength(0);
+    checkWritten(
+        host::replaceFile(
+            name, host::encodeText(editor.Editor().SelText() + QStringLiteral("\r\n"), plain)),
+        name);
+    editor.Editor().SetSelLength(0);
 }
 
-void insertFileItem(Form1 &form)
+void insertFileItem(EditorView &editor)
 {
-    const QString name = chooseFileToOpen(form, QStringLiteral("Inserisci file"));
+    const QString name = chooseFileToOpen(editor, QStringLiteral("Inserisci file"));
     if (name.isEmpty())
         return;
-    RichTextBox &rtb = *form.RTB;
-    BusyPointer busy(form);
+    RichTextBox &rtb = editor.Editor();
+    BusyPointer busy(editor);
     std::optional<DocumentFile> file = readDocumentFile(name);
     if (!file)
         throw Failed{};
@@ -247,17 +241,18 @@ void insertFileItem(Form1 &form)
     // is not this document's.
     AppState scratch;
     if (file->rich) {
-        loadDocumentInto(*form.RTBLETT, scratch, std::move(*file));
-        rtb.SetSelRTF(form.RTBLETT->TextRTF());
-        form.RTBLETT->SetText(QString());
+        RichTextBox &box = editor.ScratchBox();
+        loadDocumentInto(box, scratch, std::move(*file));
+        rtb.SetSelRTF(box.TextRTF());
+        box.SetText(QString());
     } else {
         ReadSidecar(scratch, file->plain.text);
         rtb.SetSelText(file->plain.text);
     }
-    form.state().WorkText = rtb.Text();
+    editor.state().WorkText = rtb.Text();
 }
 
-// Items 8, 9 and 10 leave the clipboard alone right after a Ctrl key in the editor: the
+// The clipboard items leave the clipboard alone right after a Ctrl key in the editor: the
 // editor has then done the same thing itself.
 bool skipAfterCtrlKey(AppState &s)
 {
@@ -267,30 +262,30 @@ bool skipAfterCtrlKey(AppState &s)
     return true;
 }
 
-void clipboardItem(Form1 &form, int index)
+void clipboardItem(EditorView &editor, FileItem item)
 {
-    AppState &s = form.state();
-    HostServices &host = form.host();
-    RichTextBox &rtb = *form.RTB;
+    AppState &s = editor.state();
+    HostServices &host = editor.host();
+    RichTextBox &rtb = editor.Editor();
     const bool rich = s.IsRtf == kTrue;
     const bool skip = skipAfterCtrlKey(s);
-    switch (index) {
-    case 8:
+    switch (item) {
+    case FileItem::CopySelection:
         if (!skip) {
             host.ClipboardClear();
             host.ClipboardSetText(rich ? rtb.SelRTF() : rtb.SelText());
         }
         rtb.SetSelLength(0);
         break;
-    case 9:
+    case FileItem::CopyAll:
         if (!skip) {
             host.ClipboardClear();
             if (rich) {
                 host.ClipboardSetText(rtb.TextRTF());
-                form.Ricamb->SetTextRTF(host.ClipboardGetText());
+                editor.ReplaceBox().SetTextRTF(host.ClipboardGetText());
             } else {
                 host.ClipboardSetText(rtb.Text());
-                form.Ricamb->SetText(host.ClipboardGetText());
+                editor.ReplaceBox().SetText(host.ClipboardGetText());
             }
         }
         rtb.SetSelLength(0);
@@ -308,195 +303,106 @@ void clipboardItem(Form1 &form, int index)
     }
 }
 
-void runItem(Form1 &form, int index)
+void runItem(EditorView &editor, FileItem item)
 {
-    AppState &s = form.state();
-    switch (index) {
-    case 0: openItem(form); break;
-    case 1:
-    case 2:
-    case 4: saveItem(form, index); break;
-    case 3: saveSelectionItem(form); break;
-    case 5:
-    case 6: openOrCreate(form, index); break;
-    case 7: ShowLibrary(form); break;
-    case 8:
-    case 9:
-    case 10: clipboardItem(form, index); break;
-    case 11: insertFileItem(form); break;
-    case 15:
-        s.DocPath = form.Mnufile[15]->data().toString();
+    AppState &s = editor.state();
+    switch (item) {
+    case FileItem::Open: openItem(editor); break;
+    case FileItem::Save:
+    case FileItem::SaveAs:
+    case FileItem::SaveAsRtf: saveItem(editor, item); break;
+    case FileItem::SaveSelection: saveSelectionItem(editor); break;
+    case FileItem::NewText:
+    case FileItem::NewRtf: openOrCreate(editor, item); break;
+    case FileItem::OpenLibrary: editor.ShowLibrary(); break;
+    case FileItem::CopySelection:
+    case FileItem::CopyAll:
+    case FileItem::Paste: clipboardItem(editor, item); break;
+    case FileItem::InsertFile: insertFileItem(editor); break;
+    case FileItem::Recent:
+        s.DocPath = editor.RecentEntry();
         s.IsRtf = flag(isRichTextName(s.DocPath));
-        openOrCreate(form, kOpenCurrent);
+        openOrCreate(editor, FileItem::OpenCurrent);
         break;
-    case kOpenCurrent: openOrCreate(form, kOpenCurrent); break;
+    case FileItem::OpenCurrent: openOrCreate(editor, FileItem::OpenCurrent); break;
     default: break;
     }
 }
 
-void failureMessage(Form1 &form, const QString &message = {})
+void failureMessage(EditorView &editor, const QString &message = {})
 {
-    AppState &s = form.state();
-    form.host().MsgBox(message.isEmpty() ? QStringLiteral("Il file ") + s.DocPath +
-                                               QStringLiteral(" non è un file valido di testo")
-                                         : message);
-    form.setWindowTitle(s.DocPath + QStringLiteral(" File non valido"));
+    AppState &s = editor.state();
+    editor.host().MsgBox(message.isEmpty() ? QStringLiteral("Il file ") + s.DocPath +
+                                                 QStringLiteral(" non è un file valido di testo")
+                                           : message);
+    editor.SetCaption(s.DocPath + QStringLiteral(" File non valido"));
 }
 
-bool leavesDocument(int index)
+bool leavesDocument(FileItem item)
 {
-    return index == 0 || index == 5 || index == 6 || index == 15;
+    return item == FileItem::Open || item == FileItem::NewText || item == FileItem::NewRtf ||
+           item == FileItem::Recent;
 }
 
 } // namespace
 
-void FileCommand(Form1 &form, int index)
+void FileCommand(EditorView &editor, FileItem item)
 {
-    if (index == 13) {
-        form.close(); // the window's close asks about a changed document and shuts down
+    if (item == FileItem::Quit) {
+        editor.CloseEditor();
         return;
     }
-    if (leavesDocument(index) && !confirmLeaveDocument(form))
+    if (leavesDocument(item) && !confirmLeaveDocument(editor))
         return;
 
-    AppState &s = form.state();
-    form.NNtxt->setEnabled(true);
-    form.NNrtf->setEnabled(true);
-    form.Framcer->hide();
-    s.ReadActive = 0;
-    form.RTBLETT->hide();
-    form.LayoutEditor();
+    AppState &s = editor.state();
+    editor.EnableFormatMenus(true, true);
+    editor.HideFindPanel();
+    editor.StopReading();
+    editor.LayoutEditor();
     try {
-        runItem(form, index);
+        runItem(editor, item);
     } catch (const Cancelled &) {
         return;
     } catch (const Failed &failed) {
-        failureMessage(form, failed.message);
+        failureMessage(editor, failed.message);
         return;
     }
-    if (s.IsRtf == kTrue)
-        form.NNtxt->setEnabled(false);
-    else
-        form.NNrtf->setEnabled(false);
+    editor.EnableFormatMenus(s.IsRtf != kTrue, s.IsRtf == kTrue);
 }
 
-bool confirmLeaveDocument(Form1 &form)
+bool confirmLeaveDocument(EditorView &editor)
 {
-    if (!form.RTB->document()->isModified())
+    if (!editor.Editor().document()->isModified())
         return true;
-    const QString prompt = QStringLiteral("Il testo ") + form.state().DocPath +
+    const QString prompt = QStringLiteral("Il testo ") + editor.state().DocPath +
                            QStringLiteral(" è stato modificato.\r\nVuoi salvarlo?");
-    switch (form.host().MsgBox(prompt, HostServices::kYesNoCancel, QStringLiteral("Paginor"))) {
-    case HostServices::kYes:
+    switch (editor.host().MsgBox(prompt, MsgButtons::YesNoCancel, QStringLiteral("Paginor"))) {
+    case MsgAnswer::Yes:
         try {
-            saveItem(form, 1);
+            saveItem(editor, FileItem::Save);
             return true;
         } catch (const Cancelled &) {
             return false;
         } catch (const Failed &failed) {
-            failureMessage(form, failed.message);
+            failureMessage(editor, failed.message);
             return false;
         }
-    case HostServices::kNo: return true;
+    case MsgAnswer::No: return true;
     default: return false;
     }
 }
 
-void takeLibraryChoice(Form1 &form)
+void takeLibraryChoice(EditorView &editor)
 {
-    AppState &s = form.state();
+    AppState &s = editor.state();
     if (s.LibraryChoice.isEmpty())
         return;
     const QString choice = s.LibraryChoice;
     s.LibraryChoice.clear();
-    if (!confirmLeaveDocument(form))
+    if (!confirmLeaveDocument(editor))
         return;
     s.DocPath = choice;
-    form.ShowRecentEntry(choice);
-    FileCommand(form, kOpenCurrent);
-}
-
-void buildFileMenu(Form1 &form)
-{
-    struct Item {
-        int index;
-        const char *caption;
-        QKeyCombination shortcut;
-    };
-    static const Item kItems[] = {
-        {0, "Apri ...", {}},
-        {1, "Salva", {}},
-        {2, "Salva con nome ...", {}},
-        {3, "Salva sel. con nome ...", {}},
-        {4, "Salva come RTF", {}},
-        {5, "Nuovo testo", {}},
-        {6, "Nuovo RTF", {}},
-        {7, "Apri Biblioteca", Qt::CTRL | Qt::Key_B},
-        {8, "Copia sel. in appunti", Qt::CTRL | Qt::Key_C},
-        {9, "Copia tutto  in appunti", Qt::CTRL | Qt::Key_T},
-        {10, "Importa da appunti", Qt::CTRL | Qt::Key_V},
-        {11, "Inserisci file", {}},
-        {12, nullptr, {}},
-        {13, "Fine", {}},
-    };
-    QMenu *menu = form.NNfil;
-    QAction *before = form.Mnufile[14];
-    for (const Item &item : kItems) {
-        QAction *action;
-        if (!item.caption) {
-            action = new QAction(menu);
-            action->setSeparator(true);
-        } else {
-            action = new QAction(QString::fromUtf8(item.caption), menu);
-            if (item.shortcut.key() != Qt::Key_unknown)
-                action->setShortcut(QKeySequence(item.shortcut));
-            const int index = item.index;
-            QObject::connect(action, &QAction::triggered, &form,
-                             [&form, index] { FileCommand(form, index); });
-        }
-        menu->insertAction(before, action);
-        form.Mnufile[item.index] = action;
-    }
-}
-
-void buildElementiFrame(Form1 &form)
-{
-    QGroupBox *frame = form.Framel;
-    QFont frameFont(QStringLiteral("Arial"));
-    frameFont.setPointSizeF(9);
-    frameFont.setBold(true);
-    frame->setFont(frameFont);
-    frame->setAutoFillBackground(true);
-    QPalette green = frame->palette();
-    green.setColor(QPalette::Window, QColor(0, 128, 0));
-    green.setColor(QPalette::WindowText, Qt::white);
-    frame->setPalette(green);
-
-    const double sizes[4] = {10.2, 7.8, 7.8, 7.8};
-    const double tops[4] = {300, 500, 700, 900};
-    for (int i = 0; i < 4; ++i) {
-        auto *label = new QLabel(frame);
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(sizes[i]);
-        f.setBold(true);
-        label->setFont(f);
-        host::setGeometryTwips(label, {120, tops[i], 1000, 200});
-        form.Labelem[i] = label;
-    }
-    const char *captions[2] = {"OK", "Apri Libro"};
-    const double lefts[2] = {120, 1332};
-    for (int i = 0; i < 2; ++i) {
-        auto *button = new QPushButton(QString::fromUtf8(captions[i]), frame);
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(7.8);
-        f.setBold(true);
-        button->setFont(f);
-        host::setGeometryTwips(button, {lefts[i], 1188, 1092, 220});
-        form.Framok[i] = button;
-    }
-    QObject::connect(form.Framok[0], &QPushButton::clicked, frame, &QWidget::hide);
-    QObject::connect(form.Framok[1], &QPushButton::clicked, frame, [&form] {
-        form.Framel->hide();
-        OpenBook(form);
-    });
+    editor.ShowRecentEntry(choice);
+    FileCommand(editor, FileItem::OpenCurrent);
 }

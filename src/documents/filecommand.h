@@ -2,33 +2,44 @@
 
 #include <QString>
 
-class Form1;
+class EditorView;
 
-// The File menu of the editor: one command for all its items, by index.
-//   0 "Apri ...", 1 "Salva", 2 "Salva con nome ...", 3 "Salva sel. con nome ...",
-//   4 "Salva come RTF", 5 "Nuovo testo", 6 "Nuovo RTF", 7 "Apri Biblioteca",
-//   8 "Copia sel. in appunti", 9 "Copia tutto  in appunti", 10 "Importa da appunti",
-//   11 "Inserisci file", 13 "Fine", 15 the recent-file entry, and 55, which opens DocPath
-//   without a dialog (OpenCurrent).
-// A command has one failure path: a cancelled dialog ends it silently; any other failure shows
-// "Il file <DocPath> non è un file valido di testo" and captions the window
-// "<DocPath> File non valido".
-void FileCommand(Form1 &form, int index);
+// The items of the editor's File menu, numbered as the menu lists them.
+enum class FileItem {
+    Open = 0,               // "Apri ..."
+    Save = 1,               // "Salva"
+    SaveAs = 2,             // "Salva con nome ..."
+    SaveSelection = 3,      // "Salva sel. con nome ..."
+    SaveAsRtf = 4,          // "Salva come RTF"
+    NewText = 5,            // "Nuovo testo"
+    NewRtf = 6,             // "Nuovo RTF"
+    OpenLibrary = 7,        // "Apri Biblioteca"
+    CopySelection = 8,      // "Copia sel. in appunti"
+    CopyAll = 9,            // "Copia tutto  in appunti"
+    Paste = 10,             // "Importa da appunti"
+    InsertFile = 11,        // "Inserisci file"
+    Separator = 12,
+    Quit = 13,              // "Fine"
+    RecentSeparator = 14,
+    Recent = 15,            // the recent-file entry
+    OpenCurrent = 55,       // opens DocPath without a dialog
+};
 
-inline constexpr int kOpenCurrent = 55;
-
-// Adds the File menu's items 0 to 13 to the editor's File menu, above the recent-file entry.
-void buildFileMenu(Form1 &form);
-
-// Fills the "Elementi" frame with its labels and buttons.
-void buildElementiFrame(Form1 &form);
+// The File menu's command. A command has one failure path: a cancelled dialog ends it silently;
+// any other failure shows "Il file <DocPath> non è un file valido di testo" and captions the
+// window "<DocPath> File non valido".
+void FileCommand(EditorView &editor, FileItem item);
 
 // The editor received the focus: a file picked in the library window is opened now.
-void takeLibraryChoice(Form1 &form);
+void takeLibraryChoice(EditorView &editor);
 
 // Before the current document is left: when it was changed since it was opened, created or
 // saved, asks whether to save it. False when the user cancels (or cancels the save).
-bool confirmLeaveDocument(Form1 &form);
+bool confirmLeaveDocument(EditorView &editor);
 
 inline const QString kFileFilter = QStringLiteral(
     "Tutti i testi(*.txt-*.rtf)|*.txt;*.rtf|Testi TXT(*.txt)|*.txt|Testi RTF(*.rtf)|*.rtf|Tutti(*.*)|*.*");
+
+// The name and the prompt text of a new, empty editor.
+inline constexpr const char *kNewTextPrompt = "Immettere qui il testo da creare";
+inline constexpr const char *kNewTextName = "Nuovo testo.txt";

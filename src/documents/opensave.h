@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/appstate.h"
+#include "state/appstate.h"
 #include "documents/sidecar.h"
 #include "host/fileio.h"
 #include "host/textcodec.h"

@@ -1,6 +1,6 @@
 #include "documents/shelf.h"
 
-#include "core/vbnumber.h"
+#include "state/vbnumber.h"
 
 #include <QDir>
 #include <QFileInfo>

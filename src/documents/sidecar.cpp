@@ -1,6 +1,6 @@
 #include "documents/sidecar.h"
 
-#include "core/vbnumber.h"
+#include "state/vbnumber.h"
 
 #include <cmath>
 #include <limits>

@@ -13,7 +13,7 @@
 namespace {
 
 struct Request {
-    int item = -1;
+    EditItem item = EditItem::RemoveEols;
     std::optional<QString> answer;
     bool transform = false;
     QString input;
@@ -49,12 +49,13 @@ std::optional<Request> parse(const QStringList &args, QString &error)
         return std::nullopt;
     }
     bool ok = false;
-    r.item = positional[0].toInt(&ok);
-    if (!ok || r.item < 0 || r.item > edititem::kLastAsking) {
+    const int item = positional[0].toInt(&ok);
+    if (!ok || item < 0 || item > static_cast<int>(kLastAskingEditItem)) {
         error = QStringLiteral("Voce del menu Edit inesistente: ") + positional[0] +
                 QStringLiteral(" (da 0 a 13)");
         return std::nullopt;
     }
+    r.item = static_cast<EditItem>(item);
     r.input = positional[1];
     return r;
 }
@@ -75,7 +76,7 @@ int editInBox(const Request &r, DocumentFile &&file)
     AppState state;
     loadDocumentInto(box, state, std::move(file));
     EditProgress progress;
-    if (r.item == edititem::Markup) {
+    if (r.item == EditItem::Markup) {
         applyMarkupPlan(box, planMarkup(box.Text(), 0, box.TextLength(), r.transform, progress));
     } else {
         const WorkTextOutcome outcome =
@@ -101,7 +102,7 @@ int runBatchEdit(const QStringList &args)
     std::optional<DocumentFile> file = readDocumentFile(r->input);
     if (!file)
         return batchFailure(QStringLiteral("Impossibile leggere il file ") + r->input, 2);
-    if (r->item == edititem::Markup || file->rich ||
+    if (r->item == EditItem::Markup || file->rich ||
         (r->output != QLatin1String("-") && isRichTextName(r->output)))
         return editInBox(*r, std::move(*file));
 
@@ -117,7 +118,7 @@ int runBatchEdit(const QStringList &args)
         return batchFailure(outcome.message, 3);
     // The control would make every lone CR or LF a line end. A text read from a file has none,
     // and only item 3 looking for a CR or an LF can make one.
-    const bool mayBreakPairs = r->item == edititem::BreakAfter &&
+    const bool mayBreakPairs = r->item == EditItem::BreakAfter &&
                                (answerOf(*r).contains(u'\r') || answerOf(*r).contains(u'\n'));
     if (outcome.kind == WorkTextOutcome::Written)
         work.clear();

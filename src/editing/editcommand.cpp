@@ -1,16 +1,15 @@
 #include "editing/editcommand.h"
 
-#include "core/form1.h"
-#include "core/vbnumber.h"
 #include "editing/edititems.h"
 #include "editing/markup.h"
 #include "editing/showcaret.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
-#include "host/twips.h"
+#include "state/appstate.h"
+#include "state/vbnumber.h"
+#include "views/editorview.h"
 
-#include <QFrame>
-#include <QProgressBar>
+#include <QColor>
 #include <QTextCursor>
 
 namespace {
@@ -21,78 +20,66 @@ const QString kWholeTextTitle = QStringLiteral("Operazione di edit");
 const QString kTransformPrompt = QStringLiteral("Vuoi anche trasformare i mark?");
 const QString kTransformTitle = QStringLiteral("Trasformazione mark <...>");
 
-EditProgress progressBarOf(Form1 &form)
+EditProgress progressBarOf(EditorView &editor)
 {
-    QProgressBar *bar = form.Progbar;
-    return EditProgress([bar](int32_t maximum, int32_t value) {
-        if (maximum >= 0)
-            bar->setMaximum(maximum);
-        bar->setValue(value);
-        // The loop keeps the event loop waiting: paint now, or the bar would never move.
-        bar->repaint();
-    });
+    // The view paints the bar at once: the loop keeps the event loop waiting.
+    return EditProgress(
+        [&editor](int32_t maximum, int32_t value) { editor.SetProgress(maximum, value); });
 }
 
-QString askItemQuestion(Form1 &form, int index)
+QString askItemQuestion(EditorView &editor, EditItem item)
 {
-    const auto q = editItemQuestion(index);
-    return form.host().InputBox(q->prompt, q->title, q->defaultAnswer);
+    const auto q = editItemQuestion(item);
+    return editor.host().InputBox(q->prompt, q->title, q->defaultAnswer);
 }
 
-void setStatusColor(Form1 &form, const QColor &color)
+void startEolClickMode(EditorView &editor, int16_t mode)
 {
-    QPalette p = form.Label1->palette();
-    p.setColor(QPalette::Window, color);
-    form.Label1->setPalette(p);
-}
-
-void startEolClickMode(Form1 &form, int16_t mode)
-{
-    form.state().EolClickMode = mode;
-    setStatusColor(form, mode == 1 ? QColor(255, 255, 0) : QColor(255, 0, 255));
+    editor.state().EolClickMode = mode;
+    editor.SetStatusColor(mode == 1 ? QColor(255, 255, 0) : QColor(255, 0, 255));
     const QString word = mode == 1 ? QStringLiteral("METTE") : QStringLiteral("TOGLIE");
-    form.Label1->setText(QStringLiteral("ATTENZIONE  ") + word +
+    editor.SetStatusText(QStringLiteral("ATTENZIONE  ") + word +
                          QStringLiteral("  EOL  CON  CLICK  -  per terminare click qui"));
 }
 
-void runMarkup(Form1 &form)
+void runMarkup(EditorView &editor)
 {
-    AppState &state = form.state();
-    RichTextBox &rtb = *form.RTB;
-    const bool transform = form.host().MsgBox(kTransformPrompt, HostServices::kYesNo,
-                                              kTransformTitle) == HostServices::kYes;
+    AppState &state = editor.state();
+    RichTextBox &rtb = editor.Editor();
+    const bool transform = editor.host().MsgBox(kTransformPrompt, MsgButtons::YesNo,
+                                                kTransformTitle) == MsgAnswer::Yes;
     int32_t start = 0;
     int32_t endPos = rtb.TextLength();
     if (state.UseSelection == 1) {
         start = rtb.SelStart();
         endPos = start + rtb.SelLength();
     }
-    StartProgress(form);
-    EditProgress progress = progressBarOf(form);
+    StartProgress(editor);
+    EditProgress progress = progressBarOf(editor);
     applyMarkupPlan(rtb, planMarkup(rtb.Text(), start, endPos, transform, progress));
 }
 
-// The items that work on a copy of the text: 0 and 2 to 13.
-void runOnWorkText(Form1 &form, int index, int32_t savedPos)
+// The items that work on a copy of the text: all up to DosAccents but Markup.
+void runOnWorkText(EditorView &editor, EditItem item, int32_t savedPos)
 {
-    using namespace edititem;
-    AppState &state = form.state();
-    RichTextBox &rtb = *form.RTB;
+    using enum EditItem;
+    AppState &state = editor.state();
+    RichTextBox &rtb = editor.Editor();
     QString answer;
-    switch (index) {
+    switch (item) {
     case BreakAfter:
-        answer = askItemQuestion(form, index);
+        answer = askItemQuestion(editor, item);
         if (answer.isEmpty())
-            return FinishEditCommand(form, savedPos);
-        StartProgress(form);
-        if (!TakeWorkText(form))
+            return FinishEditCommand(editor, savedPos);
+        StartProgress(editor);
+        if (!TakeWorkText(editor))
             return;
         break;
     case Indent:
-        answer = askItemQuestion(form, index);
-        if (!TakeWorkText(form))
+        answer = askItemQuestion(editor, item);
+        if (!TakeWorkText(editor))
             return;
-        StartProgress(form);
+        StartProgress(editor);
         break;
     case NumberVerses:
         if (state.UseSelection == 0) {
@@ -100,104 +87,102 @@ void runOnWorkText(Form1 &form, int index, int32_t savedPos)
             rtb.SetSelLength(rtb.TextLength() - rtb.SelStart());
             state.UseSelection = 1;
         }
-        if (!TakeWorkText(form))
+        if (!TakeWorkText(editor))
             return;
-        answer = askItemQuestion(form, index);
+        answer = askItemQuestion(editor, item);
         rtb.setFocus();
-        StartProgress(form);
+        StartProgress(editor);
         break;
     default:
-        if (!TakeWorkText(form))
+        if (!TakeWorkText(editor))
             return;
-        if (editItemShowsProgress(index))
-            StartProgress(form);
+        if (editItemShowsProgress(item))
+            StartProgress(editor);
         break;
     }
-    EditProgress progress = progressBarOf(form);
-    const WorkTextOutcome outcome = transformWorkText(index, state.WorkText, answer, progress);
+    EditProgress progress = progressBarOf(editor);
+    const WorkTextOutcome outcome = transformWorkText(item, state.WorkText, answer, progress);
     switch (outcome.kind) {
     case WorkTextOutcome::Written:
         state.WorkText = outcome.text;
-        PutBackWorkText(form);
+        PutBackWorkText(editor);
         break;
     case WorkTextOutcome::Message:
-        form.host().MsgBox(outcome.message);
+        editor.host().MsgBox(outcome.message);
         break;
     case WorkTextOutcome::Unchanged:
         break;
     }
-    FinishEditCommand(form, savedPos);
+    FinishEditCommand(editor, savedPos);
 }
 
 } // namespace
 
-void EditCommand(Form1 &form, int index)
+void EditCommand(EditorView &editor, EditItem item)
 {
-    using namespace edititem;
-    if (index < 0 || index >= kCount || index == Separator)
+    using enum EditItem;
+    if (item == Separator)
         return;
-    AppState &state = form.state();
-    RichTextBox &rtb = *form.RTB;
-    form.Framcer->hide();
+    AppState &state = editor.state();
+    RichTextBox &rtb = editor.Editor();
+    editor.HideFindPanel();
     rtb.setFocus();
     state.UseSelection = 0;
     const int32_t savedPos = rtb.SelStart();
-    if (rtb.SelLength() != 0 || index > kLastAsking) {
+    if (rtb.SelLength() != 0 || item > kLastAskingEditItem) {
         state.UseSelection = 1;
-    } else if (form.host().MsgBox(kWholeTextPrompt1 + state.CrLf + kWholeTextPrompt2,
-                                  HostServices::kYesNo, kWholeTextTitle) != HostServices::kYes) {
+    } else if (editor.host().MsgBox(kWholeTextPrompt1 + state.CrLf + kWholeTextPrompt2,
+                                  MsgButtons::YesNo, kWholeTextTitle) != MsgAnswer::Yes) {
         return;
     }
 
-    switch (index) {
+    switch (item) {
     case Markup:
-        runMarkup(form);
+        runMarkup(editor);
         break;
     case PutEolByClick:
-        startEolClickMode(form, 1);
+        startEolClickMode(editor, 1);
         break;
     case RemoveEolByClick:
-        startEolClickMode(form, 2);
+        startEolClickMode(editor, 2);
         break;
     case FormFeed:
         rtb.SetSelLength(0);
         rtb.SetSelText(QString(QChar(12)));
         break;
     default:
-        return runOnWorkText(form, index, savedPos);
+        return runOnWorkText(editor, item, savedPos);
     }
-    FinishEditCommand(form, savedPos);
+    FinishEditCommand(editor, savedPos);
 }
 
-bool TakeWorkText(Form1 &form)
+bool TakeWorkText(EditorView &editor)
 {
-    AppState &state = form.state();
+    AppState &state = editor.state();
     if (state.UseSelection == 1) {
-        state.WorkText = form.RTB->SelText();
+        state.WorkText = editor.Editor().SelText();
         if (state.WorkText.isEmpty())
             return false;
     } else {
-        state.WorkText = form.RTB->Text();
+        state.WorkText = editor.Editor().Text();
     }
     state.WorkText += u' ';
     return true;
 }
 
-void StartProgress(Form1 &form)
+void StartProgress(EditorView &editor)
 {
-    form.host().SetMousePointer(RichTextBox::kPointerHourglass);
-    form.Progbar->setVisible(true);
-    form.Progbar->setMaximum(static_cast<int>(roundHalfEven(10 + form.RTB->TextLength() / 10.0)));
-    form.Progbar->setValue(0);
-    host::setWidthTwips(form.Progbar, host::geometryTwips(form.Label1).width);
+    editor.host().SetMousePointer(MousePointer::Hourglass);
+    editor.ShowProgress(static_cast<int32_t>(roundHalfEven(10 + editor.Editor().TextLength() / 10.0)));
 }
 
-void PutBackWorkText(Form1 &form)
+void PutBackWorkText(EditorView &editor)
 {
-    AppState &state = form.state();
+    AppState &state = editor.state();
+    RichTextBox &rtb = editor.Editor();
     const QString text = trimTrailingSpaces(state.WorkText);
     if (state.UseSelection == 1) {
-        form.RTB->SetSelText(text);
+        rtb.SetSelText(text);
     } else {
         // The whole text comes back plain, in the editor's own text format.
         QTextCharFormat plain;
@@ -208,29 +193,29 @@ void PutBackWorkText(Form1 &form)
         plain.setFontWeight(state.TextFontBold != 0 ? QFont::Bold : QFont::Normal);
         const int32_t color = state.TextForeColor;
         plain.setForeground(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
-        QTextCursor c = form.RTB->textCursor();
+        QTextCursor c = rtb.textCursor();
         c.clearSelection();
         c.setCharFormat(plain);
-        form.RTB->setTextCursor(c);
-        form.RTB->SetText(text);
+        rtb.setTextCursor(c);
+        rtb.SetText(text);
     }
     state.WorkText.clear();
 }
 
-void FinishEditCommand(Form1 &form, int32_t savedPos)
+void FinishEditCommand(EditorView &editor, int32_t savedPos)
 {
-    form.state().UseSelection = 0;
-    form.host().SetMousePointer(RichTextBox::kPointerDefault);
-    form.Progbar->hide();
-    ShowCaretAt(*form.RTB, savedPos);
+    editor.state().UseSelection = 0;
+    editor.host().SetMousePointer(MousePointer::Default);
+    editor.HideProgress();
+    ShowCaretAt(editor.Editor(), savedPos);
 }
 
-void ApplyEolClick(Form1 &form)
+void ApplyEolClick(EditorView &editor)
 {
-    RichTextBox &rtb = *form.RTB;
-    switch (form.state().EolClickMode) {
+    RichTextBox &rtb = editor.Editor();
+    switch (editor.state().EolClickMode) {
     case 1:
-        rtb.SetSelText(form.state().CrLf);
+        rtb.SetSelText(editor.state().CrLf);
         break;
     case 2: {
         const int32_t caret = rtb.SelStart();

@@ -1,29 +1,31 @@
 #pragma once
 
+#include "editing/edititems.h"
+
 #include <cstdint>
 
-class Form1;
+class EditorView;
 
 // The Edit menu's handler and the frame every item runs in. Positions are 0-based positions in
 // the editor's Text.
 
-// Runs item index (0 to 17) of the Edit menu on the editor: on the selection, or, once the user
-// agrees, on the whole text. A message box or an input box may be shown through the host.
-void EditCommand(Form1 &form, int index);
+// Runs an item of the Edit menu on the editor: on the selection, or, once the user agrees, on the
+// whole text. A message box or an input box may be shown through the host.
+void EditCommand(EditorView &editor, EditItem item);
 
 // The frame's steps, in the order the items use them.
 // Fills WorkText from the selection (UseSelection 1) or the whole text and appends one space;
 // false when the selection is empty.
-bool TakeWorkText(Form1 &form);
+bool TakeWorkText(EditorView &editor);
 // Hourglass pointer and the progress bar shown over the status line.
-void StartProgress(Form1 &form);
+void StartProgress(EditorView &editor);
 // Writes WorkText, without its trailing spaces, over the selection or the whole text, and
 // empties it.
-void PutBackWorkText(Form1 &form);
+void PutBackWorkText(EditorView &editor);
 // UseSelection back to 0, the default pointer, the progress bar hidden and the caret back at
 // savedPos with nothing selected.
-void FinishEditCommand(Form1 &form, int32_t savedPos);
+void FinishEditCommand(EditorView &editor, int32_t savedPos);
 
 // A left click in the editor while the end-of-line-by-click mode is on: mode 1 puts a line end
 // at the caret, mode 2 removes the one next to it.
-void ApplyEolClick(Form1 &form);
+void ApplyEolClick(EditorView &editor);

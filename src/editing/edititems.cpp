@@ -1,6 +1,6 @@
 #include "editing/edititems.h"
 
-#include "core/vbnumber.h"
+#include "state/vbnumber.h"
 #include "editing/lineends.h"
 #include "editing/spacecase.h"
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::array<QString, edititem::kCount> kCaptions{
+const std::array<QString, kEditItemCount> kCaptions{
     QStringLiteral("Toglie gli EOL"),
     QStringLiteral("Toglie o trasforma i mark <..>"),
     QStringLiteral("Toglie gli LF e CR"),
@@ -31,21 +31,22 @@ const std::array<QString, edititem::kCount> kCaptions{
 
 } // namespace
 
-QString editItemCaption(int index)
+QString editItemCaption(EditItem item)
 {
-    return index >= 0 && index < edititem::kCount ? kCaptions[index] : QString();
+    const int index = static_cast<int>(item);
+    return index >= 0 && index < kEditItemCount ? kCaptions[index] : QString();
 }
 
-std::optional<EditQuestion> editItemQuestion(int index)
+std::optional<EditQuestion> editItemQuestion(EditItem item)
 {
-    switch (index) {
-    case edititem::BreakAfter:
+    switch (item) {
+    case EditItem::BreakAfter:
         return EditQuestion{QStringLiteral("Indica il carattere  dopo i quali apporre EOL"),
                             QStringLiteral("Apposizione EOL"), QStringLiteral(".")};
-    case edititem::Indent:
+    case EditItem::Indent:
         return EditQuestion{QStringLiteral("Indica il n di blank da aggiungere"),
                             QStringLiteral("Aggiunta blank iniziali"), QStringLiteral("5")};
-    case edititem::NumberVerses:
+    case EditItem::NumberVerses:
         return EditQuestion{QStringLiteral("Indica ogni quante righe va numerato "),
                             QStringLiteral("Numerazione versi"), QStringLiteral("5")};
     default:
@@ -53,18 +54,17 @@ std::optional<EditQuestion> editItemQuestion(int index)
     }
 }
 
-bool editItemShowsProgress(int index)
+bool editItemShowsProgress(EditItem item)
 {
-    return index >= 0 && index <= edititem::DosAccents && index != edititem::Upper &&
-           index != edititem::Lower;
+    return item <= EditItem::DosAccents && item != EditItem::Upper && item != EditItem::Lower;
 }
 
-WorkTextOutcome transformWorkText(int index, const QString &work, const QString &answer,
+WorkTextOutcome transformWorkText(EditItem item, const QString &work, const QString &answer,
                                   EditProgress &progress)
 {
-    using namespace edititem;
+    using enum EditItem;
     std::optional<QString> out;
-    switch (index) {
+    switch (item) {
     case RemoveEols:
         out = removeLineEnds(work, progress);
         break;

@@ -7,8 +7,7 @@
 
 // The items of the Edit menu (Mnued), by index, and what they do to a text without the editor.
 
-namespace edititem {
-enum Index {
+enum class EditItem {
     RemoveEols = 0,
     Markup = 1,
     RemoveLfCr = 2,
@@ -28,13 +27,12 @@ enum Index {
     RemoveEolByClick = 16,
     FormFeed = 17,
 };
-constexpr int kCount = 18;
+inline constexpr int kEditItemCount = 18;
 // Items up to this one ask before working on the whole text.
-constexpr int kLastAsking = 13;
-} // namespace edititem
+inline constexpr EditItem kLastAskingEditItem = EditItem::DosAccents;
 
-// The caption of item index (0 to 17), blanks as shown; "-" for the separator.
-QString editItemCaption(int index);
+// The caption of an item, blanks as shown; "-" for the separator.
+QString editItemCaption(EditItem item);
 
 // The input box an item shows (items 3, 5 and 12).
 struct EditQuestion {
@@ -42,10 +40,10 @@ struct EditQuestion {
     QString title;
     QString defaultAnswer;
 };
-std::optional<EditQuestion> editItemQuestion(int index);
+std::optional<EditQuestion> editItemQuestion(EditItem item);
 
 // True for the items that show the progress bar while they run.
-bool editItemShowsProgress(int index);
+bool editItemShowsProgress(EditItem item);
 
 // What an item of the working-text kind (0 and 2 to 13) makes of a text.
 struct WorkTextOutcome {
@@ -59,8 +57,8 @@ struct WorkTextOutcome {
     QString message;
 };
 
-// Runs item index on work, the working text as the Edit frame takes it (the selection or the
+// Runs item on work, the working text as the Edit frame takes it (the selection or the
 // whole text, one space appended), with answer as the reply to the item's input box. The text to
 // write back has its trailing spaces removed.
-WorkTextOutcome transformWorkText(int index, const QString &work, const QString &answer,
+WorkTextOutcome transformWorkText(EditItem item, const QString &work, const QString &answer,
                                   EditProgress &progress);

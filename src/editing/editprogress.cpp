@@ -1,6 +1,6 @@
 #include "editing/editprogress.h"
 
-#include "core/vbnumber.h"
+#include "state/vbnumber.h"
 
 #include <algorithm>
 

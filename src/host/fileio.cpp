@@ -2,6 +2,7 @@
 
 #include "host/bigbuffer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -222,6 +223,14 @@ bool writeStandardOutput(QByteArrayView bytes)
         return false;
     struct stat st;
     return ::fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode) || syncFile(STDOUT_FILENO);
+}
+
+QString settingsFolder()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/paginor/");
 }
 
 } // namespace host

@@ -30,6 +30,10 @@ WriteResult replaceFile(const QString &path, QByteArrayView bytes);
 // replaceFile(path, bytes) == WriteResult::Written.
 bool writeFileAtomically(const QString &path, QByteArrayView bytes);
 
+// The folder of the program's settings, ending in "/": "paginor/" in $XDG_CONFIG_HOME when that
+// is an absolute path, else in ~/.config. It is not created here.
+QString settingsFolder();
+
 // Writes the bytes to standard output as a stream, to the end, then flushes it (and syncs it
 // when it is a regular file). False when any of that fails.
 bool writeStandardOutput(QByteArrayView bytes);

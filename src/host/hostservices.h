@@ -1,9 +1,15 @@
 #pragma once
 
+#include "host/mousepointer.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+
+// Message box buttons and answers, with the numbers message boxes have always used.
+enum class MsgButtons { OkOnly = 0, YesNoCancel = 3, YesNo = 4 };
+enum class MsgAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 // The one seam between the program and the user's answers and the system around it. The program
 // runs on QtHostServices; tests answer through a scripted implementation.
@@ -11,17 +17,9 @@ class HostServices {
 public:
     virtual ~HostServices() = default;
 
-    // Message box buttons and answers.
-    static constexpr int kOkOnly = 0;
-    static constexpr int kYesNoCancel = 3;
-    static constexpr int kYesNo = 4;
-    static constexpr int kOk = 1;
-    static constexpr int kCancel = 2;
-    static constexpr int kYes = 6;
-    static constexpr int kNo = 7;
-
     // Shows prompt with the buttons given; an empty title means "Paginor". Returns the answer.
-    virtual int MsgBox(const QString &prompt, int buttons = kOkOnly, const QString &title = {}) = 0;
+    virtual MsgAnswer MsgBox(const QString &prompt, MsgButtons buttons = MsgButtons::OkOnly,
+                             const QString &title = {}) = 0;
     // The text typed, or "" when cancelled.
     virtual QString InputBox(const QString &prompt, const QString &title = {},
                              const QString &defaultText = {}) = 0;
@@ -54,8 +52,8 @@ public:
     virtual void ClipboardSetText(const QString &text) = 0;
     virtual QString ClipboardGetText() = 0;
 
-    // Application-wide pointer: 11 hourglass, 0 default.
-    virtual void SetMousePointer(int pointer) = 0;
+    // Application-wide pointer: the hourglass or the default one.
+    virtual void SetMousePointer(MousePointer pointer) = 0;
 
     // Folder of the settings file, ending in "/", created when missing.
     virtual QString ConfigDir() = 0;

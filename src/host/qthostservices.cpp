@@ -1,5 +1,6 @@
 #include "host/qthostservices.h"
 
+#include "host/fileio.h"
 #include "host/twips.h"
 
 #include <QApplication>
@@ -54,18 +55,18 @@ QWidget *QtHostServices::dialogParent()
     return nullptr;
 }
 
-int QtHostServices::MsgBox(const QString &prompt, int buttons, const QString &title)
+MsgAnswer QtHostServices::MsgBox(const QString &prompt, MsgButtons buttons, const QString &title)
 {
     QMessageBox box(dialogParent());
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Paginor") : title);
     box.setText(prompt);
     switch (buttons) {
-    case kYesNo:
+    case MsgButtons::YesNo:
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
         break;
-    case kYesNoCancel:
+    case MsgButtons::YesNoCancel:
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
@@ -79,13 +80,13 @@ int QtHostServices::MsgBox(const QString &prompt, int buttons, const QString &ti
     QApplication::restoreOverrideCursor();
     switch (answer) {
     case QMessageBox::Yes:
-        return kYes;
+        return MsgAnswer::Yes;
     case QMessageBox::No:
-        return kNo;
+        return MsgAnswer::No;
     case QMessageBox::Cancel:
-        return kCancel;
+        return MsgAnswer::Cancel;
     default:
-        return buttons == kOkOnly ? kOk : kCancel;
+        return buttons == MsgButtons::OkOnly ? MsgAnswer::Ok : MsgAnswer::Cancel;
     }
 }
 
@@ -175,23 +176,20 @@ QString QtHostServices::ClipboardGetText()
     return QGuiApplication::clipboard()->text();
 }
 
-void QtHostServices::SetMousePointer(int pointer)
+void QtHostServices::SetMousePointer(MousePointer pointer)
 {
     if (pointer == m_pointer)
         return;
-    if (m_pointer != 0)
+    if (m_pointer != MousePointer::Default)
         QApplication::restoreOverrideCursor();
     m_pointer = pointer;
-    if (pointer == 11)
+    if (pointer == MousePointer::Hourglass)
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 QString QtHostServices::ConfigDir()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    const QString dir = base + QStringLiteral("/paginor/");
+    const QString dir = host::settingsFolder();
     QDir().mkpath(dir);
     return dir;
 }

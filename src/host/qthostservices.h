@@ -16,7 +16,7 @@ public:
     // (the editor) is their owner when no window of the program is active.
     void setDialogParent(QWidget *parent) { m_parent = parent; }
 
-    int MsgBox(const QString &prompt, int buttons, const QString &title) override;
+    MsgAnswer MsgBox(const QString &prompt, MsgButtons buttons, const QString &title) override;
     QString InputBox(const QString &prompt, const QString &title,
                      const QString &defaultText) override;
     std::optional<QString> ShowOpen(const FileDialog &request) override;
@@ -26,7 +26,7 @@ public:
     void ClipboardClear() override;
     void ClipboardSetText(const QString &text) override;
     QString ClipboardGetText() override;
-    void SetMousePointer(int pointer) override;
+    void SetMousePointer(MousePointer pointer) override;
     QString ConfigDir() override;
     QString CurrentDir() override;
     QString CommandLine() override;
@@ -43,7 +43,7 @@ private:
     // The owner of the last dialog: right after a dialog closes, the window system may not have
     // given the focus back to the window that asked, and its next question belongs to it too.
     QPointer<QWidget> m_lastOwner;
-    int m_pointer = 0;
+    MousePointer m_pointer = MousePointer::Default;
 };
 
 // Gives dialog the request's filters ("Caption(*.a)|*.a;*.b|...": each caption is shown as it is,

@@ -755,7 +755,7 @@ void RichTextBox::countLinesWhileIdle()
 
 // --- files --------------------------------------------------------------------------------
 
-bool RichTextBox::LoadFile(const QString &path, int kind)
+bool RichTextBox::LoadFile(const QString &path, FileKind kind)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -763,7 +763,7 @@ bool RichTextBox::LoadFile(const QString &path, int kind)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    if (kind == kRtf && rtf::isRtfSource(bytes)) {
+    if (kind == FileKind::Rtf && rtf::isRtfSource(bytes)) {
         suspendLayout();
         QTextCursor c(document());
         c.select(QTextCursor::Document);
@@ -778,9 +778,9 @@ bool RichTextBox::LoadFile(const QString &path, int kind)
     return true;
 }
 
-bool RichTextBox::SaveFile(const QString &path, int kind)
+bool RichTextBox::SaveFile(const QString &path, FileKind kind)
 {
-    if (kind == kRtf)
+    if (kind == FileKind::Rtf)
         return host::writeFileAtomically(path, rtf::writeRtf(*document()));
     return host::writeFileAtomically(path, host::encodeText(m_text, m_fileForm));
 }
@@ -864,14 +864,14 @@ void RichTextBox::SetHeight(double twips)
     host::setHeightTwips(this, twips);
 }
 
-void RichTextBox::SetMousePointer(int pointer)
+void RichTextBox::SetMousePointer(MousePointer pointer)
 {
     m_pointer = pointer;
     switch (pointer) {
-    case kPointerHourglass:
+    case MousePointer::Hourglass:
         viewport()->setCursor(Qt::WaitCursor);
         break;
-    case kPointerCustom:
+    case MousePointer::Custom:
         viewport()->setCursor(m_mouseIcon);
         break;
     default:
@@ -883,7 +883,7 @@ void RichTextBox::SetMousePointer(int pointer)
 void RichTextBox::SetMouseIcon(const QCursor &cursor)
 {
     m_mouseIcon = cursor;
-    if (m_pointer == kPointerCustom)
+    if (m_pointer == MousePointer::Custom)
         viewport()->setCursor(cursor);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/mousepointer.h"
 #include "host/textcodec.h"
 
 #include <QCursor>
@@ -23,6 +24,9 @@ class QTextDocument;
 // Text and the document hold the same characters: the characters the document takes for
 // paragraph breaks (U+2029, U+FDD0, U+FDD1) are assigned as CR LF. Nothing is inserted or deleted
 // between the two halves of a surrogate pair: such a selection end moves after the character.
+// What LoadFile and SaveFile read and write.
+enum class FileKind { Rtf = 0, PlainText = 1 };
+
 class RichTextBox : public QTextEdit {
     Q_OBJECT
 public:
@@ -95,15 +99,13 @@ public:
     // Forgets the undo history: what the box holds now is a new document.
     void ClearUndoHistory();
 
-    static constexpr int kRtf = 0;
-    static constexpr int kPlainText = 1;
-    // Kind kRtf reads RTF source (a file that is not RTF source is read as plain text); kind
-    // kPlainText decodes the file as textcodec.h says. False, with the content unchanged, when the
-    // file cannot be read.
-    bool LoadFile(const QString &path, int kind);
+    // FileKind::Rtf reads RTF source (a file that is not RTF source is read as plain text);
+    // FileKind::PlainText decodes the file as textcodec.h says. False, with the content unchanged,
+    // when the file cannot be read.
+    bool LoadFile(const QString &path, FileKind kind);
     // Saved atomically; plain text in the form it was loaded in (UTF-8 and CR LF for a new text).
     // False, with the old file untouched, when it cannot be written.
-    bool SaveFile(const QString &path, int kind);
+    bool SaveFile(const QString &path, FileKind kind);
     const host::TextFileForm &FileForm() const { return m_fileForm; }
     void SetFileForm(const host::TextFileForm &form) { m_fileForm = form; }
 
@@ -125,11 +127,8 @@ public:
     void SetWidth(double twips);
     void SetHeight(double twips);
 
-    static constexpr int kPointerDefault = 0;
-    static constexpr int kPointerHourglass = 11;
-    static constexpr int kPointerCustom = 99;
-    void SetMousePointer(int pointer);
-    int MousePointer() const { return m_pointer; }
+    void SetMousePointer(MousePointer pointer);
+    MousePointer Pointer() const { return m_pointer; }
     void SetMouseIcon(const QCursor &cursor);
 
     // Scrolls the caret into view, once the layout is there if the program is still editing.
@@ -196,7 +195,7 @@ private:
     int m_editsThisTurn = 0;
     bool m_turnResetPending = false;
     bool m_scrollPending = false;
-    int m_pointer = kPointerDefault;
+    MousePointer m_pointer = MousePointer::Default;
     QCursor m_mouseIcon;
     int m_groupDepth = 0;
     bool m_groupStarted = false;

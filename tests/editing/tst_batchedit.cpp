@@ -105,7 +105,7 @@ void TestBatchEdit::sameResultAsTheEditor()
         QCOMPARE(r.status, 0);
         EditProgress progress;
         const WorkTextOutcome expected =
-            transformWorkText(item.toInt(), book.text + u' ', QString(), progress);
+            transformWorkText(static_cast<EditItem>(item.toInt()), book.text + u' ', QString(), progress);
         QCOMPARE(r.out, host::encodeText(expected.text, book.form));
     }
 }

@@ -1,25 +1,18 @@
-#include "core/form1.h"
 #include "editing/editcommand.h"
 #include "host/richtextbox.h"
-#include "editorfixture.h"
 #include "scriptedhost.h"
+#include "state/appstate.h"
+#include "testviews.h"
 
-#include <QMenu>
-#include <QProgressBar>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
-// The Edit menu in the editor window: its items, the frame around them (the whole-text question,
-// the working copy, progress, the caret put back, one undo step) and the end-of-line-by-click
-// modes.
+// The Edit menu's items on an editor: the frame around them (the whole-text question, the working
+// copy, progress, the caret put back, one undo step) and the end-of-line-by-click modes.
 class TestEditCommand : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
-    void menuItems();
     void wholeTextOnlyAfterYes();
     void selectionOnlyAndCaretBack();
     void eachItemIsOneUndoStep_data();
@@ -36,100 +29,60 @@ private slots:
 private:
     void setText(const QString &text, int caret, int length = 0)
     {
-        m_form->RTB->SetText(text);
-        m_form->RTB->SetSelStart(caret);
-        m_form->RTB->SetSelLength(length);
+        m_view->editor.SetText(text);
+        m_view->editor.SetSelStart(caret);
+        m_view->editor.SetSelLength(length);
     }
-    void run(int index) { EditCommand(*m_form, index); }
-    QString text() const { return m_form->RTB->Text(); }
+    void run(int index) { EditCommand(*m_view, static_cast<EditItem>(index)); }
+    QString text() const { return m_view->editor.Text(); }
     // The frame's state once a command is over.
     void verifyClosed(int caret, bool writtenBack = true)
     {
-        QCOMPARE(m_form->RTB->SelStart(), caret);
-        QCOMPARE(m_form->RTB->SelLength(), 0);
+        QCOMPARE(m_view->editor.SelStart(), caret);
+        QCOMPARE(m_view->editor.SelLength(), 0);
         QCOMPARE(m_state->UseSelection, int16_t(0));
-        QCOMPARE(m_host.pointer, 0);
-        QVERIFY(m_form->Progbar->isHidden());
+        QCOMPARE(m_host.pointer, MousePointer::Default);
+        QVERIFY(!m_view->progressShown);
         if (writtenBack)
             QVERIFY(m_state->WorkText.isEmpty());
     }
 
-    QTemporaryDir m_dir;
     ScriptedHost m_host;
     std::unique_ptr<AppState> m_state;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<TestEditorView> m_view;
 };
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
 }
 
-void TestEditCommand::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-    m_host.configDir = m_dir.path() + u'/';
-    writeTestSettings(m_host.configDir);
-}
-
 void TestEditCommand::init()
 {
     m_state = std::make_unique<AppState>();
-    m_form = startEditor(*m_state, m_host);
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_state->CrLf = QStringLiteral("\r\n");
+    m_state->TextFontName = QStringLiteral("Liberation Sans");
+    m_state->TextFontSize = 10;
+    m_view = std::make_unique<TestEditorView>(*m_state, m_host);
 }
 
 void TestEditCommand::cleanup()
 {
-    m_form.reset();
+    m_view.reset();
     QVERIFY(m_host.allAnswersUsed());
-}
-
-void TestEditCommand::menuItems()
-{
-    const QList<QAction *> items = m_form->NNedt->actions();
-    QCOMPARE(items.size(), 18);
-    const QStringList captions{"Toglie gli EOL",
-                               "Toglie o trasforma i mark <..>",
-                               "Toglie gli LF e CR",
-                               "Mette EOL dopo  .....",
-                               "Toglie  spazi eccedenti",
-                               "Aggiunge spazi a capo",
-                               "Toglie spazi a capo",
-                               "Raddoppia gli EOL  ",
-                               "Toglie EOL multipli",
-                               "Tutto Maiuscolo",
-                               "Tutto Minuscolo",
-                               "Maiuscola a capoverso",
-                               "Numera Versi",
-                               "Trasforma accentate",
-                               "",
-                               "Mette EOL a Click",
-                               "Toglie EOL a Click",
-                               "Appone FF  "};
-    for (int i = 0; i < 18; ++i)
-        QCOMPARE(items[i]->text(), captions[i]);
-    QVERIFY(items[14]->isSeparator());
-    QCOMPARE(items[17]->shortcut(), QKeySequence(Qt::Key_F2));
-
-    // Chosen from the menu, an item runs on the editor.
-    setText("a  b", 0);
-    m_host.queueMsgBox(HostServices::kYes);
-    items[4]->trigger();
-    QCOMPARE(text(), QStringLiteral("a b"));
 }
 
 void TestEditCommand::wholeTextOnlyAfterYes()
 {
     setText("uno" + CRLF + "due  ", 2);
-    m_host.queueMsgBox(HostServices::kNo);
+    m_host.queueMsgBox(MsgAnswer::No);
     run(0);
     QCOMPARE(text(), "uno" + CRLF + "due  ");
     QCOMPARE(m_host.dialogs().last().prompt,
              QStringLiteral("Non è operata alcuna selezione\r\nVuoi modificare tutto il testo?"));
-    QCOMPARE(m_host.dialogs().last().buttons, HostServices::kYesNo);
+    QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNo);
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Operazione di edit"));
 
-    m_host.queueMsgBox(HostServices::kYes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
     run(0);
     QCOMPARE(text(), QStringLiteral("uno due"));
     verifyClosed(2);
@@ -164,21 +117,21 @@ void TestEditCommand::eachItemIsOneUndoStep()
     const QString before =
         "   «uno»  <b>due</b>." + CRLF + CRLF + "   tre… è" + CRLF + "      quattro <i>x</i>  ";
     setText(before, 0);
-    m_host.queueMsgBox(HostServices::kYes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
     if (item == 1)
-        m_host.queueMsgBox(HostServices::kYes);
+        m_host.queueMsgBox(MsgAnswer::Yes);
     if (!answer.isEmpty())
         m_host.queueInputBox(answer);
     run(item);
     QVERIFY(text() != before);
-    m_form->RTB->undo();
+    m_view->editor.undo();
     QCOMPARE(text(), before);
 }
 
 void TestEditCommand::inputBoxItems()
 {
     setText("Uno. Due.", 0);
-    m_host.queueMsgBox(HostServices::kYes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QString()); // cancelled
     run(3);
     QCOMPARE(text(), QStringLiteral("Uno. Due."));
@@ -187,13 +140,13 @@ void TestEditCommand::inputBoxItems()
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Apposizione EOL"));
     verifyClosed(0);
 
-    m_host.queueMsgBox(HostServices::kYes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("."));
     run(3);
     QCOMPARE(text(), "Uno." + CRLF + "Due." + CRLF);
 
     setText("uno" + CRLF + "due", 0);
-    m_host.queueMsgBox(HostServices::kYes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("3"));
     run(5);
     QCOMPARE(text(), "uno" + CRLF + "   due");
@@ -205,7 +158,7 @@ void TestEditCommand::verseNumbersFromTheCaret()
 {
     const QString line = "   v" + CRLF;
     setText(line.repeated(7) + "   v", static_cast<int>(line.size() * 2)); // caret on line 3
-    m_host.queueMsgBox(HostServices::kYes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("2"));
     run(12);
     QCOMPARE(m_host.dialogs().last().prompt,
@@ -217,7 +170,7 @@ void TestEditCommand::verseNumbersFromTheCaret()
 
     // With the caret at the very end there is nothing to number, and nothing is asked.
     setText(line, static_cast<int>(line.size()));
-    m_host.queueMsgBox(HostServices::kYes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
     run(12);
     QCOMPARE(text(), line);
 }
@@ -227,15 +180,15 @@ void TestEditCommand::verseNumbersRefused()
     const QString lines = QString("   v" + CRLF).repeated(9) + " v";
     setText(lines, 0, static_cast<int>(lines.size()));
     m_host.queueInputBox(QStringLiteral("10"));
-    m_host.queueMsgBox(HostServices::kOk);
+    m_host.queueMsgBox(MsgAnswer::Ok);
     run(12);
     QCOMPARE(m_host.dialogs().last().prompt,
              QStringLiteral("Bisogna prima inserire un congruo numero di spazi ad inizio verso"));
-    QCOMPARE(m_host.dialogs().last().buttons, HostServices::kOkOnly);
+    QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::OkOnly);
     QCOMPARE(text(), lines);
     verifyClosed(0, false);
 
-    m_host.queueMsgBox(HostServices::kYes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("0.3"));
     run(12);
     QCOMPARE(text(), lines);
@@ -244,13 +197,13 @@ void TestEditCommand::verseNumbersRefused()
 
 void TestEditCommand::markupKeepsTheDocumentsFormatting()
 {
-    RichTextBox &rtb = *m_form->RTB;
+    RichTextBox &rtb = m_view->editor;
     setText("rosso <b>bel</b> giorno" + CRLF + "<i>fine</i> <u>x", 0);
     rtb.SetSelLength(5);
     rtb.SetSelColor(255);
     rtb.SetSelStart(3);
-    m_host.queueMsgBox(HostServices::kYes);
-    m_host.queueMsgBox(HostServices::kYes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
     run(1);
     QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Vuoi anche trasformare i mark?"));
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Trasformazione mark <...>"));
@@ -271,18 +224,18 @@ void TestEditCommand::markupKeepsTheDocumentsFormatting()
 
     // On a selection: only the tags that start in it (and one just at its end).
     setText("<a>b<c>d<e>f", 3, 1);
-    m_host.queueMsgBox(HostServices::kNo);
+    m_host.queueMsgBox(MsgAnswer::No);
     run(1);
     QCOMPARE(text(), QStringLiteral("<a>bd<e>f"));
 }
 
 void TestEditCommand::otherItemsWriteBackPlainText()
 {
-    RichTextBox &rtb = *m_form->RTB;
+    RichTextBox &rtb = m_view->editor;
     setText("grassetto  e no", 0, 9);
     rtb.SetSelBold(true);
     rtb.SetSelStart(0);
-    m_host.queueMsgBox(HostServices::kYes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
     run(4);
     QCOMPARE(text(), QStringLiteral("grassetto e no"));
     rtb.SetSelStart(0);
@@ -294,16 +247,16 @@ void TestEditCommand::progressBarMovesOnABigText()
 {
     const QString book = QString("Una riga  di un libro   lungo" + CRLF).repeated(60000);
     setText(book, 100);
-    QList<int> values;
-    int maximum = 0;
-    connect(m_form->Progbar, &QProgressBar::valueChanged, this, [&](int v) {
-        values.append(v);
-        maximum = std::max(maximum, m_form->Progbar->maximum());
-        QVERIFY(m_form->Progbar->isVisible());
-        QCOMPARE(m_host.pointer, 11);
-    });
-    m_host.queueMsgBox(HostServices::kYes);
+    bool shownWithHourglass = true;
+    m_view->progressHook = [&] {
+        shownWithHourglass = shownWithHourglass && m_view->progressShown &&
+                             m_host.pointer == MousePointer::Hourglass;
+    };
+    m_host.queueMsgBox(MsgAnswer::Yes);
     run(4);
+    const QList<int32_t> values = m_view->progressValues;
+    const int32_t maximum = m_view->progressMaximum;
+    QVERIFY(shownWithHourglass);
     QVERIFY(values.size() > 20);
     QVERIFY(std::is_sorted(values.begin() + 1, values.end()));
     QVERIFY(values.last() > maximum / 2);
@@ -313,47 +266,41 @@ void TestEditCommand::progressBarMovesOnABigText()
 
 void TestEditCommand::eolByClick()
 {
-    RichTextBox &rtb = *m_form->RTB;
+    RichTextBox &rtb = m_view->editor;
     setText("prima riga lunga" + CRLF + "seconda riga", 0);
     const qsizetype asked = m_host.dialogs().size();
     run(15);
     QCOMPARE(m_host.dialogs().size(), asked);
     QCOMPARE(m_state->EolClickMode, int16_t(1));
-    QCOMPARE(m_form->Label1->text(),
+    QCOMPARE(m_view->status,
              QStringLiteral("ATTENZIONE  METTE  EOL  CON  CLICK  -  per terminare click qui"));
-    QCOMPARE(m_form->Label1->palette().color(QPalette::Window), QColor(255, 255, 0));
+    QCOMPARE(m_view->statusColor, QColor(255, 255, 0));
 
-    m_state->LastButton = 1;
     rtb.SetSelStart(5);
-    m_form->EditorClick();
+    ApplyEolClick(*m_view);
     QCOMPARE(text(), "prima" + CRLF + " riga lunga" + CRLF + "seconda riga");
-    QVERIFY(m_form->Label1->text().startsWith(QStringLiteral("ATTENZIONE  METTE")));
+    QVERIFY(m_view->status.startsWith(QStringLiteral("ATTENZIONE  METTE")));
 
     run(16);
     QCOMPARE(m_state->EolClickMode, int16_t(2));
-    QCOMPARE(m_form->Label1->text(),
+    QCOMPARE(m_view->status,
              QStringLiteral("ATTENZIONE  TOGLIE  EOL  CON  CLICK  -  per terminare click qui"));
-    QCOMPARE(m_form->Label1->palette().color(QPalette::Window), QColor(255, 0, 255));
+    QCOMPARE(m_view->statusColor, QColor(255, 0, 255));
     // Within the first eleven characters nothing goes.
     rtb.SetSelStart(7);
-    m_form->EditorClick();
+    ApplyEolClick(*m_view);
     QCOMPARE(text(), "prima" + CRLF + " riga lunga" + CRLF + "seconda riga");
     // At the end of a line and at the start of the next one.
     rtb.SetSelStart(18);
-    m_form->EditorClick();
+    ApplyEolClick(*m_view);
     QCOMPARE(text(), "prima" + CRLF + " riga lungaseconda riga");
     setText("prima riga lunga" + CRLF + "seconda riga", 0);
     rtb.SetSelStart(18);
-    m_form->EditorClick();
+    ApplyEolClick(*m_view);
     QCOMPARE(text(), QStringLiteral("prima riga lungaseconda riga"));
     // In the middle of a long line, nothing.
     rtb.SetSelStart(22);
-    m_form->EditorClick();
-    QCOMPARE(text(), QStringLiteral("prima riga lungaseconda riga"));
-    // A right click is not one of these.
-    m_state->LastButton = 2;
-    rtb.SetSelStart(16);
-    m_form->EditorClick();
+    ApplyEolClick(*m_view);
     QCOMPARE(text(), QStringLiteral("prima riga lungaseconda riga"));
 }
 
@@ -365,7 +312,7 @@ void TestEditCommand::formFeed()
     QCOMPARE(m_host.dialogs().size(), asked);
     QCOMPARE(text(), QStringLiteral("uno \fdue tre"));
     verifyClosed(4);
-    m_form->RTB->undo();
+    m_view->editor.undo();
     QCOMPARE(text(), QStringLiteral("uno due tre"));
 }
 

@@ -199,7 +199,7 @@ void TestEditTransforms::describedResults()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     EditProgress progress;
-    const WorkTextOutcome out = transformWorkText(item, text + u' ', answer, progress);
+    const WorkTextOutcome out = transformWorkText(static_cast<EditItem>(item), text + u' ', answer, progress);
     if (expected == text && (item == 3 || item == 12) && out.kind == WorkTextOutcome::Unchanged)
         return;
     QCOMPARE(out.kind, WorkTextOutcome::Written);
@@ -227,7 +227,7 @@ void TestEditTransforms::verseNumberingRefusals()
     QFETCH(QString, text);
     QFETCH(int, kind);
     EditProgress progress;
-    const WorkTextOutcome out = transformWorkText(12, text + u' ', answer, progress);
+    const WorkTextOutcome out = transformWorkText(EditItem::NumberVerses, text + u' ', answer, progress);
     QCOMPARE(int(out.kind), kind);
     if (kind == WorkTextOutcome::Message)
         QCOMPARE(
@@ -239,7 +239,7 @@ void TestEditTransforms::indentTooLongSaysWhy()
 {
     EditProgress progress;
     const WorkTextOutcome out =
-        transformWorkText(5, QString("riga" + CRLF).repeated(1000) + u' ', "2000000", progress);
+        transformWorkText(EditItem::Indent, QString("riga" + CRLF).repeated(1000) + u' ', "2000000", progress);
     QCOMPARE(out.kind, WorkTextOutcome::Message);
     QCOMPARE(out.message, kIndentTooLongMessage);
     QVERIFY(out.message.contains(QStringLiteral("Troppi spazi")));
@@ -259,7 +259,7 @@ void TestEditTransforms::progressMovesAndStaysInRange()
         const QString answer = item == 3 ? "." : item == 5 ? "1" : item == 12 ? "7" : "";
         // Runs of line ends for the item that collapses them.
         const QString work = (item == 8 ? QString(book).replace(CRLF, CRLF + CRLF) : book) + u' ';
-        transformWorkText(item, work, answer, progress);
+        transformWorkText(static_cast<EditItem>(item), work, answer, progress);
         if (item == 13)
             continue; // a book without DOS letters has no hit
         QVERIFY2(seen.size() > 10, qPrintable(QString::number(item)));

@@ -558,7 +558,7 @@ void TestRichTextBox::rtfFilesLoadAndSave()
     a.SetSelLength(5);
     a.SetSelStrikeThru(true);
     const QString path = dir.filePath(QStringLiteral("doc.rtf"));
-    QVERIFY(a.SaveFile(path, RichTextBox::kRtf));
+    QVERIFY(a.SaveFile(path, FileKind::Rtf));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -567,7 +567,7 @@ void TestRichTextBox::rtfFilesLoadAndSave()
         QVERIFY(static_cast<unsigned char>(c) < 128); // RTF source is ASCII
 
     RichTextBox b;
-    QVERIFY(b.LoadFile(path, RichTextBox::kRtf));
+    QVERIFY(b.LoadFile(path, FileKind::Rtf));
     QCOMPARE(b.Text(), a.Text());
     b.SetSelStart(0);
     b.SetSelLength(5);
@@ -579,7 +579,7 @@ void TestRichTextBox::rtfFilesLoadAndSave()
     QVERIFY(p.open(QIODevice::WriteOnly));
     p.write("solo testo {non rtf}\n");
     p.close();
-    QVERIFY(b.LoadFile(plain, RichTextBox::kRtf));
+    QVERIFY(b.LoadFile(plain, FileKind::Rtf));
     QCOMPARE(b.Text(), QStringLiteral("solo testo {non rtf}\r\n"));
 }
 
@@ -594,10 +594,10 @@ void TestRichTextBox::plainFilesKeepTheirForm()
     f.close();
 
     RichTextBox box;
-    QVERIFY(box.LoadFile(in, RichTextBox::kPlainText));
+    QVERIFY(box.LoadFile(in, FileKind::PlainText));
     QCOMPARE(box.Text(), QString::fromUtf8("riga “uno”\r\nriga due\u0081\r\n"));
     const QString out = dir.filePath(QStringLiteral("out.txt"));
-    QVERIFY(box.SaveFile(out, RichTextBox::kPlainText));
+    QVERIFY(box.SaveFile(out, FileKind::PlainText));
     QFile o(out);
     QVERIFY(o.open(QIODevice::ReadOnly));
     QCOMPARE(o.readAll(), bytes);
@@ -605,7 +605,7 @@ void TestRichTextBox::plainFilesKeepTheirForm()
     // A new text is written as UTF-8 with CR LF.
     RichTextBox fresh;
     fresh.SetText(QStringLiteral("città\nnuova"));
-    QVERIFY(fresh.SaveFile(out, RichTextBox::kPlainText));
+    QVERIFY(fresh.SaveFile(out, FileKind::PlainText));
     o.close();
     QVERIFY(o.open(QIODevice::ReadOnly));
     QCOMPARE(o.readAll(), QByteArray("citt\xC3\xA0\r\nnuova"));
@@ -616,11 +616,11 @@ void TestRichTextBox::loadAndSaveFailuresLeaveThingsAsTheyWere()
     QTemporaryDir dir;
     RichTextBox box;
     box.SetText(QStringLiteral("resta"));
-    QVERIFY(!box.LoadFile(dir.filePath(QStringLiteral("manca.txt")), RichTextBox::kPlainText));
-    QVERIFY(!box.LoadFile(dir.path(), RichTextBox::kPlainText));
+    QVERIFY(!box.LoadFile(dir.filePath(QStringLiteral("manca.txt")), FileKind::PlainText));
+    QVERIFY(!box.LoadFile(dir.path(), FileKind::PlainText));
     QCOMPARE(box.Text(), QStringLiteral("resta"));
     QVERIFY(
-        !box.SaveFile(dir.filePath(QStringLiteral("no/such/dir.txt")), RichTextBox::kPlainText));
+        !box.SaveFile(dir.filePath(QStringLiteral("no/such/dir.txt")), FileKind::PlainText));
     QCOMPARE(box.Text(), QStringLiteral("resta"));
 }
 

@@ -1,6 +1,6 @@
 #include "editorfixture.h"
 
-#include "core/form1.h"
+#include "windows/form1.h"
 #include "scriptedhost.h"
 
 #include <QFile>

@@ -18,9 +18,9 @@ bool ScriptedHost::take(const Dialog &dialog, T &out)
     return true;
 }
 
-int ScriptedHost::MsgBox(const QString &prompt, int buttons, const QString &title)
+MsgAnswer ScriptedHost::MsgBox(const QString &prompt, MsgButtons buttons, const QString &title)
 {
-    int answer = buttons == kOkOnly ? kOk : kCancel;
+    MsgAnswer answer = buttons == MsgButtons::OkOnly ? MsgAnswer::Ok : MsgAnswer::Cancel;
     take({QStringLiteral("MsgBox"), prompt, title, buttons}, answer);
     return answer;
 }
@@ -28,28 +28,28 @@ int ScriptedHost::MsgBox(const QString &prompt, int buttons, const QString &titl
 QString ScriptedHost::InputBox(const QString &prompt, const QString &title, const QString &)
 {
     QString answer;
-    take({QStringLiteral("InputBox"), prompt, title, 0}, answer);
+    take({QStringLiteral("InputBox"), prompt, title}, answer);
     return answer;
 }
 
 std::optional<QString> ScriptedHost::ShowOpen(const FileDialog &request)
 {
     FileAnswer a;
-    take({QStringLiteral("ShowOpen"), request.filter, request.title, 0}, a);
+    take({QStringLiteral("ShowOpen"), request.filter, request.title}, a);
     return a.path;
 }
 
 std::optional<QString> ScriptedHost::ShowSave(const FileDialog &request)
 {
     FileAnswer a;
-    take({QStringLiteral("ShowSave"), request.filter, request.title, 0}, a);
+    take({QStringLiteral("ShowSave"), request.filter, request.title}, a);
     return a.path;
 }
 
 bool ScriptedHost::ShowFont(FontChoice &choice)
 {
     FontAnswer a;
-    if (!take({QStringLiteral("ShowFont"), choice.name, QString(), 0}, a) || !a.font)
+    if (!take({QStringLiteral("ShowFont"), choice.name, QString()}, a) || !a.font)
         return false;
     choice = *a.font;
     return true;
@@ -58,7 +58,7 @@ bool ScriptedHost::ShowFont(FontChoice &choice)
 bool ScriptedHost::ShowColor(int32_t &color)
 {
     ColorAnswer a;
-    if (!take({QStringLiteral("ShowColor"), QString::number(color), QString(), 0}, a) || !a.color)
+    if (!take({QStringLiteral("ShowColor"), QString::number(color), QString()}, a) || !a.color)
         return false;
     color = *a.color;
     return true;

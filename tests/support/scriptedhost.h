@@ -15,11 +15,11 @@ public:
         QString kind; // "MsgBox", "InputBox", "ShowOpen", "ShowSave", "ShowFont", "ShowColor"
         QString prompt;
         QString title;
-        int buttons = 0;
+        MsgButtons buttons = MsgButtons::OkOnly;
     };
 
     // Answers, consumed in order.
-    void queueMsgBox(int answer) { m_answers.emplace_back(answer); }
+    void queueMsgBox(MsgAnswer answer) { m_answers.emplace_back(answer); }
     void queueInputBox(const QString &text) { m_answers.emplace_back(text); }
     void queueFile(const std::optional<QString> &path) { m_answers.emplace_back(FileAnswer{path}); }
     void queueFont(const std::optional<FontChoice> &font) { m_answers.emplace_back(FontAnswer{font}); }
@@ -34,9 +34,9 @@ public:
     double screenWidth = 1024 * 15.0;
     double screenHeight = 768 * 15.0;
     QString clipboard;
-    int pointer = 0;
+    MousePointer pointer = MousePointer::Default;
 
-    int MsgBox(const QString &prompt, int buttons, const QString &title) override;
+    MsgAnswer MsgBox(const QString &prompt, MsgButtons buttons, const QString &title) override;
     QString InputBox(const QString &prompt, const QString &title,
                      const QString &defaultText) override;
     std::optional<QString> ShowOpen(const FileDialog &request) override;
@@ -46,7 +46,7 @@ public:
     void ClipboardClear() override { clipboard.clear(); }
     void ClipboardSetText(const QString &text) override { clipboard = text; }
     QString ClipboardGetText() override { return clipboard; }
-    void SetMousePointer(int p) override { pointer = p; }
+    void SetMousePointer(MousePointer p) override { pointer = p; }
     QString ConfigDir() override { return configDir; }
     QString CurrentDir() override { return currentDir; }
     QString CommandLine() override { return commandLine; }
@@ -63,7 +63,7 @@ private:
     struct ColorAnswer {
         std::optional<int32_t> color;
     };
-    using Answer = std::variant<int, QString, FileAnswer, FontAnswer, ColorAnswer>;
+    using Answer = std::variant<MsgAnswer, QString, FileAnswer, FontAnswer, ColorAnswer>;
 
     // Records the dialog and takes the next answer into out if it is of type T; otherwise the
     // test fails and out keeps the cancel answer it holds.

@@ -1,7 +1,7 @@
-#include "book/form2.h"
+#include "windows/form2.h"
 #include "book/pagination.h"
 #include "book/showpages.h"
-#include "core/form1.h"
+#include "windows/form1.h"
 #include "documents/filecommand.h"
 #include "editorfixture.h"
 #include "host/qthostservices.h"
@@ -181,7 +181,7 @@ void TestRealScreen::choose(QMenuBar *bar, QMenu *menu, QAction *item)
 void TestRealScreen::showPair(int left)
 {
     m_state->CurPage = static_cast<int16_t>(left);
-    ShowPages(book(), kPairFromCurPage);
+    ShowPages(book(), PageTurn::PairFromCurPage);
     QCOMPARE(leftPageLabel(book()), QStringLiteral("pag. %1").arg(left));
 }
 
@@ -197,7 +197,7 @@ void TestRealScreen::messageBoxBeforeAnyWindowIsCentred()
         static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
     });
     host.MsgBox(QStringLiteral("su /nessuna/cartella/paginor.ini non si trova"),
-                HostServices::kOkOnly, {});
+                MsgButtons::OkOnly, {});
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // Centred on the screen (the box settles its size after it is placed: a little off).
     QVERIFY2(std::abs(placed.center().x() - screen.center().x()) <= screen.width() / 10 &&
@@ -212,7 +212,7 @@ void TestRealScreen::messageBoxBeforeAnyWindowIsCentred()
 void TestRealScreen::elementiFrameLiesInsideTheEditor()
 {
     m_state->DocPath = m_document;
-    FileCommand(*m_form, kOpenCurrent);
+    FileCommand(*m_form, FileItem::OpenCurrent);
     QGroupBox *frame = m_form->Framel;
     QVERIFY(frame->isVisible());
     auto check = [this, frame](const char *when) {

@@ -1,0 +1,22 @@
+#include "editing/statusline.h"
+
+#include "state/vbnumber.h"
+
+QString caretStatusText(int32_t line, int32_t lineCount, int32_t caret)
+{
+    return QStringLiteral("Il cursore si trova a riga: ") + QString::number(line + 1) +
+           QStringLiteral(" di ") + QString::number(lineCount) + QStringLiteral(" righe") +
+           QStringLiteral(" e su car ") + QString::number(caret + 1);
+}
+
+QString readingStatusText(int32_t firstLine, int32_t lastLine, int32_t lineCount)
+{
+    return QStringLiteral(" Lettura da riga ") + QString::number(firstLine + 1) +
+           QStringLiteral(" a riga") + QString::number(lastLine) + QStringLiteral(" di ") +
+           QString::number(lineCount) + QStringLiteral(" righe");
+}
+
+QString editorCaption(int32_t textLength, const QString &docPath)
+{
+    return numberWithSign(textLength) + QStringLiteral("  L=") + docPath;
+}

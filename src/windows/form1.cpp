@@ -1,0 +1,469 @@
+#include "windows/form1.h"
+
+#include "book/bookcommands.h"
+#include "documents/filecommand.h"
+#include "editing/editcommand.h"
+#include "editing/editorformat.h"
+#include "editing/showcaret.h"
+#include "editing/statusline.h"
+#include "host/hostservices.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+#include "state/settings.h"
+#include "windows/form2.h"
+#include "windows/form3.h"
+#include "windows/libri.h"
+#include "windows/menus.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QFont statusFont()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(6.6);
+    f.setBold(true);
+    return f;
+}
+
+// A menu title is offered only while it has something to show.
+void refreshMenuTitle(QMenu *menu)
+{
+    bool any = false;
+    for (QAction *a : menu->actions())
+        any = any || (a->isVisible() && !a->isSeparator());
+    menu->menuAction()->setEnabled(any);
+}
+
+} // namespace
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    emit clicked();
+}
+
+Form1::Form1(AppState &state, HostServices &host, QWidget *parent)
+    : QMainWindow(parent), m_state(state), m_host(host)
+{
+    setWindowTitle(QStringLiteral("Paginor by TP"));
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/paginor.svg")));
+    buildControls();
+    buildMenus();
+    host::setGeometryTwips(this, {768, 2196, 6180, 4260});
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls()
+{
+    auto *client = new QWidget(this);
+    setCentralWidget(client);
+    client->installEventFilter(this);
+
+    Label1 = new ClickLabel(client);
+    Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label1->setFont(statusFont());
+    Label1->setAutoFillBackground(true);
+    QPalette p = Label1->palette();
+    p.setColor(QPalette::WindowText, Qt::black);
+    Label1->setPalette(p);
+    host::setGeometryTwips(Label1, {30, 0, 3970, 220});
+    connect(Label1, &ClickLabel::clicked, this, &Form1::statusLabelClick);
+
+    RTB = new RichTextBox(client);
+    host::setGeometryTwips(RTB, {36, 336, 2604, 1620});
+    connect(RTB, &RichTextBox::MouseDown, this, [this](int button, int, double, double) {
+        m_state.LastButton = static_cast<int16_t>(button);
+    });
+    connect(RTB, &RichTextBox::KeyDown, this,
+            [this](int, int shift) { m_state.LastShift = static_cast<int16_t>(shift); });
+    connect(RTB, &RichTextBox::Click, this, &Form1::EditorClick);
+    connect(RTB, &RichTextBox::DblClick, this, [this] {
+        // In the end-of-line-by-click modes a double click is one click: its click command has
+        // run, and the word it selected must not be what the next one replaces.
+        if (m_state.EolClickMode != 0)
+            RTB->SetSelLength(0);
+    });
+    connect(RTB, &RichTextBox::LinesCounted, this, &Form1::writeStatusLine);
+
+    Progbar = new QProgressBar(client);
+    Progbar->setTextVisible(false);
+    host::setGeometryTwips(Progbar, {36, 300, 3912, 240});
+    Progbar->hide();
+
+    Label3 = new QLabel(client);
+    host::setGeometryTwips(Label3, {120, 810, 1900, 250});
+    Label3->hide();
+
+    RTBLETT = new RichTextBox(client);
+    host::setGeometryTwips(RTBLETT, {156, 1356, 792, 1944});
+    RTBLETT->hide();
+
+    const double lefts[5] = {1740, 2040, 2460, 2820, 3180};
+    for (int i = 0; i < 5; ++i) {
+        Botlett[i] = new QToolButton(client);
+        host::setGeometryTwips(Botlett[i], {lefts[i], 0, 240, 240});
+        Botlett[i]->hide();
+    }
+
+    Framcer = new QFrame(client);
+    Framcer->setFrameStyle(QFrame::Box | QFrame::Raised);
+    host::setGeometryTwips(Framcer, {756, 1512, 3912, 2220});
+    Framcer->hide();
+    Ricamb = new RichTextBox(Framcer);
+    Ricamb->hide();
+
+    Framel = new QGroupBox(client);
+    // The caption keeps clear of the frame's left edge. (A style sheet no longer hands the
+    // frame's white text down to its lines: they say it themselves.)
+    Framel->setStyleSheet(QStringLiteral(
+        "QGroupBox::title { subcontrol-origin: margin; left: 6px; } QLabel { color: white; }"));
+    host::setGeometryTwips(Framel, {3708, 900, 3612, 1524});
+    Framel->hide();
+    buildElementi();
+    connect(RTB, &RichTextBox::GotFocus, this, [this] { takeLibraryChoice(*this); });
+}
+
+void Form1::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    NNfil = bar->addMenu(QStringLiteral("File"));
+    Mnufile[14] = NNfil->addSeparator();
+    Mnufile[15] = NNfil->addAction(QString());
+    Mnufile[14]->setVisible(false);
+    Mnufile[15]->setVisible(false);
+    connect(Mnufile[15], &QAction::triggered, this,
+            [this] { FileCommand(*this, FileItem::Recent); });
+    const QList<QAction *> items =
+        buildFileMenu(*NNfil, Mnufile[static_cast<int>(FileItem::RecentSeparator)], *this);
+    for (int i = 0; i < items.size(); ++i)
+        Mnufile[i] = items[i];
+
+    NNedt = bar->addMenu(QStringLiteral("Edit"));
+    buildEditMenu(*NNedt, *this);
+    NNcer = bar->addMenu(QStringLiteral("Cerca"));
+
+    NNset = bar->addMenu(QStringLiteral("Set"));
+    NNtxt = NNset->addMenu(QStringLiteral("Testo"));
+    NNrtf = NNset->addMenu(QStringLiteral("RTF"));
+    NNlib = NNset->addMenu(QStringLiteral("Libro"));
+    for (QMenu *sub : {NNtxt, NNrtf, NNlib})
+        sub->menuAction()->setVisible(false); // until they have items
+    Mnusaopt = NNset->addAction(QStringLiteral("Salva opzioni"));
+    connect(Mnusaopt, &QAction::triggered, this, [this] { SaveSettings(m_state); });
+
+    NNvai = bar->addMenu(QStringLiteral("Vai_a"));
+    Mnutop = NNvai->addAction(QStringLiteral("Inizio"));
+    Mnubot = NNvai->addAction(QStringLiteral("Fine"));
+    Mnuslib[0] = NNvai->addAction(QStringLiteral("Metti segnalibro"));
+    Mnuslib[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    Mnuslib[1] = NNvai->addAction(QStringLiteral("Vai a segnalibro"));
+    Mnuslib[1]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(Mnutop, &QAction::triggered, this, &Form1::GoToStart);
+    connect(Mnubot, &QAction::triggered, this, &Form1::GoToEnd);
+    connect(Mnuslib[0], &QAction::triggered, this, &Form1::SetBookmark);
+    connect(Mnuslib[1], &QAction::triggered, this, &Form1::GoToBookmark);
+
+    NNleg = bar->addMenu(QStringLiteral("Leggi"));
+    NNlibr = bar->addMenu(QStringLiteral("Libro"));
+    NNhlp = bar->addMenu(QStringLiteral("Help"));
+    MnuAbout = NNhlp->addAction(QStringLiteral("About"));
+    connect(MnuAbout, &QAction::triggered, this, &Form1::ShowAbout);
+    buildBookMenus(*NNlibr, *NNlib, *this);
+
+    for (QMenu *menu : {NNfil, NNedt, NNcer, NNset, NNvai, NNleg, NNlibr, NNhlp}) {
+        connect(menu, &QMenu::aboutToShow, menu, [menu] { refreshMenuTitle(menu); });
+        refreshMenuTitle(menu);
+    }
+}
+
+void Form1::Load()
+{
+    startUp();
+    for (QMenu *menu : {NNfil, NNedt, NNcer, NNset, NNvai, NNleg, NNlibr, NNhlp})
+        refreshMenuTitle(menu);
+}
+
+double Form1::outerWidthTwips() const
+{
+    return host::pixelsToTwips(frameGeometry().width());
+}
+
+double Form1::innerHeightTwips() const
+{
+    return host::pixelsToTwips(centralWidget()->height());
+}
+
+void Form1::UpdateCaption()
+{
+    setWindowTitle(editorCaption(RTB->TextLength(), m_state.DocPath));
+}
+
+void Form1::EditorClick()
+{
+    switch (m_state.LastButton) {
+    case 1:
+        if (m_state.EolClickMode == 0) {
+            const int32_t caret = RTB->SelStart();
+            const int32_t line = RTB->GetLineFromChar(caret + 1);
+            Label1->setText(caretStatusText(line, m_state.LineCount, caret));
+            m_state.ReadLine = line;
+        } else {
+            ApplyEolClick(*this);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Form1::statusLabelClick()
+{
+    if (m_state.EolClickMode == 0)
+        return;
+    m_state.EolClickMode = 0;
+    SetStatusText(kEolEndedText);
+    SetStatusColor(QColor(192, 192, 192));
+}
+
+void Form1::ShowAbout()
+{
+    if (m_about) {
+        m_about->raise();
+        m_about->activateWindow();
+        return;
+    }
+    m_about = new Form3(m_host, this);
+    connect(m_about, &Form3::accepted, this, [this] {
+        show();
+        raise();
+        activateWindow();
+    });
+    m_about->show();
+}
+
+void Form1::GoToStart()
+{
+    RTB->SetSelStart(0);
+    RTB->setFocus();
+    EditorClick();
+}
+
+void Form1::GoToEnd()
+{
+    int32_t pos = RTB->TextLength() - 10;
+    ShowCaretAt(*RTB, pos);
+    EditorClick();
+}
+
+void Form1::SetBookmark()
+{
+    m_state.BookmarkPos = RTB->SelStart();
+}
+
+void Form1::GoToBookmark()
+{
+    int32_t ahead = m_state.BookmarkPos + 100;
+    ShowCaretAt(*RTB, ahead);
+    int32_t at = m_state.BookmarkPos;
+    ShowCaretAt(*RTB, at);
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        LayoutEditor();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // At start-up the About window opens first; once the editor is on screen in the same place,
+    // the About window must still be the one in front.
+    QTimer::singleShot(0, this, [this] {
+        if (m_about && m_about->isVisible()) {
+            m_about->raise();
+            m_about->activateWindow();
+        }
+    });
+}
+
+void Form1::ShowRecentEntry(const QString &path)
+{
+    Mnufile[14]->setVisible(true);
+    Mnufile[15]->setVisible(true);
+    // The caption shows the path as it is; the path itself travels in the entry's data.
+    Mnufile[15]->setText(QString(path).replace(u'&', QStringLiteral("&&")));
+    Mnufile[15]->setData(path);
+}
+
+QString Form1::RecentEntry() const
+{
+    return Mnufile[15]->data().toString();
+}
+
+void Form1::SetStatusText(const QString &text)
+{
+    Label1->setText(text);
+}
+
+void Form1::SetStatusColor(const QColor &color)
+{
+    QPalette p = Label1->palette();
+    p.setColor(QPalette::Window, color);
+    Label1->setPalette(p);
+}
+
+void Form1::ShowProgress(int32_t maximum)
+{
+    Progbar->setVisible(true);
+    Progbar->setMaximum(maximum);
+    Progbar->setValue(0);
+    host::setWidthTwips(Progbar, host::geometryTwips(Label1).width);
+}
+
+void Form1::SetProgress(int32_t maximum, int32_t value)
+{
+    if (maximum >= 0)
+        Progbar->setMaximum(maximum);
+    Progbar->setValue(value);
+    // The command keeps the event loop waiting: paint now, or the bar would never move.
+    Progbar->repaint();
+}
+
+void Form1::HideProgress()
+{
+    Progbar->hide();
+}
+
+void Form1::HideFindPanel()
+{
+    Framcer->hide();
+}
+
+void Form1::StopReading()
+{
+    m_state.ReadActive = 0;
+    RTBLETT->hide();
+}
+
+void Form1::EnableFormatMenus(bool text, bool rich)
+{
+    NNtxt->setEnabled(text);
+    NNrtf->setEnabled(rich);
+}
+
+void Form1::ShowElementi(const Elementi &elementi)
+{
+    Framel->setTitle(elementi.title);
+    auto autoSized = [](QLabel *label, const QString &text) {
+        label->setText(text);
+        label->adjustSize();
+        return host::pixelsToTwips(label->sizeHint().width());
+    };
+    // As wide as the longer of the path (the title, in the first line's font) and the first line.
+    const double pathWidth = autoSized(Labelem[0], elementi.title);
+    const double titleWidth = autoSized(Labelem[0], elementi.lines[0]);
+    for (int i = 1; i < 4; ++i)
+        autoSized(Labelem[i], elementi.lines[i]);
+    PlaceElementi(std::max(pathWidth, titleWidth) + 500);
+    Framel->show();
+    Framel->raise();
+}
+
+void Form1::ShowLibrary()
+{
+    openLibraryWindow(*this, m_state);
+}
+
+BookView &Form1::Book()
+{
+    return BookWindowOrNew();
+}
+
+Form2 &Form1::BookWindowOrNew()
+{
+    if (!BookWindow) {
+        auto *book = new Form2(*this);
+        book->setGeometry(geometry());
+        BookWindow = book;
+        // Closed is gone: the next book command makes a new window.
+        connect(book, &Form2::Closed, this, [this] { BookWindow = nullptr; });
+        // A window of its own (the editor can come in front of it), but it goes with the editor.
+        connect(this, &QObject::destroyed, book, [book] { delete book; });
+        book->Load();
+    }
+    return *BookWindow;
+}
+
+void Form1::CloseBookWindow()
+{
+    if (BookWindow)
+        BookWindow->close();
+}
+
+void Form1::buildElementi()
+{
+    QGroupBox *frame = Framel;
+    QFont frameFont(QStringLiteral("Arial"));
+    frameFont.setPointSizeF(9);
+    frameFont.setBold(true);
+    frame->setFont(frameFont);
+    frame->setAutoFillBackground(true);
+    QPalette green = frame->palette();
+    green.setColor(QPalette::Window, QColor(0, 128, 0));
+    green.setColor(QPalette::WindowText, Qt::white);
+    frame->setPalette(green);
+
+    const double sizes[4] = {10.2, 7.8, 7.8, 7.8};
+    const double tops[4] = {300, 500, 700, 900};
+    for (int i = 0; i < 4; ++i) {
+        auto *label = new QLabel(frame);
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSizeF(sizes[i]);
+        f.setBold(true);
+        label->setFont(f);
+        host::setGeometryTwips(label, {120, tops[i], 1000, 200});
+        Labelem[i] = label;
+    }
+    const char *captions[2] = {"OK", "Apri Libro"};
+    const double lefts[2] = {120, 1332};
+    for (int i = 0; i < 2; ++i) {
+        auto *button = new QPushButton(QString::fromUtf8(captions[i]), frame);
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSizeF(7.8);
+        f.setBold(true);
+        button->setFont(f);
+        host::setGeometryTwips(button, {lefts[i], 1188, 1092, 220});
+        Framok[i] = button;
+    }
+    connect(Framok[0], &QPushButton::clicked, frame, &QWidget::hide);
+    connect(Framok[1], &QPushButton::clicked, frame, [this] {
+        Framel->hide();
+        BookCommand(*this, BookItem::Open);
+    });
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloaded && !confirmLeaveDocument(*this)) {
+        event->ignore();
+        return;
+    }
+    if (!m_unloaded) {
+        m_unloaded = true;
+        shutDown();
+    }
+    event->accept();
+}

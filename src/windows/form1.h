@@ -1,0 +1,162 @@
+#pragma once
+
+#include "state/appstate.h"
+#include "views/editorview.h"
+#include "windows/form3.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+
+class HostServices;
+class RichTextBox;
+class QAction;
+class QFrame;
+class QGroupBox;
+class QPushButton;
+class QMenu;
+class QProgressBar;
+class QToolButton;
+
+// A label that reports clicks (the status line).
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// The editor window. It holds its controls and handlers; the work is done by the commands of each
+// feature, which reach the window through its EditorView. Geometry is in twips.
+class Form1 : public QMainWindow, public EditorView {
+    Q_OBJECT
+public:
+    Form1(AppState &state, HostServices &host, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // Start-up: the load handler. The window is shown by the caller once it returns.
+    void Load();
+
+    // Recomputes the layout from the window's size and the visible controls, and writes the
+    // status line.
+    void LayoutEditor() override;
+    // After a click in the editor, acting on LastButton whoever calls it.
+    void EditorClick();
+    // The caption of a document: its length with a leading blank, two blanks, "L=", DocPath.
+    void UpdateCaption() override;
+    // Shows the About window, or brings it forward when it is already open.
+    void ShowAbout();
+
+    // Vai_a menu.
+    void GoToStart();
+    void GoToEnd();
+    void SetBookmark();
+    void GoToBookmark();
+
+    // Places the "Elementi" frame, width twips wide, centred over the editor below its top edge
+    // and moved just enough to lie wholly inside the window; its lines stand one under the
+    // other and its buttons under them. The layout places it again while it is shown.
+    void PlaceElementi(double width);
+
+    // Shows the File menu's recent-file entry (and the separator above it) naming path.
+    void ShowRecentEntry(const QString &path) override;
+    QString RecentEntry() const override;
+    QString &DialogFileName() override { return m_dialogFileName; }
+
+    // Outer width (borders included) and inner height of the window, in twips.
+    double outerWidthTwips() const;
+    double innerHeightTwips() const;
+
+    // What the commands see of the window.
+    AppState &state() override { return m_state; }
+    HostServices &host() override { return m_host; }
+    RichTextBox &Editor() override { return *RTB; }
+    RichTextBox &ScratchBox() override { return *RTBLETT; }
+    RichTextBox &ReplaceBox() override { return *Ricamb; }
+    void SetCaption(const QString &caption) override { setWindowTitle(caption); }
+    void SetStatusText(const QString &text) override;
+    void SetStatusColor(const QColor &color) override;
+    void ShowProgress(int32_t maximum) override;
+    void SetProgress(int32_t maximum, int32_t value) override;
+    void HideProgress() override;
+    void RepaintNow() override { repaint(); }
+    void HideFindPanel() override;
+    void StopReading() override;
+    void EnableFormatMenus(bool text, bool rich) override;
+    void ShowElementi(const Elementi &elementi) override;
+    void ShowLibrary() override;
+    BookView &Book() override;
+    void CloseEditor() override { close(); }
+
+    // The book window, created hidden (and loaded) with the editor's geometry when it does not
+    // exist; and closed if it does (its closing stores the index and moves the caret).
+    class Form2 &BookWindowOrNew();
+    void CloseBookWindow();
+    Form3 *aboutWindow() const { return m_about; }
+    // The book window while it exists: created hidden at start-up, destroyed when closed.
+    QPointer<class Form2> BookWindow;
+
+    // Controls.
+    ClickLabel *Label1 = nullptr; // status line
+    RichTextBox *RTB = nullptr;   // the editor
+    QProgressBar *Progbar = nullptr;
+    QLabel *Label3 = nullptr;        // reading line
+    RichTextBox *RTBLETT = nullptr;  // reading box
+    std::array<QToolButton *, 5> Botlett{};
+    QFrame *Framcer = nullptr;       // find/replace panel
+    RichTextBox *Ricamb = nullptr;   // its replacement box
+    QGroupBox *Framel = nullptr;     // "Elementi" frame
+    std::array<QLabel *, 4> Labelem{};
+    std::array<QPushButton *, 2> Framok{}; // "OK", "Apri Libro"
+
+    // Menus, left to right, and their items.
+    QMenu *NNfil = nullptr;
+    QMenu *NNedt = nullptr;
+    QMenu *NNcer = nullptr;
+    QMenu *NNset = nullptr;
+    QMenu *NNtxt = nullptr;
+    QMenu *NNrtf = nullptr;
+    QMenu *NNlib = nullptr;
+    QMenu *NNvai = nullptr;
+    QMenu *NNleg = nullptr;
+    QMenu *NNlibr = nullptr;
+    QMenu *NNhlp = nullptr;
+    std::array<QAction *, 16> Mnufile{}; // File menu items by index; those not built yet are null
+    QAction *Mnusaopt = nullptr;
+    QAction *Mnutop = nullptr;
+    QAction *Mnubot = nullptr;
+    std::array<QAction *, 2> Mnuslib{};
+    QAction *MnuAbout = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The load handler: reads the settings (or recovers with the defaults, once), formats the
+    // empty editor, opens the document named on the command line, lays the window out and shows
+    // the About window, whose place and size the editor then takes.
+    void startUp();
+    // The options in the settings file stay as they were saved; the last document and folder
+    // are recorded. Never fails: a file that cannot be read or written is passed over.
+    void shutDown();
+    void buildControls();
+    void buildElementi();
+    void buildMenus();
+    void statusLabelClick();
+    // Steps of the layout that write the line count and the status line.
+    void writeStatusLine();
+
+    AppState &m_state;
+    HostServices &m_host;
+    QPointer<Form3> m_about;
+    bool m_unloaded = false;
+    double m_elementiWidth = 3612;
+    QString m_dialogFileName;
+};

@@ -1,0 +1,112 @@
+#include "windows/form1.h"
+
+#include "editing/statusline.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <algorithm>
+
+namespace {
+
+// Design tops of the "Elementi" frame's lines and buttons, and its height, twips.
+constexpr double kElementiLineTops[4] = {300, 500, 700, 900};
+constexpr double kElementiButtonTop = 1188;
+constexpr double kElementiHeight = 1524;
+// Gap kept between a line and the buttons, and below the buttons.
+constexpr double kElementiGap = 60;
+
+} // namespace
+
+void Form1::LayoutEditor()
+{
+    if (isMinimized())
+        return;
+    const double labelHeight = host::geometryTwips(Label1).height;
+    RTB->SetWidth(outerWidthTwips() - 2 * RTB->Left() - 100);
+    RTB->SetHeight(innerHeightTwips() - 120 - labelHeight);
+    RTB->SetRightMargin(0.9 * RTB->Width());
+
+    if (RTBLETT->isVisible()) {
+        // Period reading: the editor keeps the upper half, the reading box takes the lower.
+        RTBLETT->SetHeight(RTB->Height() / 2);
+        RTBLETT->SetWidth(RTB->Width());
+        RTBLETT->SetRightMargin(0.9 * RTBLETT->Width());
+        RTB->SetHeight(RTB->Height() - RTBLETT->Height());
+        RTBLETT->SetTop(RTB->Top() + RTB->Height());
+    }
+
+    host::setWidthTwips(Label1, RTB->Width());
+    const auto label = host::geometryTwips(Label1);
+
+    if (Botlett[0]->isVisible()) {
+        const double buttonWidth = host::geometryTwips(Botlett[0]).width;
+        const int last = m_state.ReadActive != 0 ? 1 : 4;
+        for (int i = 0; i <= last; ++i)
+            host::setLeftTwips(Botlett[i], label.left + label.width - (i + 1) * buttonWidth);
+    }
+
+    writeStatusLine();
+
+    // Shown (or to be shown with the window): the frame follows the window's size.
+    if (Framel->isVisibleTo(this))
+        PlaceElementi(m_elementiWidth);
+
+    if (Label3->isVisible()) {
+        const double label3Height = host::geometryTwips(Label3).height;
+        host::setWidthTwips(Label3, RTB->Width());
+        RTB->SetHeight(RTB->Height() - label3Height - 100);
+        host::setTopTwips(Label3, RTB->Top() + RTB->Height() + 50);
+        Label3->raise();
+    }
+}
+
+void Form1::writeStatusLine()
+{
+    if (RTB->TextLength() > 50) {
+        // The count is a 16-bit field: a longer text shows the largest count it can hold, and
+        // the lines past it need no counting. A count that needs much of a big text laid out
+        // arrives when the editor has counted it (LinesCounted).
+        if (const auto last = RTB->CountedLineFromChar(RTB->TextLength() - 2, INT16_MAX))
+            m_state.LineCount = static_cast<int16_t>(std::min<int32_t>(*last, INT16_MAX));
+    }
+
+    const int32_t caret = RTB->SelStart();
+    const int32_t firstLine = RTB->GetLineFromChar(caret + 1);
+    const int32_t lastLine = RTB->GetLineFromChar(caret + RTB->SelLength() + 1);
+    if (m_state.ReadActive != 0)
+        Label1->setText(readingStatusText(firstLine, lastLine, m_state.LineCount));
+    else if (m_state.EolClickMode == 0)
+        Label1->setText(caretStatusText(firstLine, m_state.LineCount, caret));
+}
+
+void Form1::PlaceElementi(double width)
+{
+    m_elementiWidth = width;
+    // Each line under the one above it, however tall its font makes it.
+    double bottom = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double height = host::pixelsToTwips(Labelem[i]->sizeHint().height());
+        const double top = std::max(kElementiLineTops[i], bottom);
+        host::setTopTwips(Labelem[i], top);
+        bottom = top + height;
+    }
+    const double buttonTop = std::max(kElementiButtonTop, bottom + kElementiGap);
+    double frameHeight = kElementiHeight;
+    for (QPushButton *button : Framok) {
+        host::setTopTwips(button, buttonTop);
+        frameHeight =
+            std::max(frameHeight, buttonTop + host::geometryTwips(button).height + kElementiGap);
+    }
+
+    // Centred on the window, below the editor's top; moved (and at worst narrowed) to fit.
+    const auto client = host::geometryTwips(centralWidget());
+    const double w = std::min(width, client.width);
+    const double h = std::min(frameHeight, client.height);
+    const double left = std::clamp((outerWidthTwips() - width) / 2, 0.0, client.width - w);
+    const double top = std::clamp(RTB->Top() + 100, 0.0, client.height - h);
+    host::setGeometryTwips(Framel, {left, top, w, h});
+}

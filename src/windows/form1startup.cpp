@@ -1,0 +1,130 @@
+// The editor window's start-up and shut-down.
+#include "windows/form1.h"
+
+#include "documents/documentkind.h"
+#include "documents/filecommand.h"
+#include "editing/editorformat.h"
+#include "host/hostservices.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+#include "state/settings.h"
+#include "windows/form2.h"
+#include "windows/form3.h"
+
+#include <QProgressBar>
+#include <stdexcept>
+
+namespace {
+
+QString withTrailingSlash(QString dir)
+{
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir;
+}
+
+// Before the window is laid out: the folders, the settings and the empty editor; false when
+// the settings file cannot be used.
+bool stageOne(Form1 &form)
+{
+    AppState &s = form.state();
+    HostServices &host = form.host();
+    s.CrLf = QStringLiteral("\r\n");
+    s.StartDir = withTrailingSlash(host.CurrentDir());
+    const auto label = host::geometryTwips(form.Label1);
+    host::setLeftTwips(form.Progbar, label.left);
+    host::setTopTwips(form.Progbar, label.top);
+    host::setLeftTwips(form.Framcer, form.RTB->Left());
+    host::setTopTwips(form.Framcer, form.RTB->Top());
+    s.WinDir = withTrailingSlash(host.ConfigDir());
+
+    const auto values = LoadSettings(s);
+    if (!values)
+        return false;
+    applySettings(s, *values);
+    s.LibraryDir = values->libraryDir;
+    form.ShowRecentEntry(values->lastDocument);
+    return true;
+}
+
+void startupRecovery(Form1 &form)
+{
+    AppState &s = form.state();
+    form.host().MsgBox(QStringLiteral("su ") + s.WinDir + QStringLiteral("paginor.ini non si trova"));
+    applySettings(s, defaultSettings(form.RTB->BackColor()));
+    SaveSettings(s); // a folder that cannot be written costs only the saved options
+}
+
+// The rest of the start: the editor's format, the command-line document, the layout, the About
+// box and the book window.
+void stageTwo(Form1 &form)
+{
+    AppState &s = form.state();
+    RichTextBox &rtb = *form.RTB;
+    rtb.SetRightMargin(0.9 * rtb.Width());
+
+    applyEditorFormat(rtb, s);
+
+    s.DocPath = QLatin1String(kNewTextName);
+    s.IsRtf = kFalse;
+    rtb.SetText(QLatin1String(kNewTextPrompt));
+
+    form.RTBLETT->SetLeft(rtb.Left());
+    form.RTBLETT->SetWidth(rtb.Width());
+    form.RTBLETT->SetRightMargin(0.9 * form.RTBLETT->Width());
+    rtb.SetSelAlignment(0);
+    host::setLeftTwips(form.Label3, rtb.Left());
+
+    const QString commandLine = form.host().CommandLine();
+    if (!commandLine.isEmpty()) {
+        s.DocPath = commandLine;
+        s.IsRtf = flag(isRichTextName(commandLine));
+        form.ShowRecentEntry(commandLine);
+        FileCommand(form, FileItem::OpenCurrent);
+    }
+
+    form.UpdateCaption();
+    rtb.SetSelStart(0);
+    rtb.document()->setModified(false); // the prompt text is no change of the user's
+    rtb.ClearUndoHistory();
+    form.LayoutEditor();
+
+    form.ShowAbout();
+    Form3 *about = form.aboutWindow();
+    form.move(about->pos());
+    form.resize(about->size());
+    form.BookWindowOrNew().setGeometry(about->geometry());
+}
+
+} // namespace
+
+void Form1::startUp()
+{
+    bool recovered = false;
+    if (!stageOne(*this)) {
+        startupRecovery(*this);
+        recovered = true;
+    }
+    try {
+        stageTwo(*this);
+    } catch (const std::exception &) {
+        // The recovery runs once: a failure that persists leaves the defaults and the editor.
+        if (recovered)
+            return;
+        startupRecovery(*this);
+        try {
+            stageTwo(*this);
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+void Form1::shutDown()
+{
+    if (const auto values = LoadSettings(m_state))
+        applySettings(m_state, *values);
+    SaveSettings(m_state);
+    if (m_about)
+        m_about->close();
+    CloseBookWindow();
+}

@@ -1,0 +1,689 @@
+#include "windows/form2.h"
+
+#include "book/paginatebook.h"
+#include "book/pagination.h"
+#include "book/showpages.h"
+#include "editing/showcaret.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QSvgRenderer>
+#include <QWindow>
+
+namespace {
+
+// Design geometry of the window's controls, twips.
+constexpr double kPageTop = 504;
+constexpr double kLabelTop = 324;
+constexpr double kSliderLeft = 156;
+constexpr double kBarLeft = 120;
+constexpr double kSliderWidth = 8268;
+
+int mouseButton(Qt::MouseButtons buttons)
+{
+    int b = 0;
+    if (buttons & Qt::LeftButton)
+        b |= 1;
+    if (buttons & Qt::RightButton)
+        b |= 2;
+    if (buttons & Qt::MiddleButton)
+        b |= 4;
+    return b;
+}
+
+int shiftState(Qt::KeyboardModifiers m)
+{
+    return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
+           ((m & Qt::AltModifier) ? 4 : 0);
+}
+
+QFont labelFont()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(6.6);
+    f.setBold(true);
+    return f;
+}
+
+QCursor svgCursor(const QString &resource, int hotX, int hotY)
+{
+    QPixmap pix(32, 32);
+    pix.fill(Qt::transparent);
+    QSvgRenderer svg(resource);
+    QPainter p(&pix);
+    svg.render(&p);
+    p.end();
+    return QCursor(pix, hotX, hotY);
+}
+
+// A button narrower than its caption: the letters stand one under the other.
+class StackedButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        QStringList letters;
+        for (QChar c : caption)
+            letters << QString(c);
+        p.drawText(rect(), Qt::AlignCenter, letters.join(u'\n'));
+    }
+};
+
+// How long a window manager may take to give the window its maximized size.
+constexpr int kSizeWaitMs = 1000;
+
+void setWhiteText(QLabel *label)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(p);
+}
+
+} // namespace
+
+// --- the picture, the slider and the labels -------------------------------------------------
+
+PageSlider::PageSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent)
+{
+    setMouseTracking(true);
+}
+
+void PageSlider::mousePressEvent(QMouseEvent *event)
+{
+    emit MouseDown(mouseButton(event->button()), shiftState(event->modifiers()),
+                   host::pixelsToTwips(event->position().x()),
+                   host::pixelsToTwips(event->position().y()));
+}
+
+void PageSlider::mouseMoveEvent(QMouseEvent *event)
+{
+    emit MouseMove(mouseButton(event->buttons()), shiftState(event->modifiers()),
+                   host::pixelsToTwips(event->position().x()),
+                   host::pixelsToTwips(event->position().y()));
+}
+
+void PageSlider::mouseReleaseEvent(QMouseEvent *) {}
+
+void BookLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    emit Click();
+}
+
+void BookLabel::mouseMoveEvent(QMouseEvent *event)
+{
+    QLabel::mouseMoveEvent(event);
+    emit MouseMove();
+}
+
+// --- the window ---------------------------------------------------------------------------
+
+Form2::Form2(EditorView &editor) : QMainWindow(nullptr), m_editor(editor)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Form2"));
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/paginor.svg")));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(p);
+    mansin = svgCursor(QStringLiteral(":/pictures/mansin.svg"), 4, 16);
+    mandes = svgCursor(QStringLiteral(":/pictures/mandes.svg"), 28, 16);
+    pagePointer = svgCursor(QStringLiteral(":/pictures/pagepointer.svg"), 4, 4);
+    buildControls();
+    buildMenus();
+    host::setGeometryTwips(this, {0, 0, 5904, 3672});
+    m_sizeWait = new QTimer(this);
+    m_sizeWait->setSingleShot(true);
+    m_sizeWait->setInterval(kSizeWaitMs);
+    connect(m_sizeWait, &QTimer::timeout, this, &Form2::sizeWaitTimedOut);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Form2::onFocusWindowChanged);
+}
+
+Form2::~Form2() = default;
+
+AppState &Form2::state()
+{
+    return m_editor.state();
+}
+HostServices &Form2::host()
+{
+    return m_editor.host();
+}
+
+RichTextBox &Form2::EditorBox()
+{
+    return m_editor.Editor();
+}
+
+void Form2::ShowLayoutBox()
+{
+    RTBPROVV->show();
+    RTBPROVV->raise();
+}
+
+void Form2::HideLayoutBox()
+{
+    RTBPROVV->hide();
+}
+
+void Form2::SetPageLabel(int side, const QString &text)
+{
+    if (text.isEmpty()) {
+        Label2[side]->clear();
+        return;
+    }
+    Label2[side]->setText(text);
+    Label2[side]->adjustSize();
+}
+
+void Form2::ShowSlider(int maximum)
+{
+    ProgressBar1->hide();
+    Slider1->setMinimum(0);
+    Slider1->setMaximum(maximum);
+    Slider1->show();
+    Slider1->raise();
+}
+
+void Form2::SetSliderValue(int value)
+{
+    Slider1->setValue(value);
+}
+
+void Form2::ShowProgress(int maximum)
+{
+    host::setWidthTwips(ProgressBar1, host::geometryTwips(Slider1).width);
+    ProgressBar1->setRange(0, maximum);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    ProgressBar1->raise();
+}
+
+void Form2::SetProgress(int value)
+{
+    ProgressBar1->setValue(value);
+}
+
+void Form2::HideLists()
+{
+    List1->hide();
+    List2->hide();
+}
+
+void Form2::SetIndexEntries(const QStringList &entries)
+{
+    List1->clear();
+    List1->addItems(entries);
+}
+
+void Form2::buildControls()
+{
+    auto *client = new QWidget(this);
+    setCentralWidget(client);
+    client->setAutoFillBackground(true);
+
+    Image1 = new BookPicture(client);
+    host::setGeometryTwips(Image1, {0, 180, 9420, 6744});
+    connect(Image1, &BookPicture::MouseMove, this, &Form2::PictureMouseMove);
+    connect(Image1, &BookPicture::MouseDown, this, [this] {
+        List1->hide();
+        List2->hide();
+    });
+    connect(Image1, &BookPicture::Click, this, &Form2::PictureClick);
+
+    const double pageLefts[2] = {330, 4932};
+    const double labelLefts[2] = {360, 4284};
+    for (int i = 0; i < 2; ++i) {
+        RTBQ[i] = new RichTextBox(client);
+        RichTextBox *box = RTBQ[i];
+        box->setFrameStyle(QFrame::NoFrame);
+        box->SetLocked(true);
+        box->setUndoRedoEnabled(false);
+        box->SetMouseIcon(pagePointer);
+        box->SetMousePointer(MousePointer::Custom);
+        box->setMouseTracking(true);
+        host::setGeometryTwips(box, {pageLefts[i], kPageTop, 3564, 5364});
+        connect(box, &RichTextBox::MouseMove, this,
+                [this, i](int, int, double x, double y) { PageMouseMove(i, x, y); });
+        connect(box, &RichTextBox::MouseDown, this, [this](int button, int, double, double) {
+            state().LastButton = static_cast<int16_t>(button);
+            List1->hide();
+            List2->hide();
+        });
+        box->installEventFilter(this);
+
+        Label2[i] = new BookLabel(QStringLiteral("Attendere"), client);
+        Label2[i]->setFont(labelFont());
+        setWhiteText(Label2[i]);
+        Label2[i]->adjustSize();
+        host::setGeometryTwips(Label2[i],
+                               {labelLefts[i], kLabelTop, host::pixelsToTwips(Label2[i]->width()),
+                                host::pixelsToTwips(Label2[i]->height())});
+    }
+    RTBQ[1]->hide();
+
+    Slider1 = new PageSlider(client);
+    host::setGeometryTwips(Slider1, {kSliderLeft, 0, kSliderWidth, 180});
+    Slider1->hide();
+    connect(Slider1, &PageSlider::MouseDown, this,
+            [this](int, int, double x, double) { SliderMouseDown(x); });
+    connect(Slider1, &PageSlider::MouseMove, this,
+            [this](int, int, double x, double) { SliderMouseMove(x); });
+
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setTextVisible(false);
+    host::setGeometryTwips(ProgressBar1, {kBarLeft, 0, kSliderWidth, 180});
+    ProgressBar1->hide();
+
+    Slib = new BookLabel(client);
+    Slib->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Slib->setScaledContents(true);
+    Slib->setPixmap(QIcon(QStringLiteral(":/pictures/bookmark.svg")).pixmap(20, 16));
+    Slib->setMouseTracking(true);
+    host::setGeometryTwips(Slib, {180, 150, 150, 120});
+    connect(Slib, &BookLabel::Click, this, &Form2::BookmarkIconClick);
+    connect(Slib, &BookLabel::MouseMove, this, &Form2::BookmarkIconMouseMove);
+
+    Label1 = new BookLabel(QStringLiteral("---"), client);
+    Label1->setFont(labelFont());
+    Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label1->setAutoFillBackground(true);
+    Label1->setMouseTracking(true);
+    host::setTopTwips(Label1, 200);
+    Label1->hide();
+    connect(Label1, &BookLabel::MouseMove, Label1, &QLabel::hide);
+
+    Shape1 = new QFrame(client);
+    Shape1->setAutoFillBackground(true);
+    QPalette red = Shape1->palette();
+    red.setColor(QPalette::Window, QColor(255, 0, 0));
+    Shape1->setPalette(red);
+    host::setGeometryTwips(Shape1, {0, 0, 180, 80});
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Menu = new StackedButton(QStringLiteral("MENU"), client);
+    QFont menuFont(QStringLiteral("MS Sans Serif"));
+    menuFont.setPointSizeF(7.8);
+    menuFont.setBold(true);
+    Menu->setFont(menuFont);
+    host::setGeometryTwips(Menu, {0, 0, 192, 840});
+    Menu->hide();
+    connect(Menu, &QPushButton::clicked, this, [this] { SetMenuBarShown(true); });
+
+    QFont listFont(QStringLiteral("Arial"));
+    listFont.setPointSizeF(7.8);
+    listFont.setBold(true);
+    for (QListWidget **list : {&List1, &List2}) {
+        *list = new QListWidget(client);
+        (*list)->setSortingEnabled(true);
+        (*list)->setFont(listFont);
+        QPalette lp = (*list)->palette();
+        lp.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+        (*list)->setPalette(lp);
+        (*list)->hide();
+    }
+
+    RTBPROVV = new RichTextBox(client);
+    // Nobody undoes the program's loads of the whole text: no history to keep them in.
+    RTBPROVV->setUndoRedoEnabled(false);
+    host::setGeometryTwips(RTBPROVV, {360, 636, 3564, 5364});
+    RTBPROVV->SetLocked(true);
+    RTBPROVV->hide();
+    connect(RTBPROVV, &RichTextBox::Click, this, [this] { ManualPageClick(*this); });
+}
+
+void Form2::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    NN1 = bar->addMenu(QStringLiteral("Cerca"));
+    NN4 = bar->addMenu(QStringLiteral("Vai a ..."));
+    NN3 = bar->addMenu(QStringLiteral("Indice"));
+    NN2 = bar->addMenu(QStringLiteral("Parametri"));
+    const char *carCaptions[5] = {"Grassetto", "Aum. car", "Dim. car", "Righe per pagina",
+                                  "Campione"};
+    for (int i = 0; i < 5; ++i)
+        Mnucar[i] = NN2->addAction(QString::fromUtf8(carCaptions[i]));
+    Mnucar[0]->setCheckable(true);
+    connect(Mnucar[0], &QAction::triggered, this, &Form2::ToggleBold);
+    connect(Mnucar[1], &QAction::triggered, this, [this] { ChangeFontSize(+1); });
+    connect(Mnucar[2], &QAction::triggered, this, [this] { ChangeFontSize(-1); });
+    connect(Mnucar[3], &QAction::triggered, this, &Form2::AskLinesPerPage);
+    connect(Mnucar[4], &QAction::triggered, this, &Form2::ShowSample);
+    Occult = bar->addAction(QStringLiteral("Occulta"));
+    connect(Occult, &QAction::triggered, this, [this] { SetMenuBarShown(false); });
+    NNtdx = bar->addMenu(QStringLiteral("Tasto Dx"));
+    Rfsh = bar->addAction(QStringLiteral("Refresh"));
+    connect(Rfsh, &QAction::triggered, this, &Form2::Refresh);
+    Mnufin = bar->addAction(QStringLiteral("Torna"));
+    connect(Mnufin, &QAction::triggered, this, &Form2::ReturnToEditor);
+    Mnuhelp = bar->addAction(QStringLiteral("Help"));
+    // The menus that the index and the search fill are there, empty, until then.
+    for (QMenu *menu : {NN1, NN4, NN3, NNtdx})
+        menu->menuAction()->setEnabled(false);
+}
+
+double Form2::outerWidthTwips() const
+{
+    return host::pixelsToTwips(frameGeometry().width());
+}
+
+double Form2::innerHeightTwips() const
+{
+    return host::pixelsToTwips(centralWidget()->height());
+}
+
+void Form2::Load()
+{
+    setWindowState(Qt::WindowMinimized);
+    Image1->update();
+    RTBQ[1]->SetText(QStringLiteral("attendere"));
+    RTBQ[1]->repaint();
+}
+
+void Form2::Activate()
+{
+    if (m_activating)
+        return;
+    m_activating = true;
+    m_returnActivates = false;
+    const auto done = qScopeGuard([this] { m_activating = false; });
+    AppState &s = state();
+    const double sliderHeight = host::geometryTwips(Slider1).height;
+    host::setTopTwips(Image1, sliderHeight);
+    host::setWidthTwips(Image1, outerWidthTwips());
+    if (!isMinimized())
+        host::setHeightTwips(Image1, innerHeightTwips() - sliderHeight);
+    for (RichTextBox *box : RTBQ) {
+        box->SetText(QString());
+        box->SetRightMargin(0.95 * box->Width());
+    }
+    Label1->hide();
+    Mnucar[3]->setText(QStringLiteral("Righe per pagina: ") + QString::number(s.LinesPerPage));
+    Mnucar[0]->setChecked(s.BookFontBold == kTrue);
+    LayoutBook();
+    if (!isVisible())
+        show();
+
+    if (s.PagingMode == -2) {
+        // Both pages were emptied: their numbers go with them.
+        for (QLabel *label : Label2)
+            label->clear();
+        ShowSample();
+        return;
+    }
+    if (s.PageCount != 0) {
+        s.CurPage = 0;
+        ShowSlider(s.PageCount);
+        SetCaption(pagesCaption(s.DocPath, s.PageCount));
+        ShowPages(*this, PageTurn::NextPair);
+        PlaceBookmarkIcon();
+    } else {
+        s.CurPage = 0;
+        s.BookmarkPage = 1;
+        clearPageEnd(s);
+        SetCaption(QStringLiteral("Attendere riordino pagine di: ") + s.DocPath);
+        if (s.PagingMode == -1)
+            StartManualPaging(*this);
+        else
+            PaginateBook(*this);
+    }
+    for (int i = 0; i < 5; ++i)
+        Mnucar[i]->setEnabled(!(s.IsRtf != 0 && i != 3));
+}
+
+void Form2::ShowMaximizedAndActivate()
+{
+    // The program runs this activation itself: the focus the window manager gives the window
+    // next is part of it, not a return from another window.
+    m_returnActivates = false;
+    m_activationPending = true;
+    m_sizeForced = false;
+    m_sizeAtRequest = size();
+    showMaximized();
+    raise();
+    activateWindow();
+    if (hasRequestedSize()) {
+        runPendingActivation();
+        return;
+    }
+    m_sizeWait->start();
+}
+
+bool Form2::hasRequestedSize() const
+{
+    if (!isVisible() || isMinimized())
+        return false;
+    const QScreen *sc = screen();
+    if (!sc || !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return true;
+    const QRect area = isFullScreen() ? sc->geometry() : sc->availableGeometry();
+    return frameGeometry().size() == area.size();
+}
+
+void Form2::runPendingActivation()
+{
+    if (!m_activationPending)
+        return;
+    m_activationPending = false;
+    m_sizeWait->stop();
+    Activate();
+}
+
+void Form2::sizeWaitTimedOut()
+{
+    if (!m_activationPending)
+        return;
+    // No window manager acted (the size is the one from before): maximize by hand, once.
+    if (!m_sizeForced && isVisible() && !isMinimized() && size() == m_sizeAtRequest && screen()) {
+        m_sizeForced = true;
+        setGeometry(screen()->availableGeometry());
+        if (!hasRequestedSize()) {
+            m_sizeWait->start();
+            return;
+        }
+    }
+    // A window manager that maximizes otherwise, or not at all: the size it gave is the size.
+    runPendingActivation();
+}
+
+void Form2::LayoutBook()
+{
+    const double w = outerWidthTwips();
+    const double sliderHeight = host::geometryTwips(Slider1).height;
+    const double imageHeight = innerHeightTwips() - sliderHeight;
+    // A window with no room left (minimized, or being minimized) keeps its last layout.
+    if (w <= 0 || imageHeight <= 0)
+        return;
+    List1->hide();
+    List2->hide();
+    host::setWidthTwips(Image1, w);
+    host::setHeightTwips(Image1, imageHeight);
+    RTBQ[0]->SetLeft(0.033 * w);
+    RTBQ[1]->SetLeft(0.525 * w);
+    for (int i = 0; i < 2; ++i) {
+        RichTextBox *box = RTBQ[i];
+        box->SetWidth(0.43 * w);
+        box->SetHeight(0.97 * (imageHeight - box->Top()));
+        box->SetRightMargin(0.95 * box->Width());
+        host::setLeftTwips(Label2[i], box->Left());
+    }
+    Image1->SetPages(RTBQ[0]->geometry().translated(-Image1->pos()),
+                     RTBQ[1]->geometry().translated(-Image1->pos()));
+    if (RTBPROVV->isVisible()) {
+        // Manual pagination: the layout box covers the left page.
+        RTBPROVV->SetLeft(RTBQ[0]->Left());
+        RTBPROVV->SetWidth(RTBQ[0]->Width());
+        RTBPROVV->SetHeight(RTBQ[0]->Height());
+        RTBPROVV->SetRightMargin(RTBQ[0]->RightMargin());
+    }
+    host::setWidthTwips(Slider1, w - 2 * host::geometryTwips(Slider1).left);
+    if (state().PageCount != 0)
+        PlaceBookmarkIcon();
+    if (Menu->isVisible()) {
+        const auto menu = host::geometryTwips(Menu);
+        host::setTopTwips(Menu, host::geometryTwips(Image1).top + 200);
+        host::setLeftTwips(Menu, 0.495 * w - menu.width / 2);
+    }
+}
+
+void Form2::PlaceBookmarkIcon()
+{
+    const AppState &s = state();
+    if (s.PageCount == 0)
+        return;
+    const auto slider = host::geometryTwips(Slider1);
+    host::setLeftTwips(Slib,
+                       slider.left + (s.BookmarkPage - 1) * (slider.width - 140) / s.PageCount);
+}
+
+void Form2::StoreIndex()
+{
+    AppState &s = state();
+    clearIndexItem(s);
+    const int n = std::min(List1->count(), static_cast<int>(s.IndexItem.size()) - 1);
+    for (int i = 1; i <= n; ++i)
+        s.IndexItem[i] = List1->item(i - 1)->text();
+}
+
+void Form2::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        m_closing = true;
+        StoreIndex();
+        AppState &s = state();
+        if (s.CurPage != 0) {
+            int32_t pos = s.PageEnd[std::clamp<int>(s.CurPage - 1, 0, kMaxPages)];
+            ShowCaretAt(m_editor.Editor(), pos);
+        }
+        hide();
+        emit Closed();
+    }
+    event->accept();
+}
+
+void Form2::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    LayoutBook();
+    // The activation waits for the size the window is shown at; it runs once this resize has
+    // reached every child.
+    if (m_activationPending && hasRequestedSize())
+        QMetaObject::invokeMethod(this, &Form2::runPendingActivation, Qt::QueuedConnection);
+}
+
+void Form2::onFocusWindowChanged(QWindow *window)
+{
+    if (!window)
+        return; // another program has the focus: coming back from it is no activation
+    if (window != windowHandle()) {
+        // Only the program's own windows count: a menu, a tip or a dialog of the book hands the
+        // focus back without the reader having left the book.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window && w->windowType() == Qt::Window)
+                m_returnActivates = true;
+        return;
+    }
+    if (!m_returnActivates || m_activationPending)
+        return;
+    Activate();
+}
+
+// --- keys and wheel ---------------------------------------------------------------------
+
+bool Form2::readerKey(int key)
+{
+    AppState &s = state();
+    if (s.PageCount == 0 || RTBPROVV->isVisible())
+        return false;
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+        ShowPages(*this, PageTurn::NextPair);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        ShowPages(*this, PageTurn::PreviousPair);
+        return true;
+    case Qt::Key_Home:
+        s.CurPage = 1;
+        ShowPages(*this, PageTurn::PairFromCurPage);
+        return true;
+    case Qt::Key_End:
+        s.CurPage = s.PageCount;
+        ShowPages(*this, PageTurn::PairFromCurPage);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Form2::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F11) {
+        setWindowState(windowState() ^ Qt::WindowFullScreen);
+        return;
+    }
+    if (!readerKey(event->key()))
+        QMainWindow::keyPressEvent(event);
+}
+
+bool Form2::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page boxes are read-only: the reader's keys turn pages there too.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F11) {
+            setWindowState(windowState() ^ Qt::WindowFullScreen);
+            return true;
+        }
+        if (key->modifiers() == Qt::NoModifier && readerKey(key->key()))
+            return true;
+    } else if (event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        wheelTurn(wheel->angleDelta().y());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form2::wheelEvent(QWheelEvent *event)
+{
+    wheelTurn(event->angleDelta().y());
+}
+
+void Form2::wheelTurn(int delta)
+{
+    if (delta == 0 || state().PageCount == 0)
+        return;
+    // A burst of wheel events (a fast flick, a touchpad) turns one pair.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool burst = now - m_lastWheelTurn < 150;
+    m_lastWheelTurn = now;
+    if (burst)
+        return;
+    ShowPages(*this, delta < 0 ? PageTurn::NextPair : PageTurn::PreviousPair);
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "state/appstate.h"
+#include "views/bookview.h"
+#include "views/editorview.h"
+#include "windows/bookpicture.h"
+
+#include <QCursor>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSlider>
+#include <QTimer>
+#include <array>
+
+class HostServices;
+class RichTextBox;
+class QAction;
+class QFrame;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QWindow;
+
+// The page slider: a press and a movement are reported (in twips within the slider) instead of
+// moving the thumb; the window decides which page that means.
+class PageSlider : public QSlider {
+    Q_OBJECT
+public:
+    explicit PageSlider(QWidget *parent = nullptr);
+
+signals:
+    void MouseDown(int button, int shift, double xTwips, double yTwips);
+    void MouseMove(int button, int shift, double xTwips, double yTwips);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// A label that reports clicks and movements over it.
+class BookLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+signals:
+    void Click();
+    void MouseMove();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+};
+
+// The book window: two facing pages over the picture of an open book. It holds its controls and
+// the reader's tools; pagination and display are the book's commands, which reach the window
+// through its BookView. Geometry is in twips.
+class Form2 : public QMainWindow, public BookView {
+    Q_OBJECT
+public:
+    explicit Form2(EditorView &editor);
+    ~Form2() override;
+
+    // Load: minimized, the right page says "attendere".
+    void Load();
+    // Activation: lays the pages out over the picture, then shows pages 1 and 2, lays the text
+    // out or shows the sample, as the paging state asks.
+    void Activate();
+    // Shows the window maximized, in front, and runs the activation once the window has the size
+    // it is shown at: a window manager maximizes it some time after it is asked to, and the pages
+    // must be laid out for the boxes the reader sees. Without a window manager the window is
+    // given the screen's free area itself.
+    void ShowMaximizedAndActivate() override;
+    // An activation asked for and waiting for the window's size.
+    bool ActivationPending() const { return m_activationPending; }
+    // Places the picture, the pages, the slider and the MENU button for the window's size.
+    // Gives up silently (leaving the rest as it was) when the window has no usable size.
+    void LayoutBook();
+    // Copies List1 into IndexItem from cell 1 up; cells beyond it are emptied.
+    void StoreIndex();
+    // Puts the bookmark icon along the slider at BookmarkPage; nothing while PageCount is 0.
+    void PlaceBookmarkIcon();
+    // The window's caption (it stands for the window's title).
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString &caption) override { setWindowTitle(caption); }
+    // Outer width (borders included) and inner height of the window, in twips.
+    double outerWidthTwips() const;
+    double innerHeightTwips() const;
+
+    // Page turning and the spine, as the picture's mouse gives them (Part of the reader's tools).
+    void PictureMouseMove(double x, double y);
+    void PictureClick();
+    void SliderMouseDown(double x);
+    void SliderMouseMove(double x);
+    void BookmarkIconClick();
+    void BookmarkIconMouseMove();
+    void PageMouseMove(int index, double x, double y);
+    // The menu bar hidden (only the MENU button left) or shown.
+    void SetMenuBarShown(bool shown);
+    bool MenuBarShown() const;
+
+    // Parametri.
+    void ToggleBold();
+    void ChangeFontSize(int step);
+    void AskLinesPerPage();
+    void ShowSample();
+    void Refresh();
+    void ReturnToEditor();
+
+
+    // What the book's commands see of the window.
+    AppState &state() override;
+    HostServices &host() override;
+    RichTextBox &EditorBox() override;
+    RichTextBox &Page(int side) override { return *RTBQ[side]; }
+    RichTextBox &LayoutBox() override { return *RTBPROVV; }
+    void ShowLayoutBox() override;
+    void HideLayoutBox() override;
+    void SetPageLabel(int side, const QString &text) override;
+    void ShowSlider(int maximum) override;
+    void SetSliderValue(int value) override;
+    void ShowProgress(int maximum) override;
+    void SetProgress(int value) override;
+    void HideLists() override;
+    void SetIndexEntries(const QStringList &entries) override;
+
+    // Controls.
+    BookPicture *Image1 = nullptr;
+    std::array<RichTextBox *, 2> RTBQ{};
+    std::array<BookLabel *, 2> Label2{};
+    PageSlider *Slider1 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    BookLabel *Slib = nullptr;
+    BookLabel *Label1 = nullptr;
+    QFrame *Shape1 = nullptr;
+    QPushButton *Menu = nullptr;
+    QListWidget *List1 = nullptr;
+    QListWidget *List2 = nullptr;
+    RichTextBox *RTBPROVV = nullptr;
+    QCursor mansin;
+    QCursor mandes;
+    QCursor pagePointer;
+
+    // Menus, left to right.
+    QMenu *NN1 = nullptr; // "Cerca"
+    QMenu *NN4 = nullptr; // "Vai a ..."
+    QMenu *NN3 = nullptr; // "Indice"
+    QMenu *NN2 = nullptr; // "Parametri"
+    std::array<QAction *, 5> Mnucar{};
+    QAction *Occult = nullptr;
+    QMenu *NNtdx = nullptr; // "Tasto Dx"
+    QAction *Rfsh = nullptr;
+    QAction *Mnufin = nullptr;
+    QAction *Mnuhelp = nullptr;
+
+signals:
+    // The window has closed: it is gone once the event loop runs again.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void onFocusWindowChanged(QWindow *window);
+    // Whether the window has the size it was asked to show at (the screen's free area when
+    // maximized, frame included).
+    bool hasRequestedSize() const;
+    void runPendingActivation();
+    void sizeWaitTimedOut();
+    // Keys and wheel beyond the mouse: true when the key turned or moved the book.
+    bool readerKey(int key);
+    void wheelTurn(int notches);
+
+    EditorView &m_editor;
+    enum class Side { None, Back, Forward };
+    Side m_pictureHand = Side::None;
+    qint64 m_lastWheelTurn = -1000;
+    // The focus went to another window of the program (the editor, the library) since the book
+    // last had it: coming back is an activation. Menus, tips and dialogs leave it as it is.
+    bool m_returnActivates = false;
+    bool m_activationPending = false;
+    // The size when the activation was asked for, and the wait for the window manager's.
+    QSize m_sizeAtRequest;
+    bool m_sizeForced = false;
+    QTimer *m_sizeWait = nullptr;
+    bool m_activating = false;
+    bool m_closing = false;
+};

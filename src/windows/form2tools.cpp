@@ -1,0 +1,249 @@
+// The reader's tools of the book window: turning pages over the picture, the slider, the
+// bookmark, the line marker and the tips; the menu bar and the book parameters.
+#include "windows/form2.h"
+
+#include "book/bookcommands.h"
+#include "book/pagetext.h"
+#include "book/paginatebook.h"
+#include "book/showpages.h"
+#include "host/hostservices.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+#include "state/vbnumber.h"
+
+#include <QFrame>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace {
+
+// The page a point of the slider stands for: halves to the even page.
+int sliderPage(double x, double sliderWidth, int pageCount)
+{
+    if (sliderWidth <= 0)
+        return 0;
+    return static_cast<int>(roundHalfEven(x / sliderWidth * (pageCount + 0.5)));
+}
+
+QString sampleText()
+{
+    QString text;
+    for (int n = 1; n <= 50; ++n)
+        text += QStringLiteral("Riga # ") + QString::number(n) + QStringLiteral("\r\n");
+    return text;
+}
+
+} // namespace
+
+void Form2::PictureMouseMove(double x, double y)
+{
+    AppState &s = state();
+    s.DragX = static_cast<float>(x);
+    s.DragY = static_cast<float>(y);
+    Label1->clear();
+    Label1->hide();
+    if (y > RTBQ[0]->Top() + 0.1 * RTBQ[0]->Height()) {
+        const bool right = x > 0.5 * host::geometryTwips(Image1).width;
+        Image1->setCursor(right ? mandes : mansin);
+        m_pictureHand = right ? Side::Forward : Side::Back;
+        const int side = right ? 1 : 0;
+        const auto shape = host::geometryTwips(Shape1);
+        host::setLeftTwips(Shape1, RTBQ[side]->Left() - shape.width);
+        host::setTopTwips(Shape1, y + host::geometryTwips(Slider1).height - shape.height);
+        Shape1->raise();
+    } else {
+        Image1->unsetCursor();
+        m_pictureHand = Side::None;
+    }
+}
+
+void Form2::PictureClick()
+{
+    AppState &s = state();
+    if (m_pictureHand == Side::Forward) {
+        ShowPages(*this, PageTurn::NextPair);
+        return;
+    }
+    if (m_pictureHand == Side::Back) {
+        ShowPages(*this, PageTurn::PreviousPair);
+        return;
+    }
+    const double width = host::geometryTwips(Image1).width;
+    if (width <= 0)
+        return;
+    const double r = s.DragX / width;
+    if (std::abs(r - 0.5) < 0.01) {
+        SetMenuBarShown(!MenuBarShown());
+        return;
+    }
+    if (s.DragY >= BookPicture::kTopBand)
+        return;
+    if (std::abs(r - BookPicture::kLeftSpot) < 0.01)
+        s.BookmarkPage = s.CurPage;
+    else if (std::abs(r - BookPicture::kRightSpot) < 0.01)
+        s.BookmarkPage = s.CurPage + 1;
+    else
+        return;
+    PlaceBookmarkIcon();
+    Slib->raise();
+}
+
+void Form2::PageMouseMove(int index, double x, double y)
+{
+    AppState &s = state();
+    Label1->clear();
+    Label1->hide();
+    s.DragX = static_cast<float>(x);
+    s.DragY = static_cast<float>(y);
+    const int k = index != 0 ? 1 : 0;
+    const auto shape = host::geometryTwips(Shape1);
+    host::setLeftTwips(Shape1, RTBQ[k]->Left() - shape.width);
+    host::setTopTwips(Shape1, y + RTBQ[0]->Top() - shape.height);
+    Shape1->raise();
+}
+
+void Form2::SliderMouseDown(double x)
+{
+    AppState &s = state();
+    s.CurPage =
+        static_cast<int16_t>(sliderPage(x, host::geometryTwips(Slider1).width, s.PageCount));
+    Slider1->setValue(s.CurPage);
+    Slider1->update();
+    ShowPages(*this, PageTurn::PairFromCurPage);
+}
+
+void Form2::SliderMouseMove(double x)
+{
+    const AppState &s = state();
+    if (s.CurPage != Slider1->value() + 1)
+        Slider1->setValue(s.CurPage - 1);
+    int p = sliderPage(x, host::geometryTwips(Slider1).width, s.PageCount);
+    if (p <= 0)
+        p = 1;
+    const QString caption = QStringLiteral("Pagina: ") + QString::number(p);
+    if (Label1->text() == caption)
+        return;
+    // The tip is measured with its new caption before it is placed, so that a longer caption
+    // near the right edge still stops 50 twips inside the picture.
+    Label1->setText(caption);
+    Label1->adjustSize();
+    const double imageWidth = host::geometryTwips(Image1).width;
+    const double labelWidth = host::geometryTwips(Label1).width;
+    host::setLeftTwips(Label1, imageWidth - 50 > x + labelWidth ? x : imageWidth - labelWidth - 50);
+    Label1->show();
+    Label1->raise();
+}
+
+void Form2::BookmarkIconClick()
+{
+    AppState &s = state();
+    s.CurPage = static_cast<int16_t>(s.BookmarkPage - 1);
+    ShowPages(*this, PageTurn::PairFromCurPage);
+}
+
+void Form2::BookmarkIconMouseMove()
+{
+    const auto icon = host::geometryTwips(Slib);
+    host::setLeftTwips(Label1, icon.left + icon.width);
+    Label1->show();
+    Label1->setText(QStringLiteral("Segnalibro a: ") + QString::number(state().BookmarkPage - 1));
+    Label1->adjustSize();
+}
+
+bool Form2::MenuBarShown() const
+{
+    return Mnufin->isVisible();
+}
+
+void Form2::SetMenuBarShown(bool shown)
+{
+    for (QAction *a : {Mnufin, NN1->menuAction(), NN2->menuAction(), NN3->menuAction(),
+                       NNtdx->menuAction(), Occult, Rfsh, Mnuhelp, NN4->menuAction()})
+        a->setVisible(shown);
+    // An empty bar would still take its strip of the window.
+    menuBar()->setVisible(shown);
+    Menu->setVisible(!shown);
+    if (!shown)
+        Menu->raise();
+    LayoutBook();
+}
+
+// --- Parametri ------------------------------------------------------------------------------
+
+namespace {
+
+// The book font given to both pages, their text kept (the sample in the left one, if asked).
+void reapplyBookFont(Form2 &book, bool sample)
+{
+    const AppState &s = book.state();
+    for (int i = 0; i < 2; ++i) {
+        RichTextBox &box = *book.RTBQ[i];
+        const QString text = sample && i == 0 ? sampleText() : box.Text();
+        box.SetText(QString());
+        giveBookFont(box, s);
+        box.SetText(text);
+    }
+}
+
+} // namespace
+
+void Form2::ToggleBold()
+{
+    AppState &s = state();
+    s.BookFontBold = s.BookFontBold == kTrue ? kFalse : kTrue;
+    Mnucar[0]->setChecked(s.BookFontBold == kTrue);
+    reapplyBookFont(*this, false);
+}
+
+void Form2::ChangeFontSize(int step)
+{
+    AppState &s = state();
+    s.StepDelta = static_cast<int16_t>(step);
+    const int size = s.BookFontSize + step;
+    if (!kBookFontSizeRange.holds(size))
+        return;
+    s.BookFontSize = static_cast<int16_t>(size);
+    reapplyBookFont(*this, false);
+}
+
+void Form2::AskLinesPerPage()
+{
+    AppState &s = state();
+    if (host().MsgBox(QStringLiteral("ATTENZIONE con questa manovra") + s.CrLf +
+                          QStringLiteral("Le pagine vanno ricompilate - Eseguo?"),
+                      MsgButtons::YesNo,
+                      QStringLiteral("Variazione righe")) != MsgAnswer::Yes)
+        return;
+    const double answer = askLinesPerPage(host(), s);
+    if (answer == s.LinesPerPage)
+        return;
+    takeLinesPerPage(s, answer);
+    Mnucar[3]->setText(QStringLiteral("Righe per pagina: ") + QString::number(s.LinesPerPage));
+    s.PageCount = 0;
+    PaginateBook(*this);
+}
+
+void Form2::ShowSample()
+{
+    // The sample is no page of the book: the left page's number goes.
+    Label2[0]->clear();
+    reapplyBookFont(*this, true);
+}
+
+void Form2::Refresh()
+{
+    state().PageCount = 0;
+    PaginateBook(*this);
+}
+
+void Form2::ReturnToEditor()
+{
+    StoreIndex();
+    hide();
+    QWidget *editor = m_editor.Editor().window();
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+}

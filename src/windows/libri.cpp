@@ -1,0 +1,383 @@
+#include "windows/libri.h"
+
+#include "state/appstate.h"
+#include "host/twips.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QSvgRenderer>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Libri in Biblioteca");
+const QString kPicture = QStringLiteral(":/pictures/bookshelf.svg");
+const QString kPointer = QStringLiteral(":/pictures/shelfpointer.svg");
+
+// Design sizes, twips.
+constexpr host::TwipsRect kImage1{0, 36, 4512, 2940};
+constexpr host::TwipsRect kDrive1{0, 2916, 2028, 288};
+constexpr host::TwipsRect kDir1{0, 3312, 2028, 1752};
+constexpr host::TwipsRect kFile1{2052, 2916, 2424, 2160};
+// The inside of the window: as wide as the picture, as high as the lists reach.
+constexpr double kClientWidth = 4512;
+constexpr double kClientHeight = 5076;
+
+constexpr int kPointerSize = 32;
+constexpr QPoint kPointerHotSpot{12, 12}; // the centre of the lens
+
+QColor toQColor(int32_t v)
+{
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+QCursor shelfPointer()
+{
+    QPixmap pixmap(kPointerSize, kPointerSize);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(kPointer);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    return QCursor(pixmap, kPointerHotSpot.x(), kPointerHotSpot.y());
+}
+
+bool isEnter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// Names sorted as the lists show them.
+QStringList sortedNames(const QStringList &names)
+{
+    return filesMatching(names, QStringLiteral("*"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+ShelfPicture::ShelfPicture(QWidget *parent)
+    : QWidget(parent), m_renderer(new QSvgRenderer(kPicture, this))
+{
+    setMouseTracking(true);
+    setCursor(shelfPointer());
+}
+
+void ShelfPicture::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_renderer->render(&painter, rect());
+}
+
+void ShelfPicture::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF p = event->position();
+    emit mouseMoved(host::pixelsToTwips(p.x()), host::pixelsToTwips(p.y()));
+}
+
+void ShelfPicture::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressed = true;
+}
+
+void ShelfPicture::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return;
+    m_pressed = false;
+    if (rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DriveList::DriveList(QWidget *parent) : QComboBox(parent)
+{
+    QList<Volume> mounted;
+    for (const QStorageInfo &info : QStorageInfo::mountedVolumes()) {
+        if (info.isValid() && info.isReady())
+            mounted.append({info.rootPath(), QString::fromLatin1(info.fileSystemType())});
+    }
+    m_volumes = libraryVolumes(mounted);
+    if (m_volumes.isEmpty())
+        m_volumes.append({QStringLiteral("/"), QString()});
+    for (const Volume &v : m_volumes)
+        addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), v.rootPath);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < m_volumes.size())
+            emit driveChosen(m_volumes[index].rootPath);
+    });
+}
+
+QStringList DriveList::drives() const
+{
+    QStringList roots;
+    for (const Volume &v : m_volumes)
+        roots.append(v.rootPath);
+    return roots;
+}
+
+void DriveList::showVolumeOf(const QString &folder)
+{
+    const int index = drives().indexOf(volumeOf(folder, m_volumes));
+    if (index < 0)
+        return;
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(index);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FolderList::FolderList(QWidget *parent) : QListWidget(parent)
+{
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { SetPath(entryPath(row(item))); });
+}
+
+bool FolderList::SetPath(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir())
+        return false;
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    if (path == m_path)
+        return true;
+    m_path = path;
+    rebuild();
+    emit pathChanged();
+    return true;
+}
+
+QString FolderList::entryPath(int row) const
+{
+    const QListWidgetItem *it = item(row);
+    return it ? it->data(Qt::UserRole).toString() : QString();
+}
+
+void FolderList::rebuild()
+{
+    clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    auto add = [this](const QIcon &icon, int level, const QString &name, const QString &path) {
+        auto *it = new QListWidgetItem(icon, QString(level * 2, u' ') + name, this);
+        it->setData(Qt::UserRole, path);
+        return it;
+    };
+
+    // The way down from "/", then what lies below the current folder.
+    add(open, 0, QStringLiteral("/"), QStringLiteral("/"));
+    QString path;
+    const QStringList parts = m_path.split(u'/', Qt::SkipEmptyParts);
+    for (int i = 0; i < parts.size(); ++i) {
+        path += u'/' + parts[i];
+        add(open, i + 1, parts[i], path);
+    }
+    const int current = count() - 1;
+    const QString base = m_path.endsWith(u'/') ? m_path : m_path + u'/';
+    const QStringList subfolders = QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : sortedNames(subfolders))
+        add(closed, int(parts.size()) + 1, name, base + name);
+    setCurrentRow(current);
+}
+
+void FolderList::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && currentRow() >= 0) {
+        SetPath(entryPath(currentRow()));
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FileList::FileList(QWidget *parent) : QListWidget(parent)
+{
+    SetForeColor(m_foreColor);
+    SetBackColor(m_backColor);
+}
+
+void FileList::SetPath(const QString &folder)
+{
+    m_path = folder;
+    Refresh();
+}
+
+void FileList::SetPattern(const QString &pattern)
+{
+    m_pattern = pattern;
+    Refresh();
+}
+
+void FileList::Refresh()
+{
+    clear();
+    if (m_path.isEmpty())
+        return;
+    addItems(filesMatching(QDir(m_path).entryList(QDir::Files), m_pattern));
+}
+
+QStringList FileList::names() const
+{
+    QStringList out;
+    for (int i = 0; i < count(); ++i)
+        out.append(item(i)->text());
+    return out;
+}
+
+QString FileList::FileName() const
+{
+    const QListWidgetItem *it = currentItem();
+    return it && it->isSelected() ? it->text() : QString();
+}
+
+void FileList::SetForeColor(int32_t color)
+{
+    m_foreColor = color;
+    QPalette p = palette();
+    p.setColor(QPalette::Text, toQColor(color));
+    setPalette(p);
+}
+
+void FileList::SetBackColor(int32_t color)
+{
+    m_backColor = color;
+    QPalette p = palette();
+    p.setColor(QPalette::Base, toQColor(color));
+    setPalette(p);
+}
+
+void FileList::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event)) {
+        emit enterPressed();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Libri::Libri(QWidget &editor, AppState &state)
+    : QWidget(&editor, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_editor(editor), m_state(state)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kCaption);
+
+    Image1 = new ShelfPicture(this);
+    Drive1 = new DriveList(this);
+    Dir1 = new FolderList(this);
+    File1 = new FileList(this);
+    host::setGeometryTwips(Image1, kImage1);
+    host::setGeometryTwips(Drive1, kDrive1);
+    host::setGeometryTwips(Dir1, kDir1);
+    host::setGeometryTwips(File1, kFile1);
+
+    QFont fileFont(QStringLiteral("MS Sans Serif"));
+    fileFont.setPointSizeF(7.8);
+    fileFont.setBold(true);
+    File1->setFont(fileFont);
+    File1->SetForeColor(paletteColor(0));
+    File1->SetBackColor(paletteColor(15));
+
+    setFixedSize(host::twipsToPixels(kClientWidth), host::twipsToPixels(kClientHeight));
+
+    connect(Image1, &ShelfPicture::mouseMoved, this, &Libri::PictureMouseMove);
+    connect(Image1, &ShelfPicture::clicked, this, &Libri::PictureClick);
+    connect(Drive1, &DriveList::driveChosen, this, &Libri::DriveChange);
+    connect(Dir1, &FolderList::pathChanged, this, &Libri::FolderChange);
+    connect(File1, &QListWidget::itemDoubleClicked, this, &Libri::ChooseFile);
+    connect(File1, &FileList::enterPressed, this, &Libri::ChooseFile);
+
+    // The window is filled before it is first shown, whether or not the system then makes it
+    // the active one.
+    Activate();
+}
+
+void Libri::Activate()
+{
+    move(m_editor.pos());
+    FilterLocked = kFalse;
+    Dir1->SetPath(libraryStartFolder(m_state.LibraryDir, QDir::homePath()));
+}
+
+void Libri::FolderChange()
+{
+    Drive1->showVolumeOf(Dir1->Path());
+    File1->SetPath(Dir1->Path());
+    File1->SetPattern(QString::fromUtf16(kFolderPattern));
+}
+
+void Libri::DriveChange(const QString &root)
+{
+    Dir1->SetPath(root);
+    File1->SetPattern(QString::fromUtf16(kAllFilesPattern));
+}
+
+void Libri::ChooseFile()
+{
+    const QString name = File1->FileName();
+    if (name.isEmpty())
+        return;
+    QString folder = File1->Path();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    m_state.LibraryChoice = folder + name;
+    close();
+    m_editor.raise();
+    m_editor.activateWindow();
+}
+
+void Libri::PictureClick()
+{
+    if (FilterLocked == kTrue) {
+        FilterLocked = kFalse;
+        File1->SetForeColor(paletteColor(0));
+    } else {
+        FilterLocked = kTrue;
+        File1->SetForeColor(paletteColor(12)); // red names: the filter is frozen
+    }
+}
+
+void Libri::PictureMouseMove(double x, double y)
+{
+    const ShelfMove shelfMove = shelfMouseMove(FilterLocked, ShelfColumn, x, y);
+    if (!shelfMove.repaint)
+        return;
+    File1->SetBackColor(paletteColor(15));
+    if (!shelfMove.pattern.isEmpty())
+        File1->SetPattern(shelfMove.pattern);
+    if (File1->ListCount() == 0)
+        File1->SetBackColor(paletteColor(8));
+}
+
+void Libri::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Activate();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void openLibraryWindow(QWidget &editor, AppState &state)
+{
+    Libri *window = nullptr;
+    for (Libri *open : editor.findChildren<Libri *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible())
+            window = open;
+    }
+    if (!window)
+        window = new Libri(editor, state);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -1,0 +1,91 @@
+#include "windows/menus.h"
+
+#include "book/bookcommands.h"
+#include "documents/filecommand.h"
+#include "editing/editcommand.h"
+#include "editing/edititems.h"
+#include "views/editorview.h"
+
+#include <QMenu>
+
+QList<QAction *> buildFileMenu(QMenu &menu, QAction *before, EditorView &editor)
+{
+    struct Item {
+        FileItem item;
+        const char *caption;
+        QKeyCombination shortcut;
+    };
+    static const Item kItems[] = {
+        {FileItem::Open, "Apri ...", {}},
+        {FileItem::Save, "Salva", {}},
+        {FileItem::SaveAs, "Salva con nome ...", {}},
+        {FileItem::SaveSelection, "Salva sel. con nome ...", {}},
+        {FileItem::SaveAsRtf, "Salva come RTF", {}},
+        {FileItem::NewText, "Nuovo testo", {}},
+        {FileItem::NewRtf, "Nuovo RTF", {}},
+        {FileItem::OpenLibrary, "Apri Biblioteca", Qt::CTRL | Qt::Key_B},
+        {FileItem::CopySelection, "Copia sel. in appunti", Qt::CTRL | Qt::Key_C},
+        {FileItem::CopyAll, "Copia tutto  in appunti", Qt::CTRL | Qt::Key_T},
+        {FileItem::Paste, "Importa da appunti", Qt::CTRL | Qt::Key_V},
+        {FileItem::InsertFile, "Inserisci file", {}},
+        {FileItem::Separator, nullptr, {}},
+        {FileItem::Quit, "Fine", {}},
+    };
+    QList<QAction *> actions;
+    for (const Item &item : kItems) {
+        QAction *action;
+        if (!item.caption) {
+            action = new QAction(&menu);
+            action->setSeparator(true);
+        } else {
+            action = new QAction(QString::fromUtf8(item.caption), &menu);
+            if (item.shortcut.key() != Qt::Key_unknown)
+                action->setShortcut(QKeySequence(item.shortcut));
+            const FileItem which = item.item;
+            QObject::connect(action, &QAction::triggered, &menu,
+                             [&editor, which] { FileCommand(editor, which); });
+        }
+        menu.insertAction(before, action);
+        actions << action;
+    }
+    return actions;
+}
+
+void buildEditMenu(QMenu &menu, EditorView &editor)
+{
+    for (int i = 0; i < kEditItemCount; ++i) {
+        const auto item = static_cast<EditItem>(i);
+        if (item == EditItem::Separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *action = menu.addAction(editItemCaption(item));
+        if (item == EditItem::FormFeed)
+            action->setShortcut(QKeySequence(Qt::Key_F2));
+        QObject::connect(action, &QAction::triggered, &menu,
+                         [&editor, item] { EditCommand(editor, item); });
+    }
+}
+
+void buildBookMenus(QMenu &book, QMenu &bookSettings, EditorView &editor)
+{
+    const char *bookItems[4] = {"Apri", "Refresh", "Impaginazione manuale", "Campione"};
+    for (int i = 0; i < 4; ++i) {
+        QAction *a = book.addAction(QString::fromUtf8(bookItems[i]));
+        a->setObjectName(QStringLiteral("Mnuoplib%1").arg(i));
+        const auto item = static_cast<BookItem>(i);
+        QObject::connect(a, &QAction::triggered, &book, [&editor, item] { BookCommand(editor, item); });
+    }
+    QAction *font = bookSettings.addAction(QStringLiteral("Carattere"));
+    font->setObjectName(QStringLiteral("Mnuoplb0"));
+    QObject::connect(font, &QAction::triggered, &book, [&editor] { ChooseBookFont(editor); });
+    QAction *lines = bookSettings.addAction(QStringLiteral("Righe per pagina"));
+    lines->setObjectName(QStringLiteral("Mnuoplb1"));
+    QObject::connect(lines, &QAction::triggered, &book,
+                     [&editor] { AskBookLinesPerPage(editor); });
+    QAction *preview = bookSettings.addAction(QStringLiteral("Anteprima"));
+    preview->setObjectName(QStringLiteral("Mnuoplb2"));
+    QObject::connect(preview, &QAction::triggered, &book,
+                     [&editor] { BookCommand(editor, BookItem::Sample); });
+    bookSettings.menuAction()->setVisible(true);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+
+class EditorView;
+class QAction;
+class QMenu;
+
+// The editor's menus filled with their items, each calling its command on editor with the item's
+// number.
+
+// The File menu's items up to "Fine", put before the action before (the recent-file entry's
+// separator). Returns them in the order of their numbers.
+QList<QAction *> buildFileMenu(QMenu &menu, QAction *before, EditorView &editor);
+// The Edit menu's eighteen items in order; one is a separator, "Appone FF" has F2.
+void buildEditMenu(QMenu &menu, EditorView &editor);
+// The "Libro" menu (book) and Set > "Libro" (bookSettings).
+void buildBookMenus(QMenu &book, QMenu &bookSettings, EditorView &editor);

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "host/richtextbox.h"
+#include "views/bookview.h"
+#include "views/editorview.h"
+
+#include <QColor>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// Views for driving the commands without their windows: real boxes, and everything else the
+// commands ask of a window recorded for the test to read.
+
+class TestBookView : public BookView {
+public:
+    TestBookView(AppState &state, HostServices &host, RichTextBox &editor);
+
+    AppState &state() override { return m_state; }
+    HostServices &host() override { return m_host; }
+    RichTextBox &EditorBox() override { return m_editor; }
+    RichTextBox &Page(int side) override { return pages[side]; }
+    RichTextBox &LayoutBox() override { return layout; }
+    void ShowLayoutBox() override { layoutShown = true; }
+    void HideLayoutBox() override { layoutShown = false; }
+    void SetPageLabel(int side, const QString &text) override { labels[side] = text; }
+    void ShowSlider(int maximum) override { sliderMaximum = maximum; }
+    void SetSliderValue(int value) override { sliderValue = value; }
+    void ShowProgress(int maximum) override { progressMaximum = maximum; }
+    void SetProgress(int value) override { progressValues << value; }
+    void HideLists() override { ++listsHidden; }
+    void SetIndexEntries(const QStringList &entries) override { indexEntries = entries; }
+    void SetCaption(const QString &text) override { caption = text; }
+    void ShowMaximizedAndActivate() override { ++shown; }
+
+    RichTextBox pages[2];
+    RichTextBox layout;
+    bool layoutShown = false;
+    QString labels[2];
+    int sliderMaximum = -1;
+    int sliderValue = -1;
+    int progressMaximum = -1;
+    QList<int> progressValues;
+    int listsHidden = 0;
+    QStringList indexEntries;
+    QString caption;
+    int shown = 0;
+
+private:
+    AppState &m_state;
+    HostServices &m_host;
+    RichTextBox &m_editor;
+};
+
+class TestEditorView : public EditorView {
+public:
+    TestEditorView(AppState &state, HostServices &host);
+
+    AppState &state() override { return m_state; }
+    HostServices &host() override { return m_host; }
+    RichTextBox &Editor() override { return editor; }
+    RichTextBox &ScratchBox() override { return scratch; }
+    RichTextBox &ReplaceBox() override { return replace; }
+    void SetCaption(const QString &text) override { caption = text; }
+    void SetStatusText(const QString &text) override { status = text; }
+    void SetStatusColor(const QColor &color) override { statusColor = color; }
+    void ShowProgress(int32_t maximum) override;
+    void SetProgress(int32_t maximum, int32_t value) override;
+    void HideProgress() override { progressShown = false; }
+    void RepaintNow() override {}
+    void LayoutEditor() override { ++layouts; }
+    void HideFindPanel() override { ++findPanelHidden; }
+    void StopReading() override { ++readingStopped; }
+    void EnableFormatMenus(bool text, bool rich) override
+    {
+        textMenu = text;
+        rtfMenu = rich;
+    }
+    void UpdateCaption() override;
+    void ShowRecentEntry(const QString &path) override { recent = path; }
+    QString RecentEntry() const override { return recent; }
+    QString &DialogFileName() override { return dialogFileName; }
+    void ShowElementi(const Elementi &shown) override { elementi = shown; }
+    void ShowLibrary() override { ++libraryShown; }
+    BookView &Book() override { return book; }
+    void CloseEditor() override { ++closeRequests; }
+
+    RichTextBox editor;
+    RichTextBox scratch;
+    RichTextBox replace;
+    TestBookView book;
+    QString caption;
+    QString status;
+    QColor statusColor;
+    bool progressShown = false;
+    int32_t progressMaximum = -1;
+    QList<int32_t> progressValues;
+    std::function<void()> progressHook; // called at every move of the bar
+    int layouts = 0;
+    int findPanelHidden = 0;
+    int readingStopped = 0;
+    bool textMenu = true;
+    bool rtfMenu = true;
+    QString recent;
+    QString dialogFileName;
+    std::optional<Elementi> elementi;
+    int libraryShown = 0;
+    int closeRequests = 0;
+
+private:
+    AppState &m_state;
+    HostServices &m_host;
+};

@@ -1,0 +1,713 @@
+#include "book/bookcommands.h"
+#include "windows/form2.h"
+#include "book/pagetext.h"
+#include "book/paginatebook.h"
+#include "book/pagination.h"
+#include "book/showpages.h"
+#include "windows/form1.h"
+#include "editorfixture.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+#include "scriptedhost.h"
+
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// n lines of 34 characters, each ended by CR LF: short enough for any page box not to wrap.
+QString numberedLines(int n)
+{
+    QString text;
+    for (int i = 1; i <= n; ++i)
+        text += QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')).leftJustified(34, u'.') +
+                QStringLiteral("\r\n");
+    return text;
+}
+
+// The 36-character line n (1-based) of numberedLines, without its line end.
+QString line(int n)
+{
+    return numberedLines(n).mid((n - 1) * 36, 34);
+}
+
+void selectAll(RichTextBox &box)
+{
+    box.SetSelStart(0);
+    box.SetSelLength(box.TextLength());
+}
+
+QString lines(int from, int to)
+{
+    return numberedLines(to).mid((from - 1) * 36, (to - from + 1) * 36 - 2);
+}
+
+} // namespace
+
+// The book window with the editor: opening the book, the display of pages, turning, the
+// bookmark, the parameters and the editor's book commands.
+class TestBookWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openShowsPagesOneAndTwo();
+    void emptyTextWaits();
+    void restoredLayoutIsUsedAsItIs();
+    void examplePairsAndTurning();
+    void previousPair_data();
+    void previousPair();
+    void lastPageOnTheLeft();
+    void richDocumentKeepsItsFormatting();
+    void closingPutsTheCaretWhereReadingStopped();
+    void pagesFollowTheWindowWidth();
+    void richDocumentsLeaveOnlyLinesPerPage();
+    void bookmarkSpots();
+    void sliderTips();
+    void keysAndWheel();
+    void parameters();
+    void linesPerPageInTheBook();
+    void shorterLayoutLeavesNoStalePage();
+    void sampleCoversThePageNumbers();
+    void menuBarHiddenAndBack();
+    void editorLinesPerPage_data();
+    void editorLinesPerPage();
+    void editorFontAndPreview();
+    void manualPagination();
+    void captionOfAFullTable();
+
+private:
+    Form2 &openBook(const QString &text, int linesPerPage,
+                    const QString &docPath = QStringLiteral("libro.txt"))
+    {
+        m_form->RTB->SetText(text);
+        m_state->DocPath = docPath;
+        m_state->LinesPerPage = static_cast<int16_t>(linesPerPage);
+        BookCommand(*m_form, BookItem::Refresh);
+        return shownBook();
+    }
+    // Pages laid out by hand, as the sidecar of a saved document restores them.
+    Form2 &restoredBook(const QString &text, const std::vector<int32_t> &ends)
+    {
+        m_form->RTB->SetText(text);
+        m_state->DocPath = QStringLiteral("libro.txt");
+        clearPageEnd(*m_state);
+        for (size_t i = 0; i < ends.size(); ++i)
+            m_state->PageEnd[i + 1] = ends[i];
+        m_state->PageCount = static_cast<int16_t>(ends.size());
+        BookCommand(*m_form, BookItem::Open);
+        return shownBook();
+    }
+    // The book window once it has its maximized size and has been activated.
+    Form2 &shownBook()
+    {
+        Form2 &book = *m_form->BookWindow;
+        if (!QTest::qWaitFor([&book] { return !book.ActivationPending(); }))
+            QTest::qFail("the book window was never activated", __FILE__, __LINE__);
+        return book;
+    }
+    void showPair(Form2 &book, int left)
+    {
+        m_state->CurPage = static_cast<int16_t>(left);
+        ShowPages(book, PageTurn::PairFromCurPage);
+    }
+
+    QTemporaryDir m_dir;
+    ScriptedHost m_host;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestBookWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_host.configDir = m_dir.path() + u'/';
+    writeTestSettings(m_host.configDir, "Liberation Sans");
+}
+
+void TestBookWindow::init()
+{
+    m_state = std::make_unique<AppState>();
+    m_form = startEditor(*m_state, m_host);
+    QVERIFY(m_form->BookWindow); // created hidden at start-up
+    QVERIFY(!m_form->BookWindow->isVisible());
+}
+
+void TestBookWindow::cleanup()
+{
+    delete m_form->BookWindow.data();
+    if (m_form->aboutWindow())
+        delete m_form->aboutWindow();
+    m_form.reset();
+    QVERIFY(m_host.allAnswersUsed());
+}
+
+void TestBookWindow::openShowsPagesOneAndTwo()
+{
+    const QString text = numberedLines(40);
+    Form2 &book = openBook(text, 3);
+    QVERIFY(book.isVisible());
+    AppState expected;
+    expected.WorkText = text;
+    expected.LinesPerPage = 3;
+    class Unwrapped : public LineSource {
+    public:
+        explicit Unwrapped(const QString &t) : m_t(t) {}
+        int32_t lineFromChar(int32_t pos) override
+        {
+            return static_cast<int32_t>(m_t.left(pos).count(u'\n'));
+        }
+        const QString &m_t;
+    } unwrapped(text);
+    paginateText(expected, unwrapped, static_cast<int32_t>(text.size()));
+    QCOMPARE(m_state->PageCount, expected.PageCount);
+    QCOMPARE(m_state->PageEnd, expected.PageEnd);
+    QCOMPARE(m_state->CurPage, int16_t(2));
+    QCOMPARE(m_state->BookmarkPage, 1);
+    QCOMPARE(book.Caption(), QStringLiteral("libro.txt (Pagine: %1)").arg(expected.PageCount));
+    QCOMPARE(book.RTBQ[0]->Text(), lines(1, 2));
+    QCOMPARE(book.RTBQ[1]->Text(), lines(3, 5));
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(book.Label2[1]->text(), QStringLiteral("pag. 2"));
+    QVERIFY(book.Slider1->isVisibleTo(&book));
+    QCOMPARE(book.Slider1->maximum(), int(expected.PageCount));
+    QCOMPARE(book.Slider1->value(), 1);
+    QVERIFY(!book.ProgressBar1->isVisibleTo(&book));
+    selectAll(*book.RTBQ[0]);
+    QCOMPARE(book.RTBQ[0]->SelFontName().value_or(QString()), QStringLiteral("Liberation Sans"));
+    QCOMPARE(book.RTBQ[0]->SelBold().value_or(false), true);
+    QCOMPARE(book.RTBQ[0]->Pointer(), MousePointer::Custom);
+    QCOMPARE(m_host.pointer, MousePointer::Default);
+    QCOMPARE(m_state->WorkText, text);
+}
+
+void TestBookWindow::emptyTextWaits()
+{
+    Form2 &book = openBook(QString(), 3);
+    QCOMPARE(m_state->PageCount, int16_t(0));
+    QCOMPARE(book.RTBQ[0]->Text(), QStringLiteral("attendere"));
+    QCOMPARE(m_host.pointer, MousePointer::Default);
+    QCOMPARE(book.Caption(), QStringLiteral("Attendere riordino pagine di: libro.txt"));
+}
+
+void TestBookWindow::restoredLayoutIsUsedAsItIs()
+{
+    m_state->BookmarkPage = 4;
+    m_state->IndexItem[1] = QStringLiteral("Pag. 003 - Tre");
+    m_state->IndexItem[2] = QStringLiteral("Pag. 001 - Uno");
+    // Cells that no layout of this text would give: they are used as they are.
+    Form2 &book = restoredBook(numberedLines(15), {50, 100, 300, 540});
+    QCOMPARE(m_state->PageCount, int16_t(4));
+    QCOMPARE(m_state->PageEnd[1], 50);
+    QCOMPARE(book.RTBQ[0]->Text(), numberedLines(15).left(51));
+    QCOMPARE(m_state->BookmarkPage, 4); // no new layout: the bookmark stays
+    const auto slider = host::geometryTwips(book.Slider1);
+    QCOMPARE(host::geometryTwips(book.Slib).left, slider.left + 3 * (slider.width - 140) / 4);
+    QCOMPARE(book.List1->count(), 2);
+    QCOMPARE(book.List1->item(0)->text(), QStringLiteral("Pag. 001 - Uno")); // sorted
+    book.close();
+    QCOMPARE(m_state->IndexItem[1], QStringLiteral("Pag. 001 - Uno"));
+    QCOMPARE(m_state->IndexItem[3], QString());
+}
+
+void TestBookWindow::examplePairsAndTurning()
+{
+    Form2 &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
+    QCOMPARE(book.RTBQ[0]->Text(), lines(1, 2));
+    QCOMPARE(book.RTBQ[1]->Text(), lines(3, 5));
+    QCOMPARE(m_state->StepDelta, int16_t(0));
+    m_state->BookFindPos = 99;
+    ShowPages(book, PageTurn::NextPair);
+    QCOMPARE(book.RTBQ[0]->Text(), lines(6, 8));
+    QCOMPARE(book.RTBQ[1]->Text(), lines(9, 11));
+    QCOMPARE(m_state->StepDelta, int16_t(1));
+    QCOMPARE(m_state->CurPage, int16_t(4));
+    QCOMPARE(book.Slider1->value(), 3);
+    QCOMPARE(m_state->BookFindPos, 0);
+    ShowPages(book, PageTurn::NextPair);
+    QCOMPARE(book.RTBQ[0]->Text(), lines(12, 14));
+    QCOMPARE(book.RTBQ[1]->Text(), line(15));
+    // On the last pair, turning forward changes nothing.
+    book.List1->show();
+    ShowPages(book, PageTurn::NextPair);
+    QCOMPARE(m_state->CurPage, int16_t(6));
+    QCOMPARE(book.RTBQ[0]->Text(), lines(12, 14));
+    QVERIFY(!book.List1->isVisibleTo(&book));
+    // Mode 4 fills only the right page.
+    m_state->CurPage = 1;
+    ShowPages(book, PageTurn::RightPageOnly);
+    QCOMPARE(book.RTBQ[1]->Text(), lines(3, 5));
+    QCOMPARE(book.RTBQ[0]->Text(), lines(12, 14));
+}
+
+void TestBookWindow::previousPair_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("shownLeft");
+    QTest::newRow("(1, 2)") << 1 << 1;
+    QTest::newRow("(2, 3)") << 2 << 1;
+    QTest::newRow("(3, 4)") << 3 << 1;
+    QTest::newRow("(4, 5)") << 4 << 2;
+    QTest::newRow("(5, 6)") << 5 << 3;
+}
+
+void TestBookWindow::previousPair()
+{
+    QFETCH(int, left);
+    QFETCH(int, shownLeft);
+    Form2 &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
+    showPair(book, left);
+    ShowPages(book, PageTurn::PreviousPair);
+    QCOMPARE(int(m_state->CurPage), shownLeft + 1);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. %1").arg(shownLeft));
+}
+
+void TestBookWindow::lastPageOnTheLeft()
+{
+    Form2 &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
+    showPair(book, 6);
+    QCOMPARE(book.RTBQ[0]->Text(), line(15));
+    QCOMPARE(book.RTBQ[1]->Text(), QString());
+    QCOMPARE(book.Label2[1]->text(), QString());
+    QCOMPARE(m_state->CurPage, int16_t(7));
+    QCOMPARE(book.Slider1->value(), 6);
+    // Beyond the book both boxes are empty.
+    showPair(book, 9);
+    QCOMPARE(book.RTBQ[0]->Text(), QString());
+    QCOMPARE(m_state->CurPage, int16_t(10));
+    // Page 0 shows as pages 1 and 2.
+    showPair(book, 0);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(m_state->CurPage, int16_t(2));
+}
+
+void TestBookWindow::richDocumentKeepsItsFormatting()
+{
+    m_form->RTB->SetText(QStringLiteral("Titolo\r\n\fprima pagina\r\nseconda\fpagina fine"));
+    m_form->RTB->SetSelStart(0);
+    m_form->RTB->SetSelLength(6);
+    m_form->RTB->SetSelBold(true);
+    m_state->DocPath = QStringLiteral("/tmp/Libro.Rtf");
+    m_state->IsRtf = kTrue;
+    clearPageEnd(*m_state);
+    m_state->PageEnd[1] = 8; // "Titolo", its line end and the form feed
+    m_state->PageEnd[2] = 41;
+    m_state->PageCount = 2;
+    BookCommand(*m_form, BookItem::Open);
+    Form2 &book = shownBook();
+    // The first form feed of each page goes, unless the page begins with it.
+    QCOMPARE(book.RTBQ[0]->Text(), QStringLiteral("Titolo\r\n"));
+    book.RTBQ[0]->SetSelStart(0);
+    book.RTBQ[0]->SetSelLength(6);
+    QCOMPARE(book.RTBQ[0]->SelBold(), std::optional<bool>(true));
+    QCOMPARE(book.RTBQ[1]->Text(), QStringLiteral("prima pagina\r\nsecondapagina fine"));
+    QCOMPARE(m_state->StepDelta, int16_t(1));
+    showPair(book, 2);
+    QCOMPARE(book.RTBQ[0]->Text(), QStringLiteral("prima pagina\r\nsecondapagina fine"));
+    QCOMPARE(m_state->StepDelta, int16_t(1)); // counted on the left page only
+    // A page that begins with its form feed keeps it and the one after it.
+    m_state->PageEnd[1] = 7;
+    showPair(book, 2);
+    QCOMPARE(book.RTBQ[0]->Text(), QStringLiteral("\fprima pagina\r\nseconda\fpagina fine"));
+    QCOMPARE(m_state->StepDelta, int16_t(0));
+}
+
+void TestBookWindow::closingPutsTheCaretWhereReadingStopped()
+{
+    QString text = numberedLines(100);
+    std::vector<int32_t> ends;
+    for (int p = 1; p <= 20; ++p)
+        ends.push_back(p * 180 - 2);
+    Form2 &book = restoredBook(text, ends);
+    showPair(book, 7);
+    book.close();
+    QCOMPARE(m_form->RTB->SelStart(), 7 * 180 - 2);
+
+    restoredBook(text, ends);
+    m_form->RTB->SetSelStart(55);
+    m_state->CurPage = 0;
+    m_form->BookWindow->close();
+    QCOMPARE(m_form->RTB->SelStart(), 55);
+}
+
+void TestBookWindow::pagesFollowTheWindowWidth()
+{
+    Form2 &book = restoredBook(numberedLines(15), {70, 540});
+    book.showNormal();
+    book.resize(900, 600);
+    QTRY_COMPARE(book.width(), 900);
+    book.LayoutBook();
+    const double w = book.outerWidthTwips();
+    QCOMPARE(book.RTBQ[0]->Left(), 0.033 * w);
+    QCOMPARE(book.RTBQ[1]->Left(), 0.525 * w);
+    QCOMPARE(book.RTBQ[1]->Width(), 0.43 * w);
+    QCOMPARE(book.RTBQ[0]->RightMargin(), 0.95 * 0.43 * w);
+    QCOMPARE(book.RTBQ[0]->Height(), 0.97 * (book.innerHeightTwips() - 180 - 504));
+    QCOMPARE(host::geometryTwips(book.Slider1).width, w - 2 * 156);
+}
+
+void TestBookWindow::richDocumentsLeaveOnlyLinesPerPage()
+{
+    m_state->IsRtf = kTrue;
+    Form2 &book = restoredBook(numberedLines(15), {70, 540});
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(book.Mnucar[i]->isEnabled(), i == 3);
+    m_state->IsRtf = kFalse;
+    book.Activate();
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(book.Mnucar[i]->isEnabled());
+}
+
+void TestBookWindow::bookmarkSpots()
+{
+    std::vector<int32_t> ends;
+    for (int p = 1; p <= 20; ++p)
+        ends.push_back(p * 180 - 2);
+    Form2 &book = restoredBook(numberedLines(100), ends);
+    const double width = host::geometryTwips(book.Image1).width;
+    struct Case {
+        double ratio;
+        int bookmark;
+    };
+    for (const Case c : {Case{0.25, 8}, Case{0.73, 9}, Case{0.75, 9}}) {
+        showPair(book, 7);
+        book.PictureMouseMove(c.ratio * width, 100);
+        book.PictureClick();
+        QCOMPARE(m_state->BookmarkPage, c.bookmark);
+    }
+    book.BookmarkIconMouseMove();
+    QCOMPARE(book.Label1->text(), QStringLiteral("Segnalibro a: 8"));
+    showPair(book, 1);
+    book.BookmarkIconClick();
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 8"));
+    // Below the top band the hands turn: right half forward, left half back.
+    book.PictureMouseMove(0.8 * width, 3000);
+    book.PictureClick();
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 10"));
+    book.PictureMouseMove(0.2 * width, 3000);
+    book.PictureClick();
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 8"));
+    // The spine in the top band hides the menu bar and brings it back.
+    book.PictureMouseMove(0.5 * width, 100);
+    book.PictureClick();
+    QVERIFY(!book.MenuBarShown());
+    book.PictureClick();
+    QVERIFY(book.MenuBarShown());
+}
+
+void TestBookWindow::sliderTips()
+{
+    std::vector<int32_t> ends;
+    for (int p = 1; p <= 20; ++p)
+        ends.push_back(p * 180 - 2);
+    Form2 &book = restoredBook(numberedLines(100), ends);
+    const double width = host::geometryTwips(book.Slider1).width;
+    const double imageWidth = host::geometryTwips(book.Image1).width;
+    auto insidePicture = [&book, imageWidth] {
+        const auto tip = host::geometryTwips(book.Label1);
+        return tip.left + tip.width <= imageWidth - 50 + 15; // a pixel of rounding
+    };
+    // Straight to the right end: the tip, measured with its new caption, stays inside.
+    book.SliderMouseMove(width);
+    QCOMPARE(book.Label1->text(), QStringLiteral("Pagina: 20"));
+    QVERIFY(insidePicture());
+    book.SliderMouseMove(0);
+    QCOMPARE(book.Label1->text(), QStringLiteral("Pagina: 1"));
+    book.SliderMouseMove(width / 2);
+    QCOMPARE(book.Label1->text(), QStringLiteral("Pagina: 10")); // 0.5 x 20.5 = 10.25
+    const double left = host::geometryTwips(book.Label1).left;
+    book.SliderMouseMove(width / 2 + 5);
+    QCOMPARE(host::geometryTwips(book.Label1).left, left); // same page: the tip stays
+    book.SliderMouseMove(width);
+    QVERIFY(insidePicture());
+    book.SliderMouseDown(width / 2);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 10"));
+    QCOMPARE(book.Slider1->value(), 10);
+}
+
+void TestBookWindow::keysAndWheel()
+{
+    std::vector<int32_t> ends;
+    for (int p = 1; p <= 20; ++p)
+        ends.push_back(p * 180 - 2);
+    Form2 &book = restoredBook(numberedLines(100), ends);
+    QTest::keyClick(book.RTBQ[0], Qt::Key_Right);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 3"));
+    QTest::keyClick(book.RTBQ[0], Qt::Key_Space);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 5"));
+    QTest::keyClick(book.RTBQ[0], Qt::Key_PageUp);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 3"));
+    QTest::keyClick(book.RTBQ[0], Qt::Key_End);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 20"));
+    QTest::keyClick(book.RTBQ[0], Qt::Key_Home);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 1"));
+    // A burst of notches turns one pair.
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(book.RTBQ[1], &wheel);
+    }
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 3"));
+}
+
+void TestBookWindow::parameters()
+{
+    Form2 &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
+    const auto ends = m_state->PageEnd;
+    const bool bold = m_state->BookFontBold != 0;
+    book.Mnucar[0]->trigger();
+    selectAll(*book.RTBQ[1]);
+    QCOMPARE(book.RTBQ[1]->SelBold().value_or(bold), !bold);
+    QCOMPARE(book.Mnucar[0]->isChecked(), !bold);
+    book.Mnucar[0]->trigger();
+    QCOMPARE(m_state->BookFontBold != 0, bold);
+    QCOMPARE(book.Mnucar[0]->isChecked(), bold);
+
+    book.Mnucar[1]->trigger();
+    QCOMPARE(m_state->BookFontSize, int16_t(10));
+    QCOMPARE(m_state->StepDelta, int16_t(1));
+    for (RichTextBox *box : book.RTBQ) {
+        selectAll(*box);
+        QCOMPARE(box->SelFontSize().value_or(0), 10.0);
+    }
+    QCOMPARE(book.RTBQ[0]->Text(), lines(1, 2)); // the pages keep their text and breaks
+    QCOMPARE(m_state->PageEnd, ends);
+    for (int i = 0; i < 10; ++i)
+        book.Mnucar[2]->trigger();
+    QCOMPARE(m_state->BookFontSize, int16_t(4));
+    m_state->BookFontSize = 72;
+    book.Mnucar[1]->trigger();
+    QCOMPARE(m_state->BookFontSize, int16_t(72));
+
+    book.Mnucar[4]->trigger();
+    QVERIFY(book.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\nRiga # 2\r\n")));
+    QVERIFY(book.RTBQ[0]->Text().endsWith(QStringLiteral("Riga # 50\r\n")));
+    QCOMPARE(book.RTBQ[1]->Text(), lines(3, 5));
+}
+
+void TestBookWindow::linesPerPageInTheBook()
+{
+    Form2 &book = openBook(numberedLines(40), 3);
+    const int16_t pages = m_state->PageCount;
+    m_host.queueMsgBox(MsgAnswer::No);
+    book.Mnucar[3]->trigger();
+    QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Variazione righe"));
+    QCOMPARE(
+        m_host.dialogs().last().prompt,
+        QStringLiteral("ATTENZIONE con questa manovra\r\nLe pagine vanno ricompilate - Eseguo?"));
+    QCOMPARE(m_state->PageCount, pages);
+
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    m_host.queueInputBox(QStringLiteral("3"));
+    book.Mnucar[3]->trigger();
+    QCOMPARE(m_state->PageCount, pages);
+
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    m_host.queueInputBox(QStringLiteral("6"));
+    book.Mnucar[3]->trigger();
+    QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Indica il n di righe "));
+    QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Righe per pagina Libro"));
+    QCOMPARE(m_state->LinesPerPage, int16_t(6));
+    QCOMPARE(book.Mnucar[3]->text(), QStringLiteral("Righe per pagina: 6"));
+    QCOMPARE(m_state->PageEnd[1], 178); // laid out again: five lines on page 1
+    QVERIFY(m_state->PageCount < pages);
+
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    m_host.queueInputBox(QStringLiteral("501"));
+    book.Mnucar[3]->trigger();
+    QCOMPARE(m_state->LinesPerPage, int16_t(6));
+}
+
+void TestBookWindow::shorterLayoutLeavesNoStalePage()
+{
+    Form2 &book = openBook(numberedLines(40), 3);
+    const int longer = m_state->PageCount;
+    m_state->LinesPerPage = 6;
+    book.Rfsh->trigger(); // lays out again without erasing the table first
+    const int pages = m_state->PageCount;
+    QVERIFY(pages < longer);
+    QVERIFY(std::all_of(m_state->PageEnd.begin() + pages + 1, m_state->PageEnd.end(),
+                        [](int32_t cell) { return cell == 0; }));
+    // The last page on the left: nothing beyond it on the right.
+    showPair(book, pages);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. %1").arg(pages));
+    QCOMPARE(book.Label2[1]->text(), QString());
+    QCOMPARE(book.RTBQ[1]->Text(), QString());
+
+    // The same for manual pagination after an automatic layout of more pages.
+    BookCommand(*m_form, BookItem::ManualPaging);
+    shownBook();
+    m_state->PageEnd[2] = 999; // what a longer layout would have left
+    book.RTBPROVV->SetSelStart(book.RTBPROVV->TextLength());
+    ManualPageClick(book);
+    QCOMPARE(m_state->PageCount, int16_t(1));
+    QCOMPARE(m_state->PageEnd[2], 0);
+}
+
+void TestBookWindow::sampleCoversThePageNumbers()
+{
+    std::vector<int32_t> ends;
+    for (int p = 1; p <= 20; ++p)
+        ends.push_back(p * 180 - 2);
+    Form2 &book = restoredBook(numberedLines(100), ends);
+    showPair(book, 5);
+    // "Parametri" > "Campione": the sample replaces page 5, page 6 stays.
+    book.Mnucar[4]->trigger();
+    QCOMPARE(book.Label2[0]->text(), QString());
+    QCOMPARE(book.Label2[1]->text(), QStringLiteral("pag. 6"));
+    // The editor's "Campione": both pages go, and their numbers.
+    showPair(book, 5);
+    BookCommand(*m_form, BookItem::Sample);
+    shownBook();
+    QVERIFY(book.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
+    QCOMPARE(book.Label2[0]->text(), QString());
+    QCOMPARE(book.Label2[1]->text(), QString());
+}
+
+void TestBookWindow::menuBarHiddenAndBack()
+{
+    Form2 &book = restoredBook(numberedLines(15), {70, 540});
+    book.Occult->trigger();
+    QVERIFY(!book.Mnufin->isVisible());
+    QVERIFY(!book.NN2->menuAction()->isVisible());
+    QVERIFY(book.Menu->isVisibleTo(&book));
+    const auto menu = host::geometryTwips(book.Menu);
+    // Narrow and tall, to a pixel.
+    QVERIFY(std::abs(menu.width - 192) < 15 && std::abs(menu.height - 840) < 15);
+    QCOMPARE(menu.left, 0.495 * book.outerWidthTwips() - menu.width / 2);
+    book.Menu->click();
+    for (QAction *a : book.menuBar()->actions())
+        QVERIFY(a->isVisible());
+    QCOMPARE(book.menuBar()->actions().size(), 9);
+    QVERIFY(!book.Menu->isVisibleTo(&book));
+    // "Torna" stores the index and hides the window, which lives on.
+    book.List1->addItem(QStringLiteral("Pag. 001 - Uno"));
+    book.Mnufin->trigger();
+    QVERIFY(!book.isVisible());
+    QCOMPARE(m_state->IndexItem[1], QStringLiteral("Pag. 001 - Uno"));
+    QVERIFY(m_form->BookWindow);
+}
+
+void TestBookWindow::editorLinesPerPage_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("30 and a word") << QStringLiteral("30 righe") << 30;
+    QTest::newRow("24.6") << QStringLiteral("24.6") << 25;
+    QTest::newRow("24.5 to the even") << QStringLiteral("24.5") << 24;
+    QTest::newRow("comma ends the number") << QStringLiteral("24,6") << 24;
+    QTest::newRow("zero") << QStringLiteral("0") << 25;
+    QTest::newRow("letters") << QStringLiteral("tante") << 25;
+    QTest::newRow("cancel") << QString() << 25;
+    QTest::newRow("beyond 500") << QStringLiteral("600") << 25;
+}
+
+void TestBookWindow::editorLinesPerPage()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, lines);
+    m_state->LinesPerPage = 25;
+    m_state->PageCount = 9;
+    m_host.queueInputBox(answer);
+    for (QAction *a : m_form->NNlib->actions())
+        if (a->text() == QStringLiteral("Righe per pagina"))
+            a->trigger();
+    QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Indica il n di righe "));
+    QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Righe per pagina Libro"));
+    QCOMPARE(int(m_state->LinesPerPage), lines);
+    QCOMPARE(m_state->PageCount, int16_t(0));
+}
+
+void TestBookWindow::editorFontAndPreview()
+{
+    QStringList captions;
+    for (QAction *a : m_form->NNlibr->actions())
+        captions << a->text();
+    QCOMPARE(captions,
+             (QStringList{QStringLiteral("Apri"), QStringLiteral("Refresh"),
+                          QStringLiteral("Impaginazione manuale"), QStringLiteral("Campione")}));
+    QVERIFY(m_form->NNlib->menuAction()->isVisible());
+
+    m_state->IsRtf = kTrue;
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    ChooseBookFont(*m_form);
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il caratteri del file RTF vanno modificati sul testo"));
+
+    m_state->IsRtf = kFalse;
+    m_state->PageCount = 4;
+    m_state->PageEnd[1] = 10;
+    HostServices::FontChoice font;
+    font.name = QStringLiteral("DejaVu Serif");
+    font.size = 11.5;
+    font.bold = false;
+    m_host.queueFont(font);
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    ChooseBookFont(*m_form);
+    QCOMPARE(m_state->BookFontName, QStringLiteral("DejaVu Serif"));
+    QCOMPARE(m_state->BookFontSize, int16_t(12));
+    QCOMPARE(m_state->BookFontBold, kFalse);
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Attenzione cambiando carattere vanno riviste le righe per pagina"));
+    QCOMPARE(m_state->PageCount, int16_t(4)); // the layout stays until a refresh
+
+    // "Anteprima": the sample, no layout, and again on the next activation.
+    m_form->RTB->SetText(numberedLines(15));
+    for (QAction *a : m_form->NNlib->actions())
+        if (a->text() == QStringLiteral("Anteprima"))
+            a->trigger();
+    Form2 &book = shownBook();
+    QCOMPARE(m_state->PagingMode, int16_t(-2));
+    QCOMPARE(m_state->PageCount, int16_t(0));
+    QVERIFY(book.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
+    book.Activate();
+    QVERIFY(book.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
+    QCOMPARE(m_state->PageCount, int16_t(0));
+}
+
+void TestBookWindow::manualPagination()
+{
+    const QString text = numberedLines(6);
+    m_form->RTB->SetText(text);
+    m_state->DocPath = QStringLiteral("libro.txt");
+    BookCommand(*m_form, BookItem::ManualPaging);
+    Form2 &book = shownBook();
+    QCOMPARE(m_state->PagingMode, int16_t(-1));
+    QVERIFY(book.RTBPROVV->isVisibleTo(&book));
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("Cliccare sul punto di termine pagina"));
+    QCOMPARE(book.RTBQ[0]->Text(), text);
+    // A click just before a line end: the page ends with the first character of the next line.
+    book.RTBPROVV->SetSelStart(34);
+    ManualPageClick(book);
+    QCOMPARE(m_state->PageEnd[1], 36);
+    QCOMPARE(book.Label2[1]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(book.RTBQ[1]->Text(), text.left(37));
+    QCOMPARE(book.RTBPROVV->Text(), text.mid(36));
+    book.RTBPROVV->SetSelStart(100);
+    ManualPageClick(book);
+    QCOMPARE(m_state->PageEnd[2], 136);
+    QVERIFY(book.RTBPROVV->isVisibleTo(&book)); // line ends are left: not yet done
+    book.RTBPROVV->SetSelStart(book.RTBPROVV->TextLength());
+    ManualPageClick(book);
+    QVERIFY(!book.RTBPROVV->isVisibleTo(&book));
+    QCOMPARE(m_state->PageCount, int16_t(3));
+    QCOMPARE(m_state->PageEnd[3], int32_t(text.size()));
+    QCOMPARE(book.Caption(), QStringLiteral("libro.txt (Pagine: 3)"));
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 1"));
+}
+
+void TestBookWindow::captionOfAFullTable()
+{
+    QCOMPARE(pagesCaption(QStringLiteral("a.txt"), 1), QStringLiteral("a.txt (Pagine: 1)"));
+    QCOMPARE(pagesCaption(QStringLiteral("a.txt"), 2000), QStringLiteral("a.txt (Pagine: 2000+)"));
+}
+
+QTEST_MAIN(TestBookWindow)
+#include "tst_bookwindow.moc"

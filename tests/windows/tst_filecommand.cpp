@@ -1,0 +1,513 @@
+#include "windows/form2.h"
+#include "windows/form1.h"
+#include "documents/filecommand.h"
+#include "editorfixture.h"
+#include "host/richtextbox.h"
+#include "scriptedhost.h"
+#include "smallfilesystem.h"
+#include "testfiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+#include <sys/stat.h>
+
+// The File menu as a user drives it, every dialog answered by the script.
+class TestFileCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void menuCaptionsAndShortcuts();
+    void openShowsTheElementiFrame();
+    void savingWithTheSidecarLeavesTheEditorAlone();
+    void richDocumentsKeepFormattingAndSidecar();
+    void failuresShowTheMessageAndLoseNothing();
+    void changedDocumentIsNotLeftUnasked();
+    void saveAsRtfAndSaveSelection();
+    void insertFile();
+    void clipboardCommands();
+    void binaryFileComesBackByteForByte();
+    void utf16FileComesBackByteForByte_data();
+    void utf16FileComesBackByteForByte();
+    void fullDiskKeepsTheOldFileAndTheEdits();
+    void whatIsNotAFileIsNeitherReadNorReplaced();
+    void busyPointerWhileOpening();
+    void libraryHandOver();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    void open(const QString &file);
+
+    QTemporaryDir m_dir;
+    ScriptedHost m_host;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestFileCommand::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QDir().mkpath(path(QStringLiteral("config")));
+    m_host.configDir = path(QStringLiteral("config/"));
+    writeTestSettings(m_host.configDir);
+}
+
+void TestFileCommand::init()
+{
+    const QString configDir = m_host.configDir;
+    m_host = ScriptedHost();
+    m_host.configDir = configDir;
+    m_state = std::make_unique<AppState>();
+    m_form = startEditor(*m_state, m_host);
+}
+
+void TestFileCommand::cleanup()
+{
+    m_form->RTB->document()->setModified(false);
+    m_form.reset();
+    QVERIFY(m_host.allAnswersUsed());
+}
+
+void TestFileCommand::open(const QString &file)
+{
+    m_host.queueFile(file);
+    FileCommand(*m_form, FileItem::Open);
+}
+
+void TestFileCommand::menuCaptionsAndShortcuts()
+{
+    const QStringList captions = {"Apri ...", "Salva", "Salva con nome ...", "Salva sel. con nome ...",
+                                  "Salva come RTF", "Nuovo testo", "Nuovo RTF"};
+    for (int i = 0; i < captions.size(); ++i)
+        QCOMPARE(m_form->Mnufile[i]->text(), captions[i]);
+    QCOMPARE(m_form->Mnufile[7]->text(), QStringLiteral("Apri Biblioteca"));
+    QCOMPARE(m_form->Mnufile[7]->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
+    QCOMPARE(m_form->Mnufile[9]->text(), QStringLiteral("Copia tutto  in appunti"));
+    QCOMPARE(m_form->Mnufile[9]->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    QCOMPARE(m_form->Mnufile[10]->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+    QVERIFY(m_form->Mnufile[12]->isSeparator());
+    QCOMPARE(m_form->Mnufile[13]->text(), QStringLiteral("Fine"));
+    const QList<QAction *> actions = m_form->NNfil->actions();
+    QVERIFY(actions.indexOf(m_form->Mnufile[13]) < actions.indexOf(m_form->Mnufile[15]));
+}
+
+void TestFileCommand::openShowsTheElementiFrame()
+{
+    const QString doc = path(QStringLiteral("Il mio, libro è.txt"));
+    writeFile(doc, "Titolo breve\nseconda riga\n");
+    open(doc);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Titolo breve\r\nseconda riga\r\n"));
+    QCOMPARE(m_state->DocPath, doc);
+    QCOMPARE(m_state->LibraryDir, m_dir.path() + u'/');
+    QCOMPARE(m_form->Mnufile[15]->data().toString(), doc);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral(" 28  L=") + doc);
+    QVERIFY(m_form->Framel->isVisible());
+    QCOMPARE(m_form->Framel->title(), doc);
+    // The CR before the first line feed belongs to the title, padded to 30.
+    QCOMPARE(m_form->Labelem[0]->text(), QStringLiteral("Titolo:Titolo breve\r") + QString(17, u' '));
+    QCOMPARE(m_form->Labelem[1]->text(), QStringLiteral("Lunghezza:  28"));
+    QCOMPARE(m_form->Labelem[2]->text(), QStringLiteral("Elementi Pagine mancanti"));
+    QCOMPARE(m_form->Labelem[3]->text(), QStringLiteral("Indice vuoto"));
+    QVERIFY(!m_form->NNrtf->isEnabled());
+    QVERIFY(m_form->NNtxt->isEnabled());
+    QTest::mouseClick(m_form->Framok[0], Qt::LeftButton);
+    QVERIFY(!m_form->Framel->isVisible());
+
+    // "Apri Libro" hides the frame too, and opens the document as a book.
+    m_form->Framel->show();
+    QTest::mouseClick(m_form->Framok[1], Qt::LeftButton);
+    QVERIFY(!m_form->Framel->isVisible());
+    QVERIFY(m_form->BookWindow);
+    QTRY_VERIFY(m_form->BookWindow->isVisible());
+    QTRY_VERIFY(m_state->PageCount > 0);
+    m_form->BookWindow->close();
+
+    // Cancelling the dialog changes nothing.
+    m_host.queueFile(std::nullopt);
+    FileCommand(*m_form, FileItem::Open);
+    QCOMPARE(m_state->DocPath, doc);
+}
+
+void TestFileCommand::savingWithTheSidecarLeavesTheEditorAlone()
+{
+    const QString doc = path(QStringLiteral("libro.txt"));
+    writeFile(doc, "Titolo\r\nHello world\r\n");
+    open(doc);
+    m_state->PageCount = 2;
+    m_state->PageEnd[1] = 10;
+    m_state->PageEnd[2] = 21;
+    m_state->LinesPerPage = 25;
+    m_state->BookFontSize = 9;
+    m_state->BookFontBold = -1;
+    m_state->IndexItem[1] = QStringLiteral("Inizio Pag 1");
+    m_state->IndexItem[2] = QStringLiteral("Fine Pag 2");
+    m_form->RTB->SetSelStart(3);
+    m_form->RTB->SetSelText(QStringLiteral("!"));
+    const QString before = m_form->RTB->Text();
+
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    FileCommand(*m_form, FileItem::Save); // a named document is saved without a dialog
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Vuoi salvare anche l' indice e gli elementi delle pagine?"));
+    QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Salvataggio Indice e pagine"));
+    QCOMPARE(readAll(doc), QByteArray("Tit!olo\r\nHello world\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 10 21 0 "
+                                      "\r\n* INDICE * \r\nInizio Pag 1\r\nFine Pag 2\r\n\r\n"));
+    QCOMPARE(m_form->RTB->Text(), before);
+    QVERIFY(!m_form->RTB->document()->isModified());
+    m_form->RTB->undo(); // the editor's history is the user's, not the save's
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Titolo\r\nHello world\r\n"));
+    m_form->RTB->redo();
+
+    FileCommand(*m_form, FileItem::NewText); // "Nuovo testo" clears the book state
+    QCOMPARE(m_state->PageCount, int16_t(0));
+    QVERIFY(m_state->IndexItem[1].isEmpty());
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Immettere qui il testo da creare "));
+
+    m_state->DocPath = doc;
+    FileCommand(*m_form, FileItem::OpenCurrent);
+    QCOMPARE(m_form->RTB->Text(), before);
+    QCOMPARE(m_state->PageCount, int16_t(2));
+    QCOMPARE(m_state->PageEnd[2], 21);
+    QCOMPARE(m_state->IndexItem[2], QStringLiteral("Fine Pag 2"));
+    QCOMPARE(m_form->Labelem[2]->text(), QStringLiteral("Pagine: 2"));
+    QCOMPARE(m_form->Labelem[3]->text(), QStringLiteral("Indice di 2 voci"));
+
+    // No: saved without the sidecar.
+    m_host.queueMsgBox(MsgAnswer::No);
+    FileCommand(*m_form, FileItem::Save);
+    QCOMPARE(readAll(doc), QByteArray("Tit!olo\r\nHello world\r\n"));
+}
+
+void TestFileCommand::richDocumentsKeepFormattingAndSidecar()
+{
+    FileCommand(*m_form, FileItem::NewRtf);
+    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.rtf"));
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Immettere qui il testo da creare "));
+    m_form->RTB->SetText(QStringLiteral("Titolo\r\ncorpo del testo\r\n"));
+    m_form->RTB->SetSelStart(0);
+    m_form->RTB->SetSelLength(6);
+    m_form->RTB->SetSelBold(true);
+    m_state->IndexItem[1] = QStringLiteral("Titolo Pag 1");
+
+    const QString doc = path(QStringLiteral("nuovo.rtf"));
+    m_host.queueFile(doc);
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    FileCommand(*m_form, FileItem::Save); // a new document asks for a name
+    QCOMPARE(m_host.dialogs()[m_host.dialogs().size() - 2].kind, QStringLiteral("ShowSave"));
+    QVERIFY(readAll(doc).startsWith("{\\rtf1"));
+    QVERIFY(!m_form->NNtxt->isEnabled());
+
+    FileCommand(*m_form, FileItem::NewText);
+    m_state->DocPath = doc;
+    FileCommand(*m_form, FileItem::OpenCurrent);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Titolo\r\ncorpo del testo\r\n"));
+    QCOMPARE(m_state->IndexItem[1], QStringLiteral("Titolo Pag 1"));
+    QCOMPARE(m_state->IsRtf, int16_t(-1));
+    m_form->RTB->SetSelStart(0);
+    m_form->RTB->SetSelLength(6);
+    QCOMPARE(m_form->RTB->SelBold(), std::optional<bool>(true));
+    m_form->RTB->undo(); // opening is one step: the sidecar never shows up alone
+    QVERIFY(!m_form->RTB->Text().contains(QStringLiteral("INDICE")));
+}
+
+void TestFileCommand::failuresShowTheMessageAndLoseNothing()
+{
+    const QString missing = path(QStringLiteral("sparito.txt"));
+    m_host.queueFile(missing);
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    FileCommand(*m_form, FileItem::Open);
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il file ") + missing + QStringLiteral(" non è un file valido di testo"));
+    QCOMPARE(m_form->windowTitle(), missing + QStringLiteral(" File non valido"));
+    QVERIFY(m_form->NNrtf->isEnabled() && m_form->NNtxt->isEnabled());
+
+    // A save that cannot be written (its folder has gone) keeps the old file and the editor.
+    QDir().mkpath(path(QStringLiteral("prima")));
+    const QString doc = path(QStringLiteral("prima/doc.txt"));
+    writeFile(doc, "vecchio\r\n");
+    open(doc);
+    m_form->RTB->SetText(QStringLiteral("nuovo"));
+    QVERIFY(QDir(m_dir.path()).rename(QStringLiteral("prima"), QStringLiteral("dopo")));
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    FileCommand(*m_form, FileItem::Save);
+    QCOMPARE(readAll(path(QStringLiteral("dopo/doc.txt"))), QByteArray("vecchio\r\n"));
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("nuovo"));
+    QVERIFY(m_form->RTB->document()->isModified());
+    QCOMPARE(m_form->windowTitle(), doc + QStringLiteral(" File non valido"));
+}
+
+void TestFileCommand::changedDocumentIsNotLeftUnasked()
+{
+    const QString doc = path(QStringLiteral("cambiato.txt"));
+    writeFile(doc, "originale\r\n");
+    open(doc);
+    m_form->RTB->SetSelStart(0);
+    m_form->RTB->SetSelText(QStringLiteral("molto "));
+    const QString prompt = QStringLiteral("Il testo ") + doc + QStringLiteral(" è stato modificato.\r\nVuoi salvarlo?");
+
+    m_host.queueMsgBox(MsgAnswer::Cancel);
+    FileCommand(*m_form, FileItem::NewText);
+    QCOMPARE(m_host.dialogs().last().prompt, prompt);
+    QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoCancel);
+    QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Paginor"));
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("molto originale\r\n"));
+
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    FileCommand(*m_form, FileItem::NewText); // saved, then the new text
+    QCOMPARE(readAll(doc), QByteArray("molto originale\r\n"));
+    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
+
+    // Yes on a new document whose save dialog is cancelled: nothing happens.
+    m_form->RTB->SetText(QStringLiteral("scritto"));
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    m_host.queueFile(std::nullopt);
+    FileCommand(*m_form, FileItem::NewRtf);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("scritto"));
+
+    // No: left as it is. Closing asks too.
+    m_host.queueMsgBox(MsgAnswer::No);
+    FileCommand(*m_form, FileItem::NewRtf);
+    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.rtf"));
+    m_form->RTB->SetText(QStringLiteral("ancora"));
+    m_host.queueMsgBox(MsgAnswer::Cancel);
+    QVERIFY(!m_form->close());
+    QVERIFY(m_form->isVisible());
+}
+
+void TestFileCommand::saveAsRtfAndSaveSelection()
+{
+    const QString doc = path(QStringLiteral("casa.txt"));
+    writeFile(doc, "Casa\r\ndolce casa\r\n");
+    open(doc);
+    const QString rtf = path(QStringLiteral("casa.rtf"));
+    m_host.queueFile(std::nullopt); // the copy is written before the dialog, which is cancelled
+    FileCommand(*m_form, FileItem::SaveAsRtf);
+    QVERIFY(readAll(rtf).startsWith("{\\rtf1"));
+    QCOMPARE(m_state->DocPath, rtf);
+    QCOMPARE(m_state->IsRtf, int16_t(-1));
+
+    const QString sel = path(QStringLiteral("selezione.txt"));
+    m_form->RTB->SetSelStart(6);
+    m_form->RTB->SetSelLength(5);
+    m_host.queueFile(sel);
+    FileCommand(*m_form, FileItem::SaveSelection);
+    QCOMPARE(readAll(sel), QByteArray("dolce\r\n"));
+    QCOMPARE(m_form->RTB->SelLength(), 0);
+    QCOMPARE(m_state->DocPath, rtf);
+}
+
+void TestFileCommand::insertFile()
+{
+    FileCommand(*m_form, FileItem::NewText);
+    m_form->RTB->SetText(QStringLiteral("[]"));
+    const QString txt = path(QStringLiteral("pezzo.txt"));
+    writeFile(txt, "testo\n");
+    m_form->RTB->SetSelStart(1);
+    m_host.queueFile(txt);
+    FileCommand(*m_form, FileItem::InsertFile);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("[testo\r\n]"));
+
+    const QString rtf = path(QStringLiteral("NOTE.RTF"));
+    writeFile(rtf, "{\\rtf1\\ansi {\\b grassetto}}");
+    m_form->RTB->SetSelStart(1);
+    m_host.queueFile(rtf);
+    FileCommand(*m_form, FileItem::InsertFile);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("[grassettotesto\r\n]"));
+    m_form->RTB->SetSelStart(1);
+    m_form->RTB->SetSelLength(9);
+    QCOMPARE(m_form->RTB->SelBold(), std::optional<bool>(true));
+    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
+
+    // An inserted document's book sidecar is not text, and its book state is not this one's.
+    m_form->RTB->SetText(QStringLiteral("<>"));
+    const QString withSidecar = path(QStringLiteral("capitolo.txt"));
+    writeFile(withSidecar, "Capitolo\r\ntesto\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 10 0 "
+                           "\r\n* INDICE * \r\nCapitolo Pag 1\r\n\r\n");
+    m_form->RTB->SetSelStart(1);
+    m_host.queueFile(withSidecar);
+    FileCommand(*m_form, FileItem::InsertFile);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("<Capitolo\r\ntesto\r\n>"));
+    QCOMPARE(m_state->PageCount, int16_t(0));
+    QVERIFY(m_state->IndexItem[1].isEmpty());
+}
+
+void TestFileCommand::clipboardCommands()
+{
+    FileCommand(*m_form, FileItem::NewText);
+    m_form->RTB->SetText(QStringLiteral("uno due tre"));
+    m_form->RTB->SetSelStart(4);
+    m_form->RTB->SetSelLength(3);
+    FileCommand(*m_form, FileItem::CopySelection);
+    QCOMPARE(m_host.clipboard, QStringLiteral("due"));
+    QCOMPARE(m_form->RTB->SelLength(), 0);
+
+    // Right after a Ctrl key in the editor the command leaves the clipboard alone, once.
+    m_host.clipboard = QStringLiteral("X");
+    m_state->LastShift = 2;
+    m_form->RTB->SetSelStart(0);
+    FileCommand(*m_form, FileItem::Paste);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("uno due tre"));
+    QCOMPARE(m_state->LastShift, int16_t(0));
+    m_form->RTB->SetSelStart(4);
+    m_form->RTB->SetSelLength(3);
+    FileCommand(*m_form, FileItem::Paste); // goes in before the selected characters, which stay
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("uno Xdue tre"));
+
+    FileCommand(*m_form, FileItem::CopyAll);
+    QCOMPARE(m_host.clipboard, QStringLiteral("uno Xdue tre"));
+    QCOMPARE(m_form->Ricamb->Text(), QStringLiteral("uno Xdue tre"));
+
+    m_host.queueMsgBox(MsgAnswer::No);
+    FileCommand(*m_form, FileItem::NewRtf); // a rich document travels as RTF source
+    m_form->RTB->selectAll();
+    FileCommand(*m_form, FileItem::CopySelection);
+    QVERIFY(m_host.clipboard.startsWith(QStringLiteral("{\\rtf1")));
+}
+
+void TestFileCommand::binaryFileComesBackByteForByte()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes.append(static_cast<char>((i * 7919) % 256));
+    bytes.replace('\r', 'r').replace('\n', 'n');
+    bytes.insert(100, "\r\n");
+    const QString doc = path(QStringLiteral("dati.bin"));
+    writeFile(doc, bytes);
+    open(doc);
+    QCOMPARE(m_form->RTB->TextLength(), bytes.size());
+    m_form->RTB->SetSelStart(0);
+    m_form->RTB->SetSelText(QStringLiteral("x"));
+    m_form->RTB->undo();
+    FileCommand(*m_form, FileItem::Save);
+    QCOMPARE(readAll(doc), bytes);
+}
+
+void TestFileCommand::utf16FileComesBackByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString text = QString::fromUtf8("Città\r\nè \U0001F600\r\n");
+    const auto encode = [](const QString &t, bool bigEndian) {
+        QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (QChar c : t) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+        }
+        return out;
+    };
+    QTest::newRow("little endian, CR LF") << encode(text, false) << text;
+    QTest::newRow("big endian, CR LF") << encode(text, true) << text;
+    QTest::newRow("little endian, LF")
+        << encode(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), false)
+        << text;
+}
+
+void TestFileCommand::utf16FileComesBackByteForByte()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const QString doc = path(QStringLiteral("unicode.txt"));
+    writeFile(doc, bytes);
+    open(doc);
+    QCOMPARE(m_form->RTB->Text(), text);
+    FileCommand(*m_form, FileItem::Save);
+    QCOMPARE(readAll(doc), bytes);
+
+    // Changed, it stays UTF-16 of the same order.
+    m_form->RTB->SetSelStart(0);
+    m_form->RTB->SetSelText(QStringLiteral("X"));
+    FileCommand(*m_form, FileItem::Save);
+    const QByteArray saved = readAll(doc);
+    QCOMPARE(saved.left(2), bytes.left(2));
+    QCOMPARE(saved.size(), bytes.size() + 2);
+}
+
+void TestFileCommand::fullDiskKeepsTheOldFileAndTheEdits()
+{
+    SmallFilesystem fs;
+    if (!fs.mounted())
+        QSKIP(qPrintable(fs.why()));
+    const QString doc = fs.filePath(QStringLiteral("breve.txt"));
+    writeFile(doc, "prima riga\r\nseconda\r\n");
+    open(doc);
+    fs.fill();
+    m_form->RTB->SetSelStart(0);
+    m_form->RTB->SetSelText(QStringLiteral("nuova "));
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    FileCommand(*m_form, FileItem::Save);
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il file ") + doc + QStringLiteral(" non è un file valido di testo"));
+    QCOMPARE(readAll(doc), QByteArray("prima riga\r\nseconda\r\n"));
+    QVERIFY(m_form->RTB->document()->isModified());
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("nuova prima riga\r\nseconda\r\n"));
+}
+
+void TestFileCommand::whatIsNotAFileIsNeitherReadNorReplaced()
+{
+    const QString fifo = path(QStringLiteral("coda.txt"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    // Opened, a FIFO with no writer would keep the editor waiting for ever.
+    m_host.queueFile(fifo);
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    FileCommand(*m_form, FileItem::Open);
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il file ") + fifo + QStringLiteral(" non è un file valido di testo"));
+
+    m_form->RTB->SetText(QStringLiteral("testo"));
+    m_host.queueFile(fifo);
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    FileCommand(*m_form, FileItem::SaveAs);
+    QVERIFY(m_host.dialogs().last().prompt.startsWith(QStringLiteral("Impossibile salvare su ") +
+                                                      fifo));
+    QCOMPARE(m_form->windowTitle(), fifo + QStringLiteral(" File non valido"));
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    QVERIFY(m_form->RTB->document()->isModified());
+}
+
+void TestFileCommand::busyPointerWhileOpening()
+{
+    const QString doc = path(QStringLiteral("lungo.txt"));
+    writeFile(doc, "Titolo\r\ntesto\r\n");
+    QList<MousePointer> pointers;
+    const auto connection = connect(m_form->RTB->document(), &QTextDocument::contentsChange, this,
+                                    [&] { pointers << m_host.pointer; });
+    open(doc);
+    disconnect(connection);
+    QVERIFY(!pointers.isEmpty());
+    QVERIFY(std::all_of(pointers.begin(), pointers.end(), [](MousePointer p) { return p == MousePointer::Hourglass; }));
+    QCOMPARE(m_host.pointer, MousePointer::Default);
+}
+
+void TestFileCommand::libraryHandOver()
+{
+    FileCommand(*m_form, FileItem::OpenLibrary);
+    QWidget *library = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        library = (w->isVisible() && w->windowTitle() == QStringLiteral("Libri in Biblioteca")) ? w : library;
+    QVERIFY(library);
+    library->close();
+
+    const QString doc = path(QStringLiteral("scaffale.txt"));
+    writeFile(doc, "dallo scaffale\r\n");
+    m_state->LibraryChoice = doc;
+    m_form->RTB->clearFocus();
+    m_form->activateWindow();
+    m_form->RTB->setFocus();
+    QTRY_COMPARE(m_state->DocPath, doc);
+    QVERIFY(m_state->LibraryChoice.isEmpty());
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("dallo scaffale\r\n"));
+}
+
+QTEST_MAIN(TestFileCommand)
+#include "tst_filecommand.moc"

@@ -1,0 +1,354 @@
+#include "windows/form1.h"
+#include "editing/statusline.h"
+#include "documents/filecommand.h"
+#include "editing/editcommand.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+#include "editorfixture.h"
+#include "scriptedhost.h"
+#include "testfiles.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+// The editor window's layout, status line and Vai_a menu.
+class TestForm1 : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void statusTexts();
+    void editorWidthFollowsTheWindow();
+    void minimizedWindowKeepsItsLayout();
+    void shortTextKeepsTheLineCount();
+    void leftClickShowsTheCaretLine();
+    void otherButtonsDoNothing();
+    void eolModeBannerAndStatusClick();
+    void readingButtonsAndBoxes();
+    void vaiAMenu();
+    void bookmarks();
+    void bigTextShowsBeforeItsLinesAreCounted();
+    void undoStaysInTheDocumentShown();
+    void doubleClickInEolModeIsOneClick();
+    void editMenuItems();
+
+private:
+    // Resizes the window so that its outer width (borders included) is outerPixels.
+    void resizeOuter(int outerPixels, int height)
+    {
+        m_form->resize(outerPixels - (m_form->frameGeometry().width() - m_form->width()), height);
+    }
+
+    QTemporaryDir m_dir;
+    ScriptedHost m_host;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestForm1::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_host.configDir = m_dir.path() + u'/';
+    writeTestSettings(m_host.configDir);
+}
+
+void TestForm1::init()
+{
+    m_state = std::make_unique<AppState>();
+    m_form = startEditor(*m_state, m_host);
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestForm1::cleanup()
+{
+    m_form.reset();
+    QVERIFY(m_host.allAnswersUsed());
+}
+
+void TestForm1::statusTexts()
+{
+    QCOMPARE(caretStatusText(2, 120, 56), QStringLiteral("Il cursore si trova a riga: 3 di 120 righe e su car 57"));
+    QCOMPARE(readingStatusText(4, 7, 120), QStringLiteral(" Lettura da riga 5 a riga7 di 120 righe"));
+    QCOMPARE(editorCaption(32, QStringLiteral("Nuovo testo.txt")), QStringLiteral(" 32  L=Nuovo testo.txt"));
+}
+
+void TestForm1::editorWidthFollowsTheWindow()
+{
+    resizeOuter(400, 300); // 6000 twips wide at 96 dpi
+    QTRY_COMPARE(m_form->RTB->Width(), 5828.0);
+    QCOMPARE(m_form->RTB->RightMargin(), 5828.0 * 0.9);
+    const double inner = m_form->innerHeightTwips();
+    QCOMPARE(m_form->RTB->Height(), inner - 120 - 220);
+    QCOMPARE(host::geometryTwips(m_form->Label1).width, 5828.0);
+    // Laying out twice gives the same result.
+    m_form->LayoutEditor();
+    QCOMPARE(m_form->RTB->Height(), inner - 120 - 220);
+}
+
+void TestForm1::minimizedWindowKeepsItsLayout()
+{
+    resizeOuter(400, 300);
+    QTRY_COMPARE(m_form->RTB->Width(), 5828.0);
+    m_form->showMinimized();
+    m_form->resize(600, 300);
+    m_form->LayoutEditor();
+    if (m_form->isMinimized())
+        QCOMPARE(m_form->RTB->Width(), 5828.0);
+    m_form->showNormal();
+    resizeOuter(600, 300);
+    QTRY_COMPARE(m_form->RTB->Width(), 600 * 15.0 - 172);
+}
+
+void TestForm1::shortTextKeepsTheLineCount()
+{
+    m_form->RTB->SetText(QString(40, u'x'));
+    m_form->LayoutEditor();
+    QCOMPARE(m_state->LineCount, int16_t(0));
+    QString lines;
+    for (int i = 0; i < 30; ++i)
+        lines += QStringLiteral("riga\r\n");
+    m_form->RTB->SetText(lines + QStringLiteral("ultima"));
+    m_form->LayoutEditor();
+    QCOMPARE(m_state->LineCount, int16_t(30));
+    m_form->RTB->SetText(QStringLiteral("corto"));
+    m_form->LayoutEditor();
+    QCOMPARE(m_state->LineCount, int16_t(30));
+}
+
+void TestForm1::leftClickShowsTheCaretLine()
+{
+    m_form->RTB->SetText(QStringLiteral("uno\r\ndue\r\ntre"));
+    m_form->LayoutEditor();
+    QTest::mouseClick(m_form->RTB->viewport(), Qt::LeftButton, {}, QPoint(1, 2));
+    QCOMPARE(m_state->LastButton, int16_t(1));
+    QCOMPARE(m_form->Label1->text(),
+             QStringLiteral("Il cursore si trova a riga: 1 di %1 righe e su car 1").arg(m_state->LineCount));
+    QCOMPARE(m_state->ReadLine, 0);
+
+    m_form->RTB->SetSelStart(6);
+    m_form->EditorClick();
+    QCOMPARE(m_form->Label1->text(),
+             QStringLiteral("Il cursore si trova a riga: 2 di %1 righe e su car 7").arg(m_state->LineCount));
+    QCOMPARE(m_state->ReadLine, 1);
+}
+
+void TestForm1::otherButtonsDoNothing()
+{
+    m_form->Label1->setText(QStringLiteral("prima"));
+    for (int16_t button : {int16_t(0), int16_t(4)}) {
+        m_state->LastButton = button;
+        m_form->EditorClick();
+        QCOMPARE(m_form->Label1->text(), QStringLiteral("prima"));
+    }
+}
+
+void TestForm1::eolModeBannerAndStatusClick()
+{
+    m_state->EolClickMode = 1;
+    m_form->Label1->setText(QStringLiteral("banner"));
+    m_form->LayoutEditor();
+    // Only a left click puts its line end.
+    const QString before = m_form->RTB->Text();
+    m_state->LastButton = 2;
+    m_form->EditorClick();
+    QCOMPARE(m_form->RTB->Text(), before);
+    m_state->LastButton = 1;
+    m_form->EditorClick();
+    QCOMPARE(m_form->RTB->Text().size(), before.size() + 2);
+    QCOMPARE(m_form->Label1->text(), QStringLiteral("banner"));
+
+    QTest::mouseClick(m_form->Label1, Qt::LeftButton);
+    QCOMPARE(m_state->EolClickMode, int16_t(0));
+    QCOMPARE(m_form->Label1->text(), QStringLiteral("Terminata Procedura EOL"));
+    QCOMPARE(m_form->Label1->palette().color(QPalette::Window), QColor(192, 192, 192));
+
+    m_form->Label1->setText(QStringLiteral("altro"));
+    QTest::mouseClick(m_form->Label1, Qt::LeftButton);
+    QCOMPARE(m_form->Label1->text(), QStringLiteral("altro"));
+}
+
+void TestForm1::readingButtonsAndBoxes()
+{
+    m_form->resize(400, 300);
+    for (QToolButton *b : m_form->Botlett)
+        b->show();
+    m_state->ReadActive = 1;
+    host::setLeftTwips(m_form->Botlett[2], 2460);
+    m_form->RTBLETT->show();
+    m_form->LayoutEditor();
+    const auto label = host::geometryTwips(m_form->Label1);
+    QCOMPARE(host::geometryTwips(m_form->Botlett[0]).left, label.left + label.width - 240);
+    QCOMPARE(host::geometryTwips(m_form->Botlett[1]).left, label.left + label.width - 480);
+    QCOMPARE(host::geometryTwips(m_form->Botlett[2]).left, 2460.0); // not placed while reading
+    QVERIFY(m_form->Label1->text().startsWith(QStringLiteral(" Lettura da riga 1 a riga")));
+
+    // The reading box takes the lower half of the editor's place.
+    const double full = m_form->innerHeightTwips() - 120 - 220;
+    QCOMPARE(m_form->RTBLETT->Height(), full / 2);
+    QCOMPARE(m_form->RTB->Height(), full - full / 2);
+    QCOMPARE(m_form->RTBLETT->Top(), m_form->RTB->Top() + m_form->RTB->Height());
+    QCOMPARE(m_form->RTBLETT->RightMargin(), 0.9 * m_form->RTBLETT->Width());
+
+    m_form->RTBLETT->hide();
+    m_form->Label3->show();
+    m_form->LayoutEditor();
+    QCOMPARE(m_form->RTB->Height(), full - 250 - 100);
+    QCOMPARE(host::geometryTwips(m_form->Label3).top, m_form->RTB->Top() + m_form->RTB->Height() + 50);
+}
+
+void TestForm1::vaiAMenu()
+{
+    m_form->RTB->SetText(QStringLiteral("0123456789abcdefghij"));
+    m_form->RTB->SetSelStart(5);
+    m_state->LastButton = 1;
+    m_form->Mnubot->trigger();
+    QCOMPARE(m_form->RTB->SelStart(), 10);
+    QCOMPARE(m_form->RTB->SelLength(), 0);
+    QVERIFY(m_form->Label1->text().endsWith(QStringLiteral("e su car 11")));
+    m_form->Mnutop->trigger();
+    QCOMPARE(m_form->RTB->SelStart(), 0);
+    QVERIFY(m_form->Label1->text().endsWith(QStringLiteral("e su car 1")));
+
+    m_form->RTB->SetText(QStringLiteral("12345678"));
+    m_form->RTB->SetSelStart(4);
+    m_form->Mnubot->trigger();
+    QCOMPARE(m_form->RTB->SelStart(), 0);
+
+    QCOMPARE(m_form->Mnuslib[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    QCOMPARE(m_form->Mnuslib[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+}
+
+void TestForm1::bookmarks()
+{
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("riga numero %1\r\n").arg(i);
+    m_form->RTB->SetText(text);
+    m_form->Mnuslib[1]->trigger(); // no bookmark yet: the start
+    QCOMPARE(m_form->RTB->SelStart(), 0);
+    m_form->RTB->SetSelStart(321);
+    m_form->Mnuslib[0]->trigger();
+    QCOMPARE(m_state->BookmarkPos, 321);
+    m_form->RTB->SetSelStart(5);
+    m_form->Mnuslib[1]->trigger();
+    QCOMPARE(m_form->RTB->SelStart(), 321);
+    QCOMPARE(m_state->BookmarkPos, 321);
+
+    m_state->BookmarkPos = 1000000; // beyond the end: clamped, but the bookmark keeps its value
+    m_form->Mnuslib[1]->trigger();
+    QCOMPARE(m_form->RTB->SelStart(), m_form->RTB->TextLength() - 2);
+    QCOMPARE(m_state->BookmarkPos, 1000000);
+}
+
+void TestForm1::bigTextShowsBeforeItsLinesAreCounted()
+{
+    QString lines;
+    for (int i = 0; i < 40000; ++i)
+        lines += QStringLiteral("riga %1 di un testo lungo\r\n").arg(i);
+    QSignalSpy counted(m_form->RTB, &RichTextBox::LinesCounted);
+    m_form->RTB->SetText(lines);
+    m_form->LayoutEditor();
+    QCOMPARE(m_state->LineCount, int16_t(0)); // not counted yet: the text is shown first
+    QVERIFY(counted.wait());
+    // The count stops at the largest the status line shows, and the status line shows it.
+    QCOMPARE(m_state->LineCount, int16_t(32767));
+    QCOMPARE(m_form->Label1->text(),
+             QStringLiteral("Il cursore si trova a riga: 1 di 32767 righe e su car 1"));
+}
+
+void TestForm1::undoStaysInTheDocumentShown()
+{
+    // Right after start-up the prompt text is the document: nothing to undo.
+    const QString prompt = m_form->RTB->Text();
+    QTest::keyClick(m_form->RTB, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_form->RTB->Text(), prompt);
+
+    const QString a = m_dir.filePath(QStringLiteral("a.txt"));
+    const QString b = m_dir.filePath(QStringLiteral("b.txt"));
+    writeFile(a, "testo del primo documento");
+    writeFile(b, "testo del secondo");
+    for (const QString &path : {a, b}) {
+        m_host.queueFile(path);
+        FileCommand(*m_form, FileItem::Open);
+    }
+    QTest::keyClick(m_form->RTB, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("testo del secondo"));
+    QVERIFY(!m_form->RTB->document()->isModified());
+
+    // The user's own edits are undone as before, back to the document as it was opened.
+    m_form->RTB->SetSelStart(5);
+    QTest::keyClicks(m_form->RTB, QStringLiteral("xy"));
+    QTest::keyClick(m_form->RTB, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(m_form->RTB, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("testo del secondo"));
+
+    FileCommand(*m_form, FileItem::NewText); // "Nuovo testo"
+    const QString fresh = m_form->RTB->Text();
+    QTest::keyClick(m_form->RTB, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_form->RTB->Text(), fresh);
+}
+
+void TestForm1::doubleClickInEolModeIsOneClick()
+{
+    const QString text = QStringLiteral("una parola lunga nel testo");
+    m_form->RTB->SetText(text);
+    EditCommand(*m_form, static_cast<EditItem>(15)); // "Mette EOL a Click"
+    QWidget *view = m_form->RTB->viewport();
+    const QPoint at = m_form->RTB->cursorRect(m_form->RTB->textCursor()).center() + QPoint(80, 0);
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &dbl);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    // One line end, and every letter still there.
+    const QString now = m_form->RTB->Text();
+    QCOMPARE(now.count(QStringLiteral("\r\n")), 1);
+    QCOMPARE(QString(now).remove(QStringLiteral("\r\n")), text);
+    QCOMPARE(m_form->RTB->SelLength(), 0);
+}
+
+void TestForm1::editMenuItems()
+{
+    const QList<QAction *> items = m_form->NNedt->actions();
+    QCOMPARE(items.size(), 18);
+    const QStringList captions{"Toglie gli EOL",
+                               "Toglie o trasforma i mark <..>",
+                               "Toglie gli LF e CR",
+                               "Mette EOL dopo  .....",
+                               "Toglie  spazi eccedenti",
+                               "Aggiunge spazi a capo",
+                               "Toglie spazi a capo",
+                               "Raddoppia gli EOL  ",
+                               "Toglie EOL multipli",
+                               "Tutto Maiuscolo",
+                               "Tutto Minuscolo",
+                               "Maiuscola a capoverso",
+                               "Numera Versi",
+                               "Trasforma accentate",
+                               "",
+                               "Mette EOL a Click",
+                               "Toglie EOL a Click",
+                               "Appone FF  "};
+    for (int i = 0; i < 18; ++i)
+        QCOMPARE(items[i]->text(), captions[i]);
+    QVERIFY(items[14]->isSeparator());
+    QCOMPARE(items[17]->shortcut(), QKeySequence(Qt::Key_F2));
+
+    // Chosen from the menu, an item runs on the editor.
+    m_form->RTB->SetText(QStringLiteral("a  b"));
+    m_form->RTB->SetSelStart(0);
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    items[4]->trigger();
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("a b"));
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

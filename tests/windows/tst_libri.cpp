@@ -1,0 +1,332 @@
+#include "windows/form1.h"
+#include "windows/libri.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+#include "editorfixture.h"
+#include "scriptedhost.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The library window on the offscreen platform: the shelf filter, its freezing and colours, the
+// folder and drive lists, and the hand-over of the chosen file.
+class TestLibri : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void opensOnTheLibraryFolder();
+    void pointerFiltersByShelf_data();
+    void pointerFiltersByShelf();
+    void clickFreezesAndReleasesTheFilter();
+    void activationShowsTheLibraryAgain();
+    void folderAndDriveLists();
+    void choosingAFileHandsItOver_data();
+    void choosingAFileHandsItOver();
+    void enterWithoutSelectionDoesNothing();
+    void oneWindowAtATime();
+
+private:
+    // A pointer move over the picture with no button held, at x, y twips.
+    void moveOverShelf(double x, double y);
+    void clickShelf();
+    void selectFile(const QString &name);
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_library;
+    QString m_folder; // the library folder, without a final "/"
+    ScriptedHost m_host;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<Form1> m_form;
+    QPointer<Libri> m_libri;
+};
+
+namespace {
+
+const QStringList kDocuments = {"1999.txt",  "7nani.rtf", "arco.RTF",  "Arte.txt",
+                                "Bosco.txt", "casa.TXT",  "ombra.rtf", "Zeta.txt"};
+const QStringList kOthers = {"2001", "LEGGIMI", "note.doc"};
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+const QColor kWhite(255, 255, 255);
+const QColor kDarkGrey(128, 128, 128);
+
+void writeFile(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Titolo\r\nTesto del libro.\r\n");
+}
+
+QPoint pixels(double x, double y)
+{
+    return {host::twipsToPixels(x), host::twipsToPixels(y)};
+}
+
+} // namespace
+
+void TestLibri::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_host.configDir = m_config.path() + u'/';
+    writeTestSettings(m_host.configDir);
+
+    m_folder = QDir(m_library.path()).canonicalPath();
+    for (const QString &name : kDocuments + kOthers)
+        writeFile(m_folder + u'/' + name);
+    writeFile(m_folder + QStringLiteral("/.nascosto.txt"));
+    QVERIFY(QDir(m_folder).mkpath(QStringLiteral("Sotto")));
+    QVERIFY(QDir(m_folder).mkpath(QStringLiteral(".cartella")));
+    writeFile(m_folder + QStringLiteral("/Sotto/Olmo.txt"));
+}
+
+void TestLibri::init()
+{
+    m_state = std::make_unique<AppState>();
+    m_form = startEditor(*m_state, m_host);
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    // The About window of the start-up would otherwise take the activation away from Libri.
+    if (Form3 *about = m_form->aboutWindow())
+        about->accept();
+    QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
+
+    m_state->LibraryDir = m_folder + u'/';
+    m_form->ShowLibrary();
+    m_libri = m_form->findChild<Libri *>();
+    QVERIFY(m_libri);
+    // Waiting on the window system would not do: it counts the editor's own window as active.
+    QTRY_COMPARE(QApplication::activeWindow(), m_libri.data());
+}
+
+void TestLibri::cleanup()
+{
+    m_form.reset();
+    QVERIFY(!m_libri); // the editor takes its library window with it
+    QVERIFY(m_host.allAnswersUsed());
+}
+
+void TestLibri::moveOverShelf(double x, double y)
+{
+    const QPoint at = pixels(x, y);
+    QMouseEvent move(QEvent::MouseMove, at, m_libri->Image1->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_libri->Image1, &move);
+}
+
+void TestLibri::clickShelf()
+{
+    QTest::mouseClick(m_libri->Image1, Qt::LeftButton, {}, pixels(2000, 1000));
+}
+
+void TestLibri::selectFile(const QString &name)
+{
+    const auto found = m_libri->File1->findItems(name, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    QTest::mouseClick(m_libri->File1->viewport(), Qt::LeftButton, {},
+                      m_libri->File1->visualItemRect(found.first()).center());
+    QCOMPARE(m_libri->File1->FileName(), name);
+}
+
+void TestLibri::opensOnTheLibraryFolder()
+{
+    QCOMPARE(m_libri->windowTitle(), QStringLiteral("Libri in Biblioteca"));
+    QCOMPARE(m_libri->pos(), m_form->pos());
+    QCOMPARE(m_libri->Image1->size(), QSize(host::twipsToPixels(4512), host::twipsToPixels(2940)));
+    QCOMPARE(m_libri->Image1->cursor().shape(), Qt::BitmapCursor);
+    QVERIFY(
+        !(m_libri->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+    QCOMPARE(m_libri->Dir1->Path(), m_folder);
+    QCOMPARE(m_libri->File1->Path(), m_folder);
+    QCOMPARE(m_libri->File1->Pattern(), QStringLiteral("*.txt;*.rtf"));
+    // Documents only, in any case, hidden files left out, sorted without regard to case.
+    QCOMPARE(m_libri->File1->names(), kDocuments);
+    QCOMPARE(m_libri->File1->palette().color(QPalette::Text), kBlack);
+    QVERIFY(m_state->LibraryChoice.isEmpty());
+}
+
+void TestLibri::pointerFiltersByShelf_data()
+{
+    QTest::addColumn<QPointF>("from"); // a first move, (0, 0) for none
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QColor>("background");
+
+    const QPointF none(0, 0);
+    const QPointF a(500, 1000), b(700, 1000), o(500, 2000), q(1035, 2000);
+    const QPointF equals(3700, 2000), numberSign(3900, 2000), offBooks(300, 1000);
+    QTest::newRow("A") << none << a << QStringList{"arco.RTF", "Arte.txt"} << kWhite;
+    QTest::newRow("B") << none << b << QStringList{"Bosco.txt"} << kWhite;
+    QTest::newRow("O on the lower shelf") << none << o << QStringList{"ombra.rtf"} << kWhite;
+    QTest::newRow("equals sign: all files")
+        << none << equals
+        << QStringList{"1999.txt", "2001",    "7nani.rtf", "arco.RTF",  "Arte.txt", "Bosco.txt",
+                       "casa.TXT", "LEGGIMI", "note.doc",  "ombra.rtf", "Zeta.txt"}
+        << kWhite;
+    QTest::newRow("number sign: any digit, any extension")
+        << none << numberSign << QStringList{"1999.txt", "2001", "7nani.rtf"} << kWhite;
+    QTest::newRow("letter without files") << none << q << QStringList{} << kDarkGrey;
+    QTest::newRow("next letter with files")
+        << q << a << QStringList{"arco.RTF", "Arte.txt"} << kWhite;
+    QTest::newRow("off the books keeps the pattern")
+        << a << offBooks << QStringList{"arco.RTF", "Arte.txt"} << kWhite;
+    QTest::newRow("off the books, empty list") << q << offBooks << QStringList{} << kDarkGrey;
+    QTest::newRow("above the books: no filter")
+        << none << QPointF(500, 100) << kDocuments << kWhite;
+    QTest::newRow("down from above into the same column")
+        << QPointF(3900, 100) << QPointF(3900, 1000) << kDocuments << kWhite;
+}
+
+void TestLibri::pointerFiltersByShelf()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(QStringList, names);
+    QFETCH(QColor, background);
+    if (!from.isNull())
+        moveOverShelf(from.x(), from.y());
+    moveOverShelf(to.x(), to.y());
+    QCOMPARE(m_libri->File1->names(), names);
+    QCOMPARE(m_libri->File1->palette().color(QPalette::Base), background);
+}
+
+void TestLibri::clickFreezesAndReleasesTheFilter()
+{
+    const QStringList aFiles{"arco.RTF", "Arte.txt"};
+    moveOverShelf(500, 1000);
+    QCOMPARE(m_libri->File1->names(), aFiles);
+
+    clickShelf();
+    QCOMPARE(m_libri->FilterLocked, int16_t(-1));
+    QCOMPARE(m_libri->File1->palette().color(QPalette::Text), kRed);
+    moveOverShelf(700, 1000);
+    moveOverShelf(3700, 2000);
+    QCOMPARE(m_libri->File1->names(), aFiles);
+
+    clickShelf();
+    QCOMPARE(m_libri->FilterLocked, int16_t(0));
+    QCOMPARE(m_libri->File1->palette().color(QPalette::Text), kBlack);
+    moveOverShelf(700, 1000);
+    QCOMPARE(m_libri->File1->names(), QStringList{"Bosco.txt"});
+}
+
+void TestLibri::activationShowsTheLibraryAgain()
+{
+    QVERIFY(m_libri->Dir1->SetPath(m_folder + QStringLiteral("/Sotto")));
+    moveOverShelf(500, 2000);
+    QCOMPARE(m_libri->File1->names(), QStringList{"Olmo.txt"});
+    clickShelf();
+    m_libri->move(m_form->pos() + QPoint(150, 80));
+
+    m_form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
+    m_libri->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_libri.data());
+
+    QCOMPARE(m_libri->pos(), m_form->pos());
+    QCOMPARE(m_libri->Dir1->Path(), m_folder);
+    QCOMPARE(m_libri->File1->names(), kDocuments);
+    // The filter follows the pointer again, but the names stay red until the next click.
+    QCOMPARE(m_libri->FilterLocked, int16_t(0));
+    QCOMPARE(m_libri->File1->palette().color(QPalette::Text), kRed);
+    moveOverShelf(700, 1000);
+    QCOMPARE(m_libri->File1->names(), QStringList{"Bosco.txt"});
+    clickShelf();
+    QCOMPARE(m_libri->FilterLocked, int16_t(-1));
+    QCOMPARE(m_state->LibraryDir, m_folder + u'/'); // read, never written
+}
+
+void TestLibri::folderAndDriveLists()
+{
+    FolderList *dir = m_libri->Dir1;
+    QCOMPARE(dir->entryPath(0), QStringLiteral("/"));
+    QCOMPARE(dir->entryPath(dir->currentRow()), m_folder);
+    // Below the current folder its subfolders, hidden ones left out.
+    QStringList below;
+    for (int row = dir->currentRow() + 1; row < dir->count(); ++row)
+        below.append(dir->entryPath(row));
+    QCOMPARE(below, QStringList{m_folder + QStringLiteral("/Sotto")});
+
+    // A real double click: a click, then the second press that the system reports as double.
+    const QPoint sotto = dir->visualItemRect(dir->item(dir->count() - 1)).center();
+    QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, sotto);
+    QTest::mouseDClick(dir->viewport(), Qt::LeftButton, {}, sotto);
+    QCOMPARE(dir->Path(), m_folder + QStringLiteral("/Sotto"));
+    QCOMPARE(m_libri->File1->names(), QStringList{"Olmo.txt"});
+    QCOMPARE(m_libri->File1->Pattern(), QStringLiteral("*.txt;*.rtf"));
+
+    // Back up one level with the keyboard.
+    dir->setCurrentRow(dir->currentRow() - 1);
+    QTest::keyClick(dir, Qt::Key_Return);
+    QCOMPARE(dir->Path(), m_folder);
+    QCOMPARE(m_libri->File1->names(), kDocuments);
+
+    // A drive shows its root folder with all its files.
+    QCOMPARE(m_libri->Drive1->drives().value(0), QStringLiteral("/"));
+    moveOverShelf(500, 1000);
+    emit m_libri->Drive1->activated(0);
+    QCOMPARE(dir->Path(), QStringLiteral("/"));
+    QCOMPARE(m_libri->File1->Path(), QStringLiteral("/"));
+    QCOMPARE(m_libri->File1->Pattern(), QStringLiteral("*.*"));
+}
+
+void TestLibri::choosingAFileHandsItOver_data()
+{
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("double click") << false;
+    QTest::newRow("Enter") << true;
+}
+
+void TestLibri::choosingAFileHandsItOver()
+{
+    QFETCH(bool, byEnter);
+    const QString chosen = m_folder + QStringLiteral("/casa.TXT");
+    selectFile(QStringLiteral("casa.TXT"));
+    if (byEnter) {
+        QTest::keyClick(m_libri->File1, Qt::Key_Return);
+    } else {
+        const auto item = m_libri->File1->findItems(QStringLiteral("casa.TXT"), Qt::MatchExactly);
+        QTest::mouseDClick(m_libri->File1->viewport(), Qt::LeftButton, {},
+                           m_libri->File1->visualItemRect(item.first()).center());
+    }
+    // Read before the editor gets the focus back and takes the choice.
+    QCOMPARE(m_state->LibraryChoice, chosen);
+    QVERIFY(!m_libri->isVisible());
+    QTRY_VERIFY(!m_libri);
+
+    // Back in the editor, the document opens and the choice is used up.
+    QTRY_COMPARE(m_state->DocPath, chosen);
+    QVERIFY(m_state->LibraryChoice.isEmpty());
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Titolo\r\nTesto del libro.\r\n"));
+    QCOMPARE(m_state->LibraryDir, m_folder + u'/');
+
+    // The next window starts again in the library folder.
+    m_form->ShowLibrary();
+    m_libri = m_form->findChild<Libri *>();
+    QVERIFY(m_libri);
+    QCOMPARE(m_libri->Dir1->Path(), m_folder);
+}
+
+void TestLibri::enterWithoutSelectionDoesNothing()
+{
+    QVERIFY(m_libri->File1->FileName().isEmpty());
+    QTest::keyClick(m_libri->File1, Qt::Key_Return);
+    QVERIFY(m_state->LibraryChoice.isEmpty());
+    QVERIFY(m_libri->isVisible());
+}
+
+void TestLibri::oneWindowAtATime()
+{
+    m_libri->Dir1->SetPath(m_folder + QStringLiteral("/Sotto"));
+    m_form->ShowLibrary();
+    QCOMPARE(m_form->findChildren<Libri *>().size(), 1);
+    QTRY_COMPARE(QApplication::activeWindow(), m_libri.data());
+}
+
+QTEST_MAIN(TestLibri)
+#include "tst_libri.moc"

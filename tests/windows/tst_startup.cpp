@@ -1,0 +1,275 @@
+#include "windows/form3.h"
+#include "windows/form1.h"
+#include "state/settings.h"
+#include "host/richtextbox.h"
+#include "scriptedhost.h"
+#include "testfiles.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QByteArray kSavedSettings = "DejaVu Sans\r\n 12 \r\n-1 \r\n 15790320 \r\n 128 \r\n 255 \r\n"
+                                  "Liberation Serif\r\n 11 \r\n 0 \r\n 30 \r\n/libri/ultimo.txt\r\n/libri/\r\n";
+
+} // namespace
+
+// Start-up and shut-down of the editor as a user meets them, with the settings in a temporary
+// folder and every dialog answered by the script.
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup();
+    void firstStartWritesDefaults();
+    void secondStartReadsTheFileQuietly();
+    void damagedFileIsReplacedByDefaults_data();
+    void damagedFileIsReplacedByDefaults();
+    void unwritableFolderStillStarts();
+    void commandLineDocument();
+    void shutDownKeepsSavedOptionsAndRecordsTheDocument();
+    void shutDownSurvivesUnreadableAndUnwritableFiles();
+    void aboutWindowComesForwardAndClosesOnOk();
+
+private:
+    std::unique_ptr<Form1> start();
+    QString settingsFile() const { return m_host.configDir + QStringLiteral("Paginor.ini"); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ScriptedHost m_host;
+    std::unique_ptr<AppState> m_state;
+};
+
+void TestStartup::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_host = ScriptedHost();
+    m_host.configDir = m_dir->path() + QStringLiteral("/paginor/");
+    QDir().mkpath(m_host.configDir);
+    m_state = std::make_unique<AppState>();
+}
+
+void TestStartup::cleanup()
+{
+    QVERIFY(m_host.allAnswersUsed());
+}
+
+std::unique_ptr<Form1> TestStartup::start()
+{
+    auto form = std::make_unique<Form1>(*m_state, m_host);
+    form->Load();
+    form->show();
+    return form;
+}
+
+void TestStartup::firstStartWritesDefaults()
+{
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    auto form = start();
+    QCOMPARE(m_host.dialogs().size(), 1);
+    QCOMPARE(m_host.dialogs()[0].prompt, QStringLiteral("su ") + m_host.configDir +
+                                             QStringLiteral("paginor.ini non si trova"));
+    QCOMPARE(m_host.dialogs()[0].buttons, MsgButtons::OkOnly);
+
+    QCOMPARE(form->RTB->Text(), QStringLiteral("Immettere qui il testo da creare"));
+    QCOMPARE(form->windowTitle(), QStringLiteral(" 32  L=Nuovo testo.txt"));
+    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
+    QCOMPARE(m_state->CrLf, QStringLiteral("\r\n"));
+    QCOMPARE(m_state->WinDir, m_host.configDir);
+    QCOMPARE(m_state->StartDir, QStringLiteral("/tmp/"));
+    form->RTB->selectAll();
+    QCOMPARE(form->RTB->SelFontName(), std::optional<QString>(QStringLiteral("Arial")));
+    QCOMPARE(form->RTB->SelFontSize(), std::optional<double>(10));
+    QCOMPARE(form->RTB->SelBold(), std::optional<bool>(false));
+    QVERIFY(!form->Mnufile[15]->isVisible());
+
+    const QByteArray expected = "Arial\r\n 10 \r\n 0 \r\n " + QByteArray::number(form->RTB->BackColor()) +
+                                " \r\n 0 \r\n 16711680 \r\narial\r\n 9 \r\n-1 \r\n 25 \r\n\r\n\r\n";
+    QCOMPARE(readAll(settingsFile()), expected);
+
+    // The editor took the About window's place and size.
+    Form3 *about = form->aboutWindow();
+    QVERIFY(about && about->isVisible());
+    QCOMPARE(form->pos(), about->pos());
+    QCOMPARE(form->size(), about->size());
+}
+
+void TestStartup::secondStartReadsTheFileQuietly()
+{
+    writeFile(settingsFile(), kSavedSettings);
+    auto form = start();
+    QVERIFY(m_host.dialogs().isEmpty());
+    QCOMPARE(m_state->TextFontName, QStringLiteral("DejaVu Sans"));
+    QCOMPARE(m_state->TextFontBold, int16_t(-1));
+    QCOMPARE(m_state->ReadColor, 255);
+    QCOMPARE(m_state->LinesPerPage, int16_t(30));
+    QCOMPARE(m_state->LibraryDir, QStringLiteral("/libri/"));
+    QVERIFY(form->Mnufile[14]->isVisible());
+    QVERIFY(form->Mnufile[15]->isVisible());
+    QCOMPARE(form->Mnufile[15]->data().toString(), QStringLiteral("/libri/ultimo.txt"));
+    QCOMPARE(form->RTB->BackColor(), 15790320);
+    form->RTB->selectAll();
+    QCOMPARE(form->RTB->SelBold(), std::optional<bool>(true));
+    QCOMPARE(form->RTB->SelColor(), std::optional<int32_t>(128));
+
+    // An empty line 11 still shows the entry, with an empty caption.
+    form.reset();
+    QByteArray emptyRecent = kSavedSettings;
+    emptyRecent.replace("/libri/ultimo.txt", "");
+    writeFile(settingsFile(), emptyRecent);
+    form = start();
+    QVERIFY(form->Mnufile[15]->isVisible());
+    QCOMPARE(form->Mnufile[15]->text(), QString());
+}
+
+void TestStartup::damagedFileIsReplacedByDefaults_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray eleven = kSavedSettings;
+    eleven.chop(QByteArray("/libri/\r\n").size());
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("eleven lines") << eleven;
+    QTest::newRow("text on a numeric line") << QByteArray(kSavedSettings).replace(" 12 ", "dodici");
+    QTest::newRow("size beyond an integer") << QByteArray(kSavedSettings).replace(" 12 ", " 99999 ");
+    QTest::newRow("editor font 32767") << QByteArray(kSavedSettings).replace(" 12 ", " 32767 ");
+    QTest::newRow("book font 200") << QByteArray(kSavedSettings).replace(" 11 ", " 200 ");
+    QTest::newRow("book font 32767") << QByteArray(kSavedSettings).replace(" 11 ", " 32767 ");
+    QTest::newRow("no lines per page") << QByteArray(kSavedSettings).replace(" 30 ", " 0 ");
+    QTest::newRow("binary") << QByteArray("\x00\xff\x13\x10\r\n\x7f", 7).repeated(500);
+    QTest::newRow("ten megabytes") << QByteArray(10 * 1024 * 1024, '\n');
+}
+
+void TestStartup::damagedFileIsReplacedByDefaults()
+{
+    QFETCH(QByteArray, bytes);
+    writeFile(settingsFile(), bytes);
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    auto form = start();
+    QCOMPARE(m_host.dialogs().size(), 1);
+    QCOMPARE(m_state->TextFontName, QStringLiteral("Arial"));
+    QCOMPARE(m_state->TextFontSize, int16_t(10));
+    QCOMPARE(m_state->BookFontSize, int16_t(9));
+    QCOMPARE(m_state->LinesPerPage, int16_t(25));
+    QVERIFY(!form->Mnufile[15]->isVisible());
+    form->RTB->selectAll();
+    QCOMPARE(form->RTB->SelFontSize(), std::optional<double>(10));
+    const auto rewritten = parseSettings(readAll(settingsFile()));
+    QVERIFY(rewritten);
+    QCOMPARE(rewritten->bookFontName, QStringLiteral("arial"));
+    QCOMPARE(rewritten->lastDocument, QString());
+}
+
+void TestStartup::unwritableFolderStillStarts()
+{
+    // The settings folder would have to live inside a plain file: nothing can be read or written.
+    writeFile(m_dir->filePath(QStringLiteral("file")), "x");
+    m_host.configDir = m_dir->filePath(QStringLiteral("file/paginor/"));
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    auto form = start();
+    QCOMPARE(m_host.dialogs().size(), 1);
+    QCOMPARE(form->windowTitle(), QStringLiteral(" 32  L=Nuovo testo.txt"));
+    QCOMPARE(m_state->TextFontSize, int16_t(10));
+    form->close(); // shut-down passes over the file it cannot write
+    QVERIFY(!QFile::exists(m_host.configDir + QStringLiteral("Paginor.ini")));
+}
+
+void TestStartup::commandLineDocument()
+{
+    writeFile(settingsFile(), kSavedSettings);
+    const QString doc = m_dir->filePath(QStringLiteral("RTFDOC/a, b.txt"));
+    QDir().mkpath(m_dir->filePath(QStringLiteral("RTFDOC")));
+    writeFile(doc, "primo\nsecondo\n");
+    m_host.commandLine = doc;
+    auto form = start();
+    QCOMPARE(form->RTB->Text(), QStringLiteral("primo\r\nsecondo\r\n"));
+    QCOMPARE(m_state->DocPath, doc);
+    QCOMPARE(m_state->IsRtf, int16_t(0)); // a folder named RTFDOC does not make a .txt rich
+    QCOMPARE(form->windowTitle(), QStringLiteral(" 16  L=") + doc);
+    QCOMPARE(form->Mnufile[15]->data().toString(), doc);
+
+    // A path that does not exist: the opening's message, then the editor, empty, names it.
+    form.reset();
+    const QString missing = m_dir->filePath(QStringLiteral("manca del tutto.txt"));
+    m_host.commandLine = missing;
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    form = start();
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il file ") + missing + QStringLiteral(" non è un file valido di testo"));
+    QCOMPARE(m_state->DocPath, missing);
+    QCOMPARE(form->windowTitle(), QStringLiteral(" 0  L=") + missing);
+}
+
+void TestStartup::shutDownKeepsSavedOptionsAndRecordsTheDocument()
+{
+    writeFile(settingsFile(), kSavedSettings);
+    auto form = start();
+    m_state->TextFontName = QStringLiteral("Changed But Not Saved");
+    m_state->LinesPerPage = 40;
+    m_state->DocPath = QStringLiteral("/libri/ora, questo.txt");
+    m_state->LibraryDir = QStringLiteral("/altrove/");
+    form->close();
+    const auto v = parseSettings(readAll(settingsFile()));
+    QVERIFY(v);
+    QCOMPARE(v->textFontName, QStringLiteral("DejaVu Sans"));
+    QCOMPARE(v->linesPerPage, int16_t(30));
+    QCOMPARE(v->lastDocument, QStringLiteral("/libri/ora, questo.txt"));
+    QCOMPARE(v->libraryDir, QStringLiteral("/altrove/"));
+
+    // "Salva opzioni" is what makes a change last.
+    form = start();
+    m_state->LinesPerPage = 40;
+    form->Mnusaopt->trigger();
+    form->close();
+    const auto saved = parseSettings(readAll(settingsFile()));
+    QVERIFY(saved);
+    QCOMPARE(saved->linesPerPage, int16_t(40));
+}
+
+void TestStartup::shutDownSurvivesUnreadableAndUnwritableFiles()
+{
+    writeFile(settingsFile(), kSavedSettings);
+    auto form = start();
+    m_state->LinesPerPage = 33;
+    QFile::remove(settingsFile());
+    writeFile(settingsFile(), "rovinato"); // unreadable at shut-down: the current values go in
+    form->close();
+    const auto written = parseSettings(readAll(settingsFile()));
+    QVERIFY(written);
+    QCOMPARE(written->linesPerPage, int16_t(33));
+}
+
+void TestStartup::aboutWindowComesForwardAndClosesOnOk()
+{
+    writeFile(settingsFile(), kSavedSettings);
+    auto form = start();
+    QPointer<Form3> about = form->aboutWindow();
+    QVERIFY(about && about->isVisible());
+    QCOMPARE(about->windowTitle(), QStringLiteral("About Paginor"));
+    QCOMPARE(about->Lbl_About[0]->text(), QString::fromUtf8("PAGINOR by Team Paginor ©"));
+    QCOMPARE(about->Lbl_About[2]->text().split(u'\n').size(), 3);
+    QVERIFY(about->Lbl_About[2]->text().contains(QStringLiteral("Programma libero e gratuito")));
+    // Laid out as its own arithmetic says.
+    const int width = about->width();
+    QVERIFY(std::abs(about->Lbl_About[0]->x() + about->Lbl_About[0]->width() / 2 - width / 2) <= 1);
+    QVERIFY(about->Cmd_OK->y() >= about->Lbl_About[2]->y() + about->Lbl_About[2]->height() - 1);
+
+    form->MnuAbout->trigger();
+    QCOMPARE(form->aboutWindow(), about.data()); // brought forward, not built again
+
+    QTest::mouseClick(about->Cmd_OK, Qt::LeftButton);
+    QTRY_VERIFY(!about);
+    QVERIFY(form->isVisible());
+    form->MnuAbout->trigger();
+    QVERIFY(form->aboutWindow() && form->aboutWindow()->isVisible());
+    QCOMPARE(form->aboutWindow()->Lbl_About[0]->text().count(QChar(0xA9)), 1);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
