@@ -3,14 +3,14 @@
 // one paragraph, a text of empty lines, and a page turn.
 // Run on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_book
-#include "windows/form2.h"
 #include "book/pagetext.h"
-#include "book/showpages.h"
-#include "windows/form1.h"
-#include "host/qthostservices.h"
 #include "book/pagination.h"
+#include "book/showpages.h"
+#include "host/qthostservices.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
+#include "windows/form1.h"
+#include "windows/form2.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,8 +51,8 @@ void prepareBox(RichTextBox &box)
     box.SetRightMargin(0.95 * 8256);
 }
 
-// The whole layout as the book window runs it: the layout box loaded and every page end found. The counter "firstPair"
-// is the time from the start to the moment pages 1 and 2 can be shown.
+// The whole layout as the book window runs it: the layout box loaded and every page end found. The
+// counter "firstPair" is the time from the start to the moment pages 1 and 2 can be shown.
 void BM_PaginateBook(benchmark::State &state)
 {
     const int copies = static_cast<int>(state.range(0));
@@ -73,7 +73,13 @@ void BM_PaginateBook(benchmark::State &state)
     state.counters["pages"] = pages;
     state.counters["chars"] = static_cast<double>(novel().size() * copies);
 }
-BENCHMARK(BM_PaginateBook)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PaginateBook)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // The same with pages of 25 x copies lines, so that every copy count gives about as many pages as
 // the novel alone and the table's 2000 pages never cut the layout short: the cost per separator
@@ -92,7 +98,13 @@ void BM_PaginateBookUncapped(benchmark::State &state)
     }
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_PaginateBookUncapped)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PaginateBookUncapped)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // The novel made one paragraph, as "Toglie gli LF e CR" leaves it, 1, 2 and 4 times, with pages of
 // 25 x copies lines: it must cost about what the novel with its line ends costs.
@@ -187,6 +199,9 @@ void BM_PageTurn(benchmark::State &state)
     }
     state.counters["pages"] = s.PageCount;
 }
-BENCHMARK(BM_PageTurn)->Arg(static_cast<int>(PageTurn::NextPair))->Arg(static_cast<int>(PageTurn::PairFromCurPage))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageTurn)
+    ->Arg(static_cast<int>(PageTurn::NextPair))
+    ->Arg(static_cast<int>(PageTurn::PairFromCurPage))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

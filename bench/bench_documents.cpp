@@ -3,13 +3,13 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_documents
 // The texts are the corpus books repeated: 10 MB and 50 MB plain text, a 5 MB RTF.
 #include "benchhost.h"
-#include "state/appstate.h"
-#include "windows/form1.h"
-#include "state/settings.h"
 #include "documents/filecommand.h"
 #include "documents/opensave.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
+#include "state/appstate.h"
+#include "state/settings.h"
+#include "windows/form1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_startup
 #include "benchhost.h"
 #include "state/appstate.h"
-#include "windows/form1.h"
 #include "state/settings.h"
+#include "windows/form1.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -6,7 +6,8 @@
 // is cancelled when file is empty), and there is no clipboard, font or colour to choose.
 class BenchHost : public HostServices {
 public:
-    BenchHost(QString configDir, MsgAnswer answer) : m_configDir(std::move(configDir)), m_answer(answer)
+    BenchHost(QString configDir, MsgAnswer answer)
+        : m_configDir(std::move(configDir)), m_answer(answer)
     {}
 
     QString file;

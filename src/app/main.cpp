@@ -1,6 +1,6 @@
+#include "host/qthostservices.h"
 #include "state/appstate.h"
 #include "windows/form1.h"
-#include "host/qthostservices.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,12 +2,12 @@
 
 #include "book/pagetext.h"
 #include "book/pagination.h"
-#include "state/settings.h"
-#include "state/vbnumber.h"
 #include "documents/batchdocument.h"
 #include "documents/opensave.h"
 #include "host/fileio.h"
 #include "host/richtextbox.h"
+#include "state/settings.h"
+#include "state/vbnumber.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -77,7 +77,8 @@ void ChooseBookFont(EditorView &editor)
 
 double askLinesPerPage(HostServices &host, const AppState &state)
 {
-    return leadingNumber(host.InputBox(kLinesPrompt, kLinesTitle, QString::number(state.LinesPerPage)));
+    return leadingNumber(
+        host.InputBox(kLinesPrompt, kLinesTitle, QString::number(state.LinesPerPage)));
 }
 
 void takeLinesPerPage(AppState &state, double answer)

@@ -2,7 +2,7 @@
 
 class BookView;
 
-// How ShowPages moves through the book, numbered as the program has always numbered them.
+// How ShowPages moves through the book.
 enum class PageTurn {
     PreviousPair = 0,
     NextPair = 1,

@@ -71,7 +71,8 @@ HostServices::FileDialog dialogRequest(EditorView &editor, const QString &title,
 
 QString chooseFileToOpen(EditorView &editor, const QString &title)
 {
-    const auto chosen = editor.host().ShowOpen(dialogRequest(editor, title, editor.DialogFileName()));
+    const auto chosen =
+        editor.host().ShowOpen(dialogRequest(editor, title, editor.DialogFileName()));
     if (!chosen)
         throw Cancelled{};
     editor.DialogFileName() = *chosen;
@@ -105,11 +106,11 @@ void showElementi(EditorView &editor, int indexEntries)
     frame.lines[1] = QStringLiteral("Lunghezza: ") + numberWithSign(rtb.TextLength());
     frame.lines[2] = s.PageCount != 0 ? QStringLiteral("Pagine: ") + QString::number(s.PageCount)
                                       : QStringLiteral("Elementi Pagine mancanti");
-    frame.lines[3] = QStringLiteral("Indice ") +
-                     (!s.IndexItem[1].isEmpty()
-                          ? QStringLiteral("di ") + QString::number(indexEntries) +
-                                QStringLiteral(" voci")
-                          : QStringLiteral("vuoto"));
+    frame.lines[3] =
+        QStringLiteral("Indice ") +
+        (!s.IndexItem[1].isEmpty()
+             ? QStringLiteral("di ") + QString::number(indexEntries) + QStringLiteral(" voci")
+             : QStringLiteral("vuoto"));
     editor.ShowElementi(frame);
 }
 
@@ -307,25 +308,42 @@ void runItem(EditorView &editor, FileItem item)
 {
     AppState &s = editor.state();
     switch (item) {
-    case FileItem::Open: openItem(editor); break;
+    case FileItem::Open:
+        openItem(editor);
+        break;
     case FileItem::Save:
     case FileItem::SaveAs:
-    case FileItem::SaveAsRtf: saveItem(editor, item); break;
-    case FileItem::SaveSelection: saveSelectionItem(editor); break;
+    case FileItem::SaveAsRtf:
+        saveItem(editor, item);
+        break;
+    case FileItem::SaveSelection:
+        saveSelectionItem(editor);
+        break;
     case FileItem::NewText:
-    case FileItem::NewRtf: openOrCreate(editor, item); break;
-    case FileItem::OpenLibrary: editor.ShowLibrary(); break;
+    case FileItem::NewRtf:
+        openOrCreate(editor, item);
+        break;
+    case FileItem::OpenLibrary:
+        editor.ShowLibrary();
+        break;
     case FileItem::CopySelection:
     case FileItem::CopyAll:
-    case FileItem::Paste: clipboardItem(editor, item); break;
-    case FileItem::InsertFile: insertFileItem(editor); break;
+    case FileItem::Paste:
+        clipboardItem(editor, item);
+        break;
+    case FileItem::InsertFile:
+        insertFileItem(editor);
+        break;
     case FileItem::Recent:
         s.DocPath = editor.RecentEntry();
         s.IsRtf = flag(isRichTextName(s.DocPath));
         openOrCreate(editor, FileItem::OpenCurrent);
         break;
-    case FileItem::OpenCurrent: openOrCreate(editor, FileItem::OpenCurrent); break;
-    default: break;
+    case FileItem::OpenCurrent:
+        openOrCreate(editor, FileItem::OpenCurrent);
+        break;
+    default:
+        break;
     }
 }
 
@@ -388,8 +406,10 @@ bool confirmLeaveDocument(EditorView &editor)
             failureMessage(editor, failed.message);
             return false;
         }
-    case MsgAnswer::No: return true;
-    default: return false;
+    case MsgAnswer::No:
+        return true;
+    default:
+        return false;
     }
 }
 

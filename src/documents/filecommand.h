@@ -6,23 +6,23 @@ class EditorView;
 
 // The items of the editor's File menu, numbered as the menu lists them.
 enum class FileItem {
-    Open = 0,               // "Apri ..."
-    Save = 1,               // "Salva"
-    SaveAs = 2,             // "Salva con nome ..."
-    SaveSelection = 3,      // "Salva sel. con nome ..."
-    SaveAsRtf = 4,          // "Salva come RTF"
-    NewText = 5,            // "Nuovo testo"
-    NewRtf = 6,             // "Nuovo RTF"
-    OpenLibrary = 7,        // "Apri Biblioteca"
-    CopySelection = 8,      // "Copia sel. in appunti"
-    CopyAll = 9,            // "Copia tutto  in appunti"
-    Paste = 10,             // "Importa da appunti"
-    InsertFile = 11,        // "Inserisci file"
+    Open = 0,          // "Apri ..."
+    Save = 1,          // "Salva"
+    SaveAs = 2,        // "Salva con nome ..."
+    SaveSelection = 3, // "Salva sel. con nome ..."
+    SaveAsRtf = 4,     // "Salva come RTF"
+    NewText = 5,       // "Nuovo testo"
+    NewRtf = 6,        // "Nuovo RTF"
+    OpenLibrary = 7,   // "Apri Biblioteca"
+    CopySelection = 8, // "Copia sel. in appunti"
+    CopyAll = 9,       // "Copia tutto  in appunti"
+    Paste = 10,        // "Importa da appunti"
+    InsertFile = 11,   // "Inserisci file"
     Separator = 12,
-    Quit = 13,              // "Fine"
+    Quit = 13, // "Fine"
     RecentSeparator = 14,
-    Recent = 15,            // the recent-file entry
-    OpenCurrent = 55,       // opens DocPath without a dialog
+    Recent = 15,      // the recent-file entry
+    OpenCurrent = 55, // opens DocPath without a dialog
 };
 
 // The File menu's command. A command has one failure path: a cancelled dialog ends it silently;
@@ -37,8 +37,9 @@ void takeLibraryChoice(EditorView &editor);
 // saved, asks whether to save it. False when the user cancels (or cancels the save).
 bool confirmLeaveDocument(EditorView &editor);
 
-inline const QString kFileFilter = QStringLiteral(
-    "Tutti i testi(*.txt-*.rtf)|*.txt;*.rtf|Testi TXT(*.txt)|*.txt|Testi RTF(*.rtf)|*.rtf|Tutti(*.*)|*.*");
+inline const QString kFileFilter =
+    QStringLiteral("Tutti i testi(*.txt-*.rtf)|*.txt;*.rtf|Testi TXT(*.txt)|*.txt|Testi "
+                   "RTF(*.rtf)|*.rtf|Tutti(*.*)|*.*");
 
 // The name and the prompt text of a new, empty editor.
 inline constexpr const char *kNewTextPrompt = "Immettere qui il testo da creare";

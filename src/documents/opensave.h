@@ -1,9 +1,9 @@
 #pragma once
 
-#include "state/appstate.h"
 #include "documents/sidecar.h"
 #include "host/fileio.h"
 #include "host/textcodec.h"
+#include "state/appstate.h"
 
 #include <QString>
 #include <optional>
@@ -25,8 +25,8 @@ struct DocumentFile {
 std::optional<DocumentFile> readDocumentFile(const QString &path);
 
 struct OpenedDocument {
-    bool read = false;     // false: the file could not be read (the box is empty)
-    bool rich = false;     // read as RTF
+    bool read = false; // false: the file could not be read (the box is empty)
+    bool rich = false; // read as RTF
     SidecarRead sidecar;
 };
 

@@ -50,7 +50,7 @@ ShelfMove shelfMouseMove(int16_t filterLocked, int16_t &shelfColumn, double x, d
 
 // True when name matches one of the ";"-separated wildcards of pattern, without regard to case.
 // "*" stands for any run of characters, "?" for one; a wildcard ending in ".*" also takes a name
-// without any dot ("*.*" takes every name), as on the system the program comes from.
+// without any dot ("*.*" takes every name, as users of file dialogs expect).
 bool matchesPattern(const QString &name, const QString &pattern);
 
 // The names that match pattern, sorted without regard to case.

@@ -29,9 +29,9 @@ Sidecar BuildSidecar(const AppState &state);
 qsizetype sidecarInsertionPoint(const QString &text);
 
 struct SidecarRead {
-    qsizetype length = 0;  // characters cut off the end of the text (0: no sidecar)
-    int indexEntries = 0;  // index entries restored
-    bool failed = false;   // a damaged sidecar stopped the reading where it stood
+    qsizetype length = 0; // characters cut off the end of the text (0: no sidecar)
+    int indexEntries = 0; // index entries restored
+    bool failed = false;  // a damaged sidecar stopped the reading where it stood
 };
 
 // Cuts the sidecar off workText and restores IndexItem, PageEnd, PageCount, LinesPerPage,

@@ -132,7 +132,7 @@ void EditCommand(EditorView &editor, EditItem item)
     if (rtb.SelLength() != 0 || item > kLastAskingEditItem) {
         state.UseSelection = 1;
     } else if (editor.host().MsgBox(kWholeTextPrompt1 + state.CrLf + kWholeTextPrompt2,
-                                  MsgButtons::YesNo, kWholeTextTitle) != MsgAnswer::Yes) {
+                                    MsgButtons::YesNo, kWholeTextTitle) != MsgAnswer::Yes) {
         return;
     }
 
@@ -173,7 +173,8 @@ bool TakeWorkText(EditorView &editor)
 void StartProgress(EditorView &editor)
 {
     editor.host().SetMousePointer(MousePointer::Hourglass);
-    editor.ShowProgress(static_cast<int32_t>(roundHalfEven(10 + editor.Editor().TextLength() / 10.0)));
+    editor.ShowProgress(
+        static_cast<int32_t>(roundHalfEven(10 + editor.Editor().TextLength() / 10.0)));
 }
 
 void PutBackWorkText(EditorView &editor)

@@ -1,8 +1,8 @@
 #include "editing/edititems.h"
 
-#include "state/vbnumber.h"
 #include "editing/lineends.h"
 #include "editing/spacecase.h"
+#include "state/vbnumber.h"
 
 #include <array>
 

@@ -156,7 +156,8 @@ std::optional<QByteArray> readRegularFile(const QString &path)
         char more[65536];
         const bool within = used < bytes.size();
         char *into = within ? bytes.data() + used : more;
-        const ssize_t n = ::read(fd.get(), into, within ? size_t(bytes.size() - used) : sizeof more);
+        const ssize_t n =
+            ::read(fd.get(), into, within ? size_t(bytes.size() - used) : sizeof more);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-// Message box buttons and answers, with the numbers message boxes have always used.
+// Message box buttons and answers.
 enum class MsgButtons { OkOnly = 0, YesNoCancel = 3, YesNo = 4 };
 enum class MsgAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 

@@ -1,4 +1,4 @@
 #pragma once
 
-// Mouse pointers the program asks for, numbered as the program's pointer settings are.
+// The mouse pointers the program asks for.
 enum class MousePointer { Default = 0, Hourglass = 11, Custom = 99 };

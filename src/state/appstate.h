@@ -16,23 +16,23 @@ struct AppState {
     QString CrLf;          // CR LF
     float DragX = 0;       // twips, last mouse-down on a draggable panel or list
     float DragY = 0;
-    QString WorkText; // working copy of a text during long operations
+    QString WorkText;       // working copy of a text during long operations
     int16_t LastButton = 0; // last mouse button pressed in the editor or a page: 1, 2 or 4
     int16_t LastShift = 0;  // shift state of the last key-down in the editor
     int16_t IsRtf = 0;      // flag: the current document is rich text
     int16_t IndexScanMode = 0;
     QString TextFontName;
     int16_t TextFontSize = 0;
-    int16_t TextFontBold = 0; // flag
+    int16_t TextFontBold = 0;            // flag
     std::array<int32_t, 2001> PageEnd{}; // PageEnd[p]: position of the last character of page p
     QString BookFontName;
     int16_t BookFontSize = 0;
     int16_t BookFontBold = 0; // flag
     int16_t LinesPerPage = 0;
-    int16_t CurPage = 0;   // right-hand page of the pair shown
-    int16_t PageCount = 0; // 0 = not paginated
-    int32_t BookmarkPage = 0; // bookmarked page + 1
-    int16_t PagingMode = 0;   // 0 automatic, -1 manual, -2 sample
+    int16_t CurPage = 0;                // right-hand page of the pair shown
+    int16_t PageCount = 0;              // 0 = not paginated
+    int32_t BookmarkPage = 0;           // bookmarked page + 1
+    int16_t PagingMode = 0;             // 0 automatic, -1 manual, -2 sample
     std::array<QString, 201> IndexItem; // from 1 up; the first empty entry ends the list
     int16_t LineCount = 0;
     int32_t TextBackColor = 0; // colours: red + 256 green + 65536 blue
@@ -56,7 +56,10 @@ struct AppState {
 // Flags as the record stores them.
 constexpr int16_t kTrue = -1;
 constexpr int16_t kFalse = 0;
-constexpr int16_t flag(bool on) { return on ? kTrue : kFalse; }
+constexpr int16_t flag(bool on)
+{
+    return on ? kTrue : kFalse;
+}
 
 // Palette colour n (0..15) of the classic 16-colour palette, as red + 256 green + 65536 blue.
 int32_t paletteColor(int n);

@@ -1,8 +1,8 @@
 #include "state/settings.h"
 
-#include "state/vbnumber.h"
 #include "host/fileio.h"
 #include "host/textcodec.h"
+#include "state/vbnumber.h"
 
 #include <QFile>
 #include <limits>

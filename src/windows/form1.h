@@ -105,12 +105,12 @@ public:
     ClickLabel *Label1 = nullptr; // status line
     RichTextBox *RTB = nullptr;   // the editor
     QProgressBar *Progbar = nullptr;
-    QLabel *Label3 = nullptr;        // reading line
-    RichTextBox *RTBLETT = nullptr;  // reading box
+    QLabel *Label3 = nullptr;       // reading line
+    RichTextBox *RTBLETT = nullptr; // reading box
     std::array<QToolButton *, 5> Botlett{};
-    QFrame *Framcer = nullptr;       // find/replace panel
-    RichTextBox *Ricamb = nullptr;   // its replacement box
-    QGroupBox *Framel = nullptr;     // "Elementi" frame
+    QFrame *Framcer = nullptr;     // find/replace panel
+    RichTextBox *Ricamb = nullptr; // its replacement box
+    QGroupBox *Framel = nullptr;   // "Elementi" frame
     std::array<QLabel *, 4> Labelem{};
     std::array<QPushButton *, 2> Framok{}; // "OK", "Apri Libro"
 

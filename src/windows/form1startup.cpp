@@ -50,7 +50,8 @@ bool stageOne(Form1 &form)
 void startupRecovery(Form1 &form)
 {
     AppState &s = form.state();
-    form.host().MsgBox(QStringLiteral("su ") + s.WinDir + QStringLiteral("paginor.ini non si trova"));
+    form.host().MsgBox(QStringLiteral("su ") + s.WinDir +
+                       QStringLiteral("paginor.ini non si trova"));
     applySettings(s, defaultSettings(form.RTB->BackColor()));
     SaveSettings(s); // a folder that cannot be written costs only the saved options
 }

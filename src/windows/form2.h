@@ -109,7 +109,6 @@ public:
     void Refresh();
     void ReturnToEditor();
 
-
     // What the book's commands see of the window.
     AppState &state() override;
     HostServices &host() override;

@@ -213,8 +213,7 @@ void Form2::AskLinesPerPage()
     AppState &s = state();
     if (host().MsgBox(QStringLiteral("ATTENZIONE con questa manovra") + s.CrLf +
                           QStringLiteral("Le pagine vanno ricompilate - Eseguo?"),
-                      MsgButtons::YesNo,
-                      QStringLiteral("Variazione righe")) != MsgAnswer::Yes)
+                      MsgButtons::YesNo, QStringLiteral("Variazione righe")) != MsgAnswer::Yes)
         return;
     const double answer = askLinesPerPage(host(), s);
     if (answer == s.LinesPerPage)

@@ -37,10 +37,22 @@ void autoSize(QLabel *label)
                                    host::pixelsToTwips(label->sizeHint().height())});
 }
 
-double widthOf(const QWidget *w) { return host::geometryTwips(w).width; }
-double heightOf(const QWidget *w) { return host::geometryTwips(w).height; }
-double leftOf(const QWidget *w) { return host::geometryTwips(w).left; }
-double topOf(const QWidget *w) { return host::geometryTwips(w).top; }
+double widthOf(const QWidget *w)
+{
+    return host::geometryTwips(w).width;
+}
+double heightOf(const QWidget *w)
+{
+    return host::geometryTwips(w).height;
+}
+double leftOf(const QWidget *w)
+{
+    return host::geometryTwips(w).left;
+}
+double topOf(const QWidget *w)
+{
+    return host::geometryTwips(w).top;
+}
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "windows/libri.h"
 
-#include "state/appstate.h"
 #include "host/twips.h"
+#include "state/appstate.h"
 
 #include <QDir>
 #include <QKeyEvent>

@@ -74,15 +74,15 @@ void buildBookMenus(QMenu &book, QMenu &bookSettings, EditorView &editor)
         QAction *a = book.addAction(QString::fromUtf8(bookItems[i]));
         a->setObjectName(QStringLiteral("Mnuoplib%1").arg(i));
         const auto item = static_cast<BookItem>(i);
-        QObject::connect(a, &QAction::triggered, &book, [&editor, item] { BookCommand(editor, item); });
+        QObject::connect(a, &QAction::triggered, &book,
+                         [&editor, item] { BookCommand(editor, item); });
     }
     QAction *font = bookSettings.addAction(QStringLiteral("Carattere"));
     font->setObjectName(QStringLiteral("Mnuoplb0"));
     QObject::connect(font, &QAction::triggered, &book, [&editor] { ChooseBookFont(editor); });
     QAction *lines = bookSettings.addAction(QStringLiteral("Righe per pagina"));
     lines->setObjectName(QStringLiteral("Mnuoplb1"));
-    QObject::connect(lines, &QAction::triggered, &book,
-                     [&editor] { AskBookLinesPerPage(editor); });
+    QObject::connect(lines, &QAction::triggered, &book, [&editor] { AskBookLinesPerPage(editor); });
     QAction *preview = bookSettings.addAction(QStringLiteral("Anteprima"));
     preview->setObjectName(QStringLiteral("Mnuoplb2"));
     QObject::connect(preview, &QAction::triggered, &book,

@@ -91,8 +91,8 @@ void TestBatchPaginate::workedExamples()
     QFETCH(QByteArray, text);
     QFETCH(QList<int>, ends);
     const QString path = write(QStringLiteral("example.txt"), text);
-    const Run r = paginate({QStringLiteral("--lines"), QStringLiteral("3"), QStringLiteral("--width"),
-                            QStringLiteral("40000"), path},
+    const Run r = paginate({QStringLiteral("--lines"), QStringLiteral("3"),
+                            QStringLiteral("--width"), QStringLiteral("40000"), path},
                            m_config);
     QCOMPARE(r.status, 0);
     QCOMPARE(r.json.value(QStringLiteral("pageCount")).toInt(), ends.size());
@@ -105,9 +105,10 @@ void TestBatchPaginate::pagesAsTheBookShowsThem()
 {
     const QByteArray text = numberedLines(15);
     const QString path = write(QStringLiteral("pages.txt"), text);
-    const Run r = paginate({QStringLiteral("--pages"), QStringLiteral("--lines"), QStringLiteral("3"),
-                            QStringLiteral("--width"), QStringLiteral("40000"), path},
-                           m_config);
+    const Run r =
+        paginate({QStringLiteral("--pages"), QStringLiteral("--lines"), QStringLiteral("3"),
+                  QStringLiteral("--width"), QStringLiteral("40000"), path},
+                 m_config);
     QCOMPARE(r.status, 0);
     const QJsonArray pages = r.json.value(QStringLiteral("pages")).toArray();
     QCOMPARE(pages.size(), 6);
@@ -154,10 +155,16 @@ void TestBatchPaginate::refusesBadUse_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
     QTest::newRow("no file") << QStringList{QStringLiteral("--lines"), QStringLiteral("3")} << 2;
-    QTest::newRow("zero lines") << QStringList{QStringLiteral("--lines"), QStringLiteral("0"), QStringLiteral("x")} << 2;
-    QTest::newRow("lines beyond 500") << QStringList{QStringLiteral("--lines"), QStringLiteral("501"), QStringLiteral("x")} << 2;
-    QTest::newRow("size below 4") << QStringList{QStringLiteral("--size"), QStringLiteral("3"), QStringLiteral("x")} << 2;
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--colour"), QStringLiteral("x")} << 2;
+    QTest::newRow("zero lines") << QStringList{QStringLiteral("--lines"), QStringLiteral("0"),
+                                               QStringLiteral("x")}
+                                << 2;
+    QTest::newRow("lines beyond 500")
+        << QStringList{QStringLiteral("--lines"), QStringLiteral("501"), QStringLiteral("x")} << 2;
+    QTest::newRow("size below 4") << QStringList{QStringLiteral("--size"), QStringLiteral("3"),
+                                                 QStringLiteral("x")}
+                                  << 2;
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("--colour"), QStringLiteral("x")} << 2;
     QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/libro.txt")} << 1;
 }
 

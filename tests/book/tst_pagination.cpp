@@ -113,14 +113,14 @@ void TestPagination::linesThatDoNotWrap_data()
     QTest::addColumn<int>("linesPerPage");
     QTest::addColumn<std::vector<int32_t>>("ends");
 
-    QTest::newRow("15 lines, 3 a page") << numberedLines(15) << 3
-                                        << std::vector<int32_t>{70, 178, 286, 394, 502, 540};
-    QTest::newRow("form feed opens line 7")
-        << withFormFeedAtLine(numberedLines(15), 7) << 3
-        << std::vector<int32_t>{70, 216, 323, 431, 541};
+    QTest::newRow("15 lines, 3 a page")
+        << numberedLines(15) << 3 << std::vector<int32_t>{70, 178, 286, 394, 502, 540};
+    QTest::newRow("form feed opens line 7") << withFormFeedAtLine(numberedLines(15), 7) << 3
+                                            << std::vector<int32_t>{70, 216, 323, 431, 541};
     QTest::newRow("shorter than a page") << numberedLines(2) << 25 << std::vector<int32_t>{72};
     // The first page holds one line less: the 25th line opens page 2.
-    QTest::newRow("25 lines at 25 a page") << numberedLines(25) << 25 << std::vector<int32_t>{862, 900};
+    QTest::newRow("25 lines at 25 a page")
+        << numberedLines(25) << 25 << std::vector<int32_t>{862, 900};
 }
 
 void TestPagination::linesThatDoNotWrap()
@@ -442,7 +442,8 @@ void TestPagination::plainPages_data()
         << lines << 179 << 286 << lines.mid(180, 106) << 1;
     QTest::newRow("separators at both edges")
         << QStringLiteral("\f \r\nab c \r\n  \fz") << 0 << 12 << QStringLiteral("ab c") << 4;
-    QTest::newRow("last beyond the text") << QStringLiteral("abc") << 1 << 99 << QStringLiteral("bc") << 0;
+    QTest::newRow("last beyond the text")
+        << QStringLiteral("abc") << 1 << 99 << QStringLiteral("bc") << 0;
     QTest::newRow("only separators") << QStringLiteral(" \r\n ") << 0 << 3 << QString() << 4;
 }
 

@@ -37,7 +37,8 @@ using Run = ProgramRun;
 
 Run batch(const QStringList &args)
 {
-    return runProgram(QStringLiteral(PAGINOR_BATCH), QStringList{QStringLiteral("edit")} + args, 120000);
+    return runProgram(QStringLiteral(PAGINOR_BATCH), QStringList{QStringLiteral("edit")} + args,
+                      120000);
 }
 
 } // namespace
@@ -104,8 +105,8 @@ void TestBatchEdit::sameResultAsTheEditor()
         const Run r = batch({item, f.fileName()});
         QCOMPARE(r.status, 0);
         EditProgress progress;
-        const WorkTextOutcome expected =
-            transformWorkText(static_cast<EditItem>(item.toInt()), book.text + u' ', QString(), progress);
+        const WorkTextOutcome expected = transformWorkText(static_cast<EditItem>(item.toInt()),
+                                                           book.text + u' ', QString(), progress);
         QCOMPARE(r.out, host::encodeText(expected.text, book.form));
     }
 }

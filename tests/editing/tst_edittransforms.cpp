@@ -199,7 +199,8 @@ void TestEditTransforms::describedResults()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     EditProgress progress;
-    const WorkTextOutcome out = transformWorkText(static_cast<EditItem>(item), text + u' ', answer, progress);
+    const WorkTextOutcome out =
+        transformWorkText(static_cast<EditItem>(item), text + u' ', answer, progress);
     if (expected == text && (item == 3 || item == 12) && out.kind == WorkTextOutcome::Unchanged)
         return;
     QCOMPARE(out.kind, WorkTextOutcome::Written);
@@ -227,7 +228,8 @@ void TestEditTransforms::verseNumberingRefusals()
     QFETCH(QString, text);
     QFETCH(int, kind);
     EditProgress progress;
-    const WorkTextOutcome out = transformWorkText(EditItem::NumberVerses, text + u' ', answer, progress);
+    const WorkTextOutcome out =
+        transformWorkText(EditItem::NumberVerses, text + u' ', answer, progress);
     QCOMPARE(int(out.kind), kind);
     if (kind == WorkTextOutcome::Message)
         QCOMPARE(
@@ -238,8 +240,8 @@ void TestEditTransforms::verseNumberingRefusals()
 void TestEditTransforms::indentTooLongSaysWhy()
 {
     EditProgress progress;
-    const WorkTextOutcome out =
-        transformWorkText(EditItem::Indent, QString("riga" + CRLF).repeated(1000) + u' ', "2000000", progress);
+    const WorkTextOutcome out = transformWorkText(
+        EditItem::Indent, QString("riga" + CRLF).repeated(1000) + u' ', "2000000", progress);
     QCOMPARE(out.kind, WorkTextOutcome::Message);
     QCOMPARE(out.message, kIndentTooLongMessage);
     QVERIFY(out.message.contains(QStringLiteral("Troppi spazi")));

@@ -619,8 +619,7 @@ void TestRichTextBox::loadAndSaveFailuresLeaveThingsAsTheyWere()
     QVERIFY(!box.LoadFile(dir.filePath(QStringLiteral("manca.txt")), FileKind::PlainText));
     QVERIFY(!box.LoadFile(dir.path(), FileKind::PlainText));
     QCOMPARE(box.Text(), QStringLiteral("resta"));
-    QVERIFY(
-        !box.SaveFile(dir.filePath(QStringLiteral("no/such/dir.txt")), FileKind::PlainText));
+    QVERIFY(!box.SaveFile(dir.filePath(QStringLiteral("no/such/dir.txt")), FileKind::PlainText));
     QCOMPARE(box.Text(), QStringLiteral("resta"));
 }
 

@@ -20,8 +20,18 @@ QByteArray lines(const QStringList &values)
 
 QStringList validLines()
 {
-    return {"Arial", " 10 ", " 0 ", " 16777215 ", " 0 ", " 16711680 ", "arial", " 9 ", "-1 ",
-            " 25 ", "/home/a/Libro, primo.txt", "/home/a/"};
+    return {"Arial",
+            " 10 ",
+            " 0 ",
+            " 16777215 ",
+            " 0 ",
+            " 16711680 ",
+            "arial",
+            " 9 ",
+            "-1 ",
+            " 25 ",
+            "/home/a/Libro, primo.txt",
+            "/home/a/"};
 }
 
 // A small filesystem of its own, filled to the last byte; mounting needs root.

@@ -1,7 +1,7 @@
 #include "editorfixture.h"
 
-#include "windows/form1.h"
 #include "scriptedhost.h"
+#include "windows/form1.h"
 
 #include <QFile>
 #include <QTest>

@@ -2,8 +2,7 @@
 
 #include <QTest>
 
-template <typename T>
-bool ScriptedHost::take(const Dialog &dialog, T &out)
+template <typename T> bool ScriptedHost::take(const Dialog &dialog, T &out)
 {
     m_dialogs.append(dialog);
     if (m_answers.empty() || !std::holds_alternative<T>(m_answers.front())) {

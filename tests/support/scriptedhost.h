@@ -22,8 +22,14 @@ public:
     void queueMsgBox(MsgAnswer answer) { m_answers.emplace_back(answer); }
     void queueInputBox(const QString &text) { m_answers.emplace_back(text); }
     void queueFile(const std::optional<QString> &path) { m_answers.emplace_back(FileAnswer{path}); }
-    void queueFont(const std::optional<FontChoice> &font) { m_answers.emplace_back(FontAnswer{font}); }
-    void queueColor(const std::optional<int32_t> &color) { m_answers.emplace_back(ColorAnswer{color}); }
+    void queueFont(const std::optional<FontChoice> &font)
+    {
+        m_answers.emplace_back(FontAnswer{font});
+    }
+    void queueColor(const std::optional<int32_t> &color)
+    {
+        m_answers.emplace_back(ColorAnswer{color});
+    }
 
     const QList<Dialog> &dialogs() const { return m_dialogs; }
     bool allAnswersUsed() const { return m_answers.empty(); }
@@ -67,8 +73,7 @@ private:
 
     // Records the dialog and takes the next answer into out if it is of type T; otherwise the
     // test fails and out keeps the cancel answer it holds.
-    template <typename T>
-    bool take(const Dialog &dialog, T &out);
+    template <typename T> bool take(const Dialog &dialog, T &out);
 
     std::deque<Answer> m_answers;
     QList<Dialog> m_dialogs;

@@ -19,8 +19,7 @@ TestBookView::TestBookView(AppState &state, HostServices &host, RichTextBox &edi
 
 TestEditorView::TestEditorView(AppState &state, HostServices &host)
     : book(state, host, editor), m_state(state), m_host(host)
-{
-}
+{}
 
 void TestEditorView::ShowProgress(int32_t maximum)
 {

@@ -1,9 +1,9 @@
 #include "book/bookcommands.h"
-#include "windows/form2.h"
-#include "windows/form1.h"
 #include "editorfixture.h"
 #include "host/richtextbox.h"
 #include "scriptedhost.h"
+#include "windows/form1.h"
+#include "windows/form2.h"
 
 #include <QImage>
 #include <QStandardPaths>

@@ -1,14 +1,14 @@
 #include "book/bookcommands.h"
-#include "windows/form2.h"
 #include "book/pagetext.h"
 #include "book/paginatebook.h"
 #include "book/pagination.h"
 #include "book/showpages.h"
-#include "windows/form1.h"
 #include "editorfixture.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "scriptedhost.h"
+#include "windows/form1.h"
+#include "windows/form2.h"
 
 #include <QListWidget>
 #include <QMenuBar>

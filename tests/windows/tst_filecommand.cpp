@@ -1,11 +1,11 @@
-#include "windows/form2.h"
-#include "windows/form1.h"
 #include "documents/filecommand.h"
 #include "editorfixture.h"
 #include "host/richtextbox.h"
 #include "scriptedhost.h"
 #include "smallfilesystem.h"
 #include "testfiles.h"
+#include "windows/form1.h"
+#include "windows/form2.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,8 +86,9 @@ void TestFileCommand::open(const QString &file)
 
 void TestFileCommand::menuCaptionsAndShortcuts()
 {
-    const QStringList captions = {"Apri ...", "Salva", "Salva con nome ...", "Salva sel. con nome ...",
-                                  "Salva come RTF", "Nuovo testo", "Nuovo RTF"};
+    const QStringList captions = {
+        "Apri ...",       "Salva",       "Salva con nome ...", "Salva sel. con nome ...",
+        "Salva come RTF", "Nuovo testo", "Nuovo RTF"};
     for (int i = 0; i < captions.size(); ++i)
         QCOMPARE(m_form->Mnufile[i]->text(), captions[i]);
     QCOMPARE(m_form->Mnufile[7]->text(), QStringLiteral("Apri Biblioteca"));
@@ -114,7 +115,8 @@ void TestFileCommand::openShowsTheElementiFrame()
     QVERIFY(m_form->Framel->isVisible());
     QCOMPARE(m_form->Framel->title(), doc);
     // The CR before the first line feed belongs to the title, padded to 30.
-    QCOMPARE(m_form->Labelem[0]->text(), QStringLiteral("Titolo:Titolo breve\r") + QString(17, u' '));
+    QCOMPARE(m_form->Labelem[0]->text(),
+             QStringLiteral("Titolo:Titolo breve\r") + QString(17, u' '));
     QCOMPARE(m_form->Labelem[1]->text(), QStringLiteral("Lunghezza:  28"));
     QCOMPARE(m_form->Labelem[2]->text(), QStringLiteral("Elementi Pagine mancanti"));
     QCOMPARE(m_form->Labelem[3]->text(), QStringLiteral("Indice vuoto"));
@@ -160,8 +162,9 @@ void TestFileCommand::savingWithTheSidecarLeavesTheEditorAlone()
     QCOMPARE(m_host.dialogs().last().prompt,
              QStringLiteral("Vuoi salvare anche l' indice e gli elementi delle pagine?"));
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Salvataggio Indice e pagine"));
-    QCOMPARE(readAll(doc), QByteArray("Tit!olo\r\nHello world\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 10 21 0 "
-                                      "\r\n* INDICE * \r\nInizio Pag 1\r\nFine Pag 2\r\n\r\n"));
+    QCOMPARE(readAll(doc),
+             QByteArray("Tit!olo\r\nHello world\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 10 21 0 "
+                        "\r\n* INDICE * \r\nInizio Pag 1\r\nFine Pag 2\r\n\r\n"));
     QCOMPARE(m_form->RTB->Text(), before);
     QVERIFY(!m_form->RTB->document()->isModified());
     m_form->RTB->undo(); // the editor's history is the user's, not the save's
@@ -226,8 +229,8 @@ void TestFileCommand::failuresShowTheMessageAndLoseNothing()
     m_host.queueFile(missing);
     m_host.queueMsgBox(MsgAnswer::Ok);
     FileCommand(*m_form, FileItem::Open);
-    QCOMPARE(m_host.dialogs().last().prompt,
-             QStringLiteral("Il file ") + missing + QStringLiteral(" non è un file valido di testo"));
+    QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Il file ") + missing +
+                                                 QStringLiteral(" non è un file valido di testo"));
     QCOMPARE(m_form->windowTitle(), missing + QStringLiteral(" File non valido"));
     QVERIFY(m_form->NNrtf->isEnabled() && m_form->NNtxt->isEnabled());
 
@@ -253,7 +256,8 @@ void TestFileCommand::changedDocumentIsNotLeftUnasked()
     open(doc);
     m_form->RTB->SetSelStart(0);
     m_form->RTB->SetSelText(QStringLiteral("molto "));
-    const QString prompt = QStringLiteral("Il testo ") + doc + QStringLiteral(" è stato modificato.\r\nVuoi salvarlo?");
+    const QString prompt = QStringLiteral("Il testo ") + doc +
+                           QStringLiteral(" è stato modificato.\r\nVuoi salvarlo?");
 
     m_host.queueMsgBox(MsgAnswer::Cancel);
     FileCommand(*m_form, FileItem::NewText);
@@ -485,7 +489,8 @@ void TestFileCommand::busyPointerWhileOpening()
     open(doc);
     disconnect(connection);
     QVERIFY(!pointers.isEmpty());
-    QVERIFY(std::all_of(pointers.begin(), pointers.end(), [](MousePointer p) { return p == MousePointer::Hourglass; }));
+    QVERIFY(std::all_of(pointers.begin(), pointers.end(),
+                        [](MousePointer p) { return p == MousePointer::Hourglass; }));
     QCOMPARE(m_host.pointer, MousePointer::Default);
 }
 
@@ -494,7 +499,9 @@ void TestFileCommand::libraryHandOver()
     FileCommand(*m_form, FileItem::OpenLibrary);
     QWidget *library = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
-        library = (w->isVisible() && w->windowTitle() == QStringLiteral("Libri in Biblioteca")) ? w : library;
+        library = (w->isVisible() && w->windowTitle() == QStringLiteral("Libri in Biblioteca"))
+                      ? w
+                      : library;
     QVERIFY(library);
     library->close();
 

@@ -1,12 +1,12 @@
-#include "windows/form1.h"
-#include "editing/statusline.h"
 #include "documents/filecommand.h"
 #include "editing/editcommand.h"
+#include "editing/statusline.h"
+#include "editorfixture.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
-#include "editorfixture.h"
 #include "scriptedhost.h"
 #include "testfiles.h"
+#include "windows/form1.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -73,9 +73,12 @@ void TestForm1::cleanup()
 
 void TestForm1::statusTexts()
 {
-    QCOMPARE(caretStatusText(2, 120, 56), QStringLiteral("Il cursore si trova a riga: 3 di 120 righe e su car 57"));
-    QCOMPARE(readingStatusText(4, 7, 120), QStringLiteral(" Lettura da riga 5 a riga7 di 120 righe"));
-    QCOMPARE(editorCaption(32, QStringLiteral("Nuovo testo.txt")), QStringLiteral(" 32  L=Nuovo testo.txt"));
+    QCOMPARE(caretStatusText(2, 120, 56),
+             QStringLiteral("Il cursore si trova a riga: 3 di 120 righe e su car 57"));
+    QCOMPARE(readingStatusText(4, 7, 120),
+             QStringLiteral(" Lettura da riga 5 a riga7 di 120 righe"));
+    QCOMPARE(editorCaption(32, QStringLiteral("Nuovo testo.txt")),
+             QStringLiteral(" 32  L=Nuovo testo.txt"));
 }
 
 void TestForm1::editorWidthFollowsTheWindow()
@@ -128,13 +131,15 @@ void TestForm1::leftClickShowsTheCaretLine()
     QTest::mouseClick(m_form->RTB->viewport(), Qt::LeftButton, {}, QPoint(1, 2));
     QCOMPARE(m_state->LastButton, int16_t(1));
     QCOMPARE(m_form->Label1->text(),
-             QStringLiteral("Il cursore si trova a riga: 1 di %1 righe e su car 1").arg(m_state->LineCount));
+             QStringLiteral("Il cursore si trova a riga: 1 di %1 righe e su car 1")
+                 .arg(m_state->LineCount));
     QCOMPARE(m_state->ReadLine, 0);
 
     m_form->RTB->SetSelStart(6);
     m_form->EditorClick();
     QCOMPARE(m_form->Label1->text(),
-             QStringLiteral("Il cursore si trova a riga: 2 di %1 righe e su car 7").arg(m_state->LineCount));
+             QStringLiteral("Il cursore si trova a riga: 2 di %1 righe e su car 7")
+                 .arg(m_state->LineCount));
     QCOMPARE(m_state->ReadLine, 1);
 }
 
@@ -199,7 +204,8 @@ void TestForm1::readingButtonsAndBoxes()
     m_form->Label3->show();
     m_form->LayoutEditor();
     QCOMPARE(m_form->RTB->Height(), full - 250 - 100);
-    QCOMPARE(host::geometryTwips(m_form->Label3).top, m_form->RTB->Top() + m_form->RTB->Height() + 50);
+    QCOMPARE(host::geometryTwips(m_form->Label3).top,
+             m_form->RTB->Top() + m_form->RTB->Height() + 50);
 }
 
 void TestForm1::vaiAMenu()

@@ -1,9 +1,9 @@
-#include "windows/form1.h"
-#include "windows/libri.h"
+#include "editorfixture.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
-#include "editorfixture.h"
 #include "scriptedhost.h"
+#include "windows/form1.h"
+#include "windows/libri.h"
 
 #include <QFile>
 #include <QMouseEvent>

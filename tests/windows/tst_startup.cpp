@@ -1,9 +1,9 @@
-#include "windows/form3.h"
-#include "windows/form1.h"
-#include "state/settings.h"
 #include "host/richtextbox.h"
 #include "scriptedhost.h"
+#include "state/settings.h"
 #include "testfiles.h"
+#include "windows/form1.h"
+#include "windows/form3.h"
 
 #include <QFile>
 #include <QLabel>
@@ -15,8 +15,9 @@
 
 namespace {
 
-const QByteArray kSavedSettings = "DejaVu Sans\r\n 12 \r\n-1 \r\n 15790320 \r\n 128 \r\n 255 \r\n"
-                                  "Liberation Serif\r\n 11 \r\n 0 \r\n 30 \r\n/libri/ultimo.txt\r\n/libri/\r\n";
+const QByteArray kSavedSettings =
+    "DejaVu Sans\r\n 12 \r\n-1 \r\n 15790320 \r\n 128 \r\n 255 \r\n"
+    "Liberation Serif\r\n 11 \r\n 0 \r\n 30 \r\n/libri/ultimo.txt\r\n/libri/\r\n";
 
 } // namespace
 
@@ -74,8 +75,8 @@ void TestStartup::firstStartWritesDefaults()
     m_host.queueMsgBox(MsgAnswer::Ok);
     auto form = start();
     QCOMPARE(m_host.dialogs().size(), 1);
-    QCOMPARE(m_host.dialogs()[0].prompt, QStringLiteral("su ") + m_host.configDir +
-                                             QStringLiteral("paginor.ini non si trova"));
+    QCOMPARE(m_host.dialogs()[0].prompt,
+             QStringLiteral("su ") + m_host.configDir + QStringLiteral("paginor.ini non si trova"));
     QCOMPARE(m_host.dialogs()[0].buttons, MsgButtons::OkOnly);
 
     QCOMPARE(form->RTB->Text(), QStringLiteral("Immettere qui il testo da creare"));
@@ -90,7 +91,8 @@ void TestStartup::firstStartWritesDefaults()
     QCOMPARE(form->RTB->SelBold(), std::optional<bool>(false));
     QVERIFY(!form->Mnufile[15]->isVisible());
 
-    const QByteArray expected = "Arial\r\n 10 \r\n 0 \r\n " + QByteArray::number(form->RTB->BackColor()) +
+    const QByteArray expected = "Arial\r\n 10 \r\n 0 \r\n " +
+                                QByteArray::number(form->RTB->BackColor()) +
                                 " \r\n 0 \r\n 16711680 \r\narial\r\n 9 \r\n-1 \r\n 25 \r\n\r\n\r\n";
     QCOMPARE(readAll(settingsFile()), expected);
 
@@ -137,7 +139,8 @@ void TestStartup::damagedFileIsReplacedByDefaults_data()
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("eleven lines") << eleven;
     QTest::newRow("text on a numeric line") << QByteArray(kSavedSettings).replace(" 12 ", "dodici");
-    QTest::newRow("size beyond an integer") << QByteArray(kSavedSettings).replace(" 12 ", " 99999 ");
+    QTest::newRow("size beyond an integer")
+        << QByteArray(kSavedSettings).replace(" 12 ", " 99999 ");
     QTest::newRow("editor font 32767") << QByteArray(kSavedSettings).replace(" 12 ", " 32767 ");
     QTest::newRow("book font 200") << QByteArray(kSavedSettings).replace(" 11 ", " 200 ");
     QTest::newRow("book font 32767") << QByteArray(kSavedSettings).replace(" 11 ", " 32767 ");
@@ -200,8 +203,8 @@ void TestStartup::commandLineDocument()
     m_host.commandLine = missing;
     m_host.queueMsgBox(MsgAnswer::Ok);
     form = start();
-    QCOMPARE(m_host.dialogs().last().prompt,
-             QStringLiteral("Il file ") + missing + QStringLiteral(" non è un file valido di testo"));
+    QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Il file ") + missing +
+                                                 QStringLiteral(" non è un file valido di testo"));
     QCOMPARE(m_state->DocPath, missing);
     QCOMPARE(form->windowTitle(), QStringLiteral(" 0  L=") + missing);
 }

@@ -1,13 +1,13 @@
-#include "windows/form2.h"
 #include "book/pagination.h"
 #include "book/showpages.h"
-#include "windows/form1.h"
 #include "documents/filecommand.h"
 #include "editorfixture.h"
 #include "host/qthostservices.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "testfiles.h"
+#include "windows/form1.h"
+#include "windows/form2.h"
 
 #include <QApplication>
 #include <QDir>
@@ -196,8 +196,8 @@ void TestRealScreen::messageBoxBeforeAnyWindowIsCentred()
         placed = box->frameGeometry();
         static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
     });
-    host.MsgBox(QStringLiteral("su /nessuna/cartella/paginor.ini non si trova"),
-                MsgButtons::OkOnly, {});
+    host.MsgBox(QStringLiteral("su /nessuna/cartella/paginor.ini non si trova"), MsgButtons::OkOnly,
+                {});
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // Centred on the screen (the box settles its size after it is placed: a little off).
     QVERIFY2(std::abs(placed.center().x() - screen.center().x()) <= screen.width() / 10 &&

@@ -15,7 +15,7 @@ namespace {
 
 struct RunShape {
     RunShape(QString text, QString family = QStringLiteral("Arial"), double points = 12,
-            QString flags = {}, QColor color = {}, QColor background = {})
+             QString flags = {}, QColor color = {}, QColor background = {})
         : text(std::move(text)), family(std::move(family)), points(points), flags(std::move(flags)),
           color(color), background(background)
     {}
@@ -146,9 +146,9 @@ DocumentShape bigDocument()
         p.alignment = alignments[i % 7 == 0 ? 1 : (i % 11 == 0 ? 2 : 0)];
         RunShape plain{sentence, families[i % 3], 11.0 + i % 4};
         RunShape styled{QStringLiteral("capitolo %1\t").arg(i), families[(i + 1) % 3], 14, "b",
-                       colors[i % 3]};
+                        colors[i % 3]};
         RunShape tail{sentence.left(60 + i % 50), families[i % 3], 11.0 + i % 4,
-                     i % 5 == 0 ? "i" : "u"};
+                      i % 5 == 0 ? "i" : "u"};
         p.runs = {styled, plain, tail};
         if (i % 300 == 299)
             p.runs.append(RunShape{QStringLiteral("\f")});
@@ -182,39 +182,39 @@ void TestRtfWriter::roundTrips_data()
 
     QTest::newRow("mixed fonts, sizes and styles")
         << DocumentShape{{Qt::AlignLeft,
-                         {{"Normale ", "Arial", 10},
-                          {"grassetto ", "Times New Roman", 14, "b"},
-                          {"tutto ", "Courier New", 9, "ius"},
-                          {"mezzo punto", "DejaVu Sans", 10.5, "bi"}}},
-                        {Qt::AlignLeft, {{"second paragraph", "Liberation Serif", 72, "u"}}}};
+                          {{"Normale ", "Arial", 10},
+                           {"grassetto ", "Times New Roman", 14, "b"},
+                           {"tutto ", "Courier New", 9, "ius"},
+                           {"mezzo punto", "DejaVu Sans", 10.5, "bi"}}},
+                         {Qt::AlignLeft, {{"second paragraph", "Liberation Serif", 72, "u"}}}};
     QTest::newRow("colours") << DocumentShape{{Qt::AlignLeft,
-                                              {{"red ", "Arial", 12, "", red},
-                                               {"blue ", "Arial", 12, "", blue},
-                                               {"red again ", "Arial", 12, "", red},
-                                               {"on yellow ", "Arial", 12, "", QColor(), yellow},
-                                               {"automatic", "Arial", 12}}}};
+                                               {{"red ", "Arial", 12, "", red},
+                                                {"blue ", "Arial", 12, "", blue},
+                                                {"red again ", "Arial", 12, "", red},
+                                                {"on yellow ", "Arial", 12, "", QColor(), yellow},
+                                                {"automatic", "Arial", 12}}}};
     QTest::newRow("alignments") << DocumentShape{{Qt::AlignLeft, {{"left"}}},
-                                                {Qt::AlignHCenter, {{"centre"}}},
-                                                {Qt::AlignHCenter, {{"centre too"}}},
-                                                {Qt::AlignRight, {{"right"}}},
-                                                {Qt::AlignLeft, {{"left again"}}}};
+                                                 {Qt::AlignHCenter, {{"centre"}}},
+                                                 {Qt::AlignHCenter, {{"centre too"}}},
+                                                 {Qt::AlignRight, {{"right"}}},
+                                                 {Qt::AlignLeft, {{"left again"}}}};
     QTest::newRow("special characters") << DocumentShape{
         {Qt::AlignLeft,
          {{"tab\there \\ back{slash} ; \u00A0nbsp \u00ADsoft \u2011hyphen"},
           {"\u2014\u2013\u2018\u2019\u201C\u201D\u2022\u2026\u20AC \u00E0\u00E8\u00E9\u00EC"
            "\u00F2\u00F9 \u00AB\u00BB \u0081\u009D \u0001\u007F"}}}};
     QTest::newRow("form feeds") << DocumentShape{{Qt::AlignLeft, {{"page one\fpage two"}}},
-                                                {Qt::AlignLeft, {{"\f"}}},
-                                                {Qt::AlignLeft, {{"\f\fend\f"}}}};
+                                                 {Qt::AlignLeft, {{"\f"}}},
+                                                 {Qt::AlignLeft, {{"\f\fend\f"}}}};
     QTest::newRow("non-Latin text") << DocumentShape{
         {Qt::AlignLeft, {{"Ελληνικά Русский 中文 日本語 한국어"}}},
         {Qt::AlignRight, {{"עברית العربية"}}},
         {Qt::AlignLeft, {{"outside the BMP: \U0001F600 \U0001D11E \U00020BB7", "DejaVu Sans"}}}};
     QTest::newRow("empty paragraphs") << DocumentShape{{Qt::AlignLeft, {}},
-                                                      {Qt::AlignLeft, {}},
-                                                      {Qt::AlignLeft, {{"a"}}},
-                                                      {Qt::AlignHCenter, {}},
-                                                      {Qt::AlignLeft, {}}};
+                                                       {Qt::AlignLeft, {}},
+                                                       {Qt::AlignLeft, {{"a"}}},
+                                                       {Qt::AlignHCenter, {}},
+                                                       {Qt::AlignLeft, {}}};
     QTest::newRow("empty document") << DocumentShape{{Qt::AlignLeft, {}}};
     QTest::newRow("text that looks like RTF")
         << DocumentShape{{Qt::AlignLeft, {{"{\\rtf1\\ansi \\par} \\'e8 \\u8364?"}}}};
