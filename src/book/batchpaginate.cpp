@@ -106,10 +106,8 @@ int runBatchPaginate(const QStringList &args)
 
     // Opened as the editor opens it: the book sidecar is not text, and its values are the book's.
     std::optional<DocumentFile> file = readDocumentFile(input);
-    if (!file) {
-        QTextStream(stderr) << QStringLiteral("Impossibile leggere il file ") << input << '\n';
-        return 1;
-    }
+    if (!file)
+        return batchFailure(cannotReadMessage(input), 1);
     RichTextBox editor;
     QString editorRtf;
     if (file->rich) {

@@ -54,6 +54,11 @@ int batchFailure(const QString &line, int status)
     return status;
 }
 
+QString cannotReadMessage(const QString &path)
+{
+    return QStringLiteral("Impossibile leggere il file ") + path;
+}
+
 int writeBatchOutput(const QString &output, const QByteArray &bytes)
 {
     if (output == QLatin1String("-"))
@@ -84,7 +89,7 @@ int runBatchConvert(const QStringList &args)
     const QString &output = files[1];
     std::optional<DocumentFile> file = readDocumentFile(input);
     if (!file)
-        return batchFailure(QStringLiteral("Impossibile leggere il file ") + input, 1);
+        return batchFailure(cannotReadMessage(input), 1);
     AppState state;
     const bool richOutput = output != QLatin1String("-") && isRichTextName(output);
     if (!file->rich && !richOutput) {
@@ -110,7 +115,7 @@ int runBatchSidecar(const QStringList &args)
     RichTextBox box;
     const OpenedDocument opened = openDocumentInto(box, state, files[0]);
     if (!opened.read)
-        return batchFailure(QStringLiteral("Impossibile leggere il file ") + files[0], 1);
+        return batchFailure(cannotReadMessage(files[0]), 1);
     QJsonArray pageEnd;
     for (int p = 1; p <= state.PageCount; ++p)
         pageEnd.append(state.PageEnd[p]);

@@ -33,3 +33,6 @@ int writeBatchOutput(const QString &output, const QByteArray &bytes);
 
 // Prints line on standard error and returns status.
 int batchFailure(const QString &line, int status);
+
+// The line that says a document could not be read.
+QString cannotReadMessage(const QString &path);

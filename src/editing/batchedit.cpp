@@ -101,7 +101,7 @@ int runBatchEdit(const QStringList &args)
         return batchFailure(error, 2);
     std::optional<DocumentFile> file = readDocumentFile(r->input);
     if (!file)
-        return batchFailure(QStringLiteral("Impossibile leggere il file ") + r->input, 2);
+        return batchFailure(cannotReadMessage(r->input), 2);
     if (r->item == EditItem::Markup || file->rich ||
         (r->output != QLatin1String("-") && isRichTextName(r->output)))
         return editInBox(*r, std::move(*file));

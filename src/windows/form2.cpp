@@ -421,7 +421,7 @@ void Form2::Activate()
         box->SetRightMargin(0.95 * box->Width());
     }
     Label1->hide();
-    Mnucar[3]->setText(QStringLiteral("Righe per pagina: ") + QString::number(s.LinesPerPage));
+    showLinesPerPage();
     Mnucar[0]->setChecked(s.BookFontBold == kTrue);
     LayoutBook();
     if (!isVisible())
@@ -547,6 +547,12 @@ void Form2::LayoutBook()
         host::setTopTwips(Menu, host::geometryTwips(Image1).top + 200);
         host::setLeftTwips(Menu, 0.495 * w - menu.width / 2);
     }
+}
+
+void Form2::showLinesPerPage()
+{
+    Mnucar[3]->setText(QStringLiteral("Righe per pagina: ") +
+                       QString::number(state().LinesPerPage));
 }
 
 void Form2::PlaceBookmarkIcon()

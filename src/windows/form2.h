@@ -177,6 +177,8 @@ private:
     // Keys and wheel beyond the mouse: true when the key turned or moved the book.
     bool readerKey(int key);
     void wheelTurn(int notches);
+    // The "Righe per pagina" item names the current number.
+    void showLinesPerPage();
 
     EditorView &m_editor;
     enum class Side { None, Back, Forward };

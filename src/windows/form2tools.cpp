@@ -219,7 +219,7 @@ void Form2::AskLinesPerPage()
     if (answer == s.LinesPerPage)
         return;
     takeLinesPerPage(s, answer);
-    Mnucar[3]->setText(QStringLiteral("Righe per pagina: ") + QString::number(s.LinesPerPage));
+    showLinesPerPage();
     s.PageCount = 0;
     PaginateBook(*this);
 }
