@@ -1,6 +1,7 @@
 #include "book/batchpaginate.h"
 #include "documents/batchdocument.h"
 #include "editing/batchedit.h"
+#include "editing/batchreplace.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,6 +29,9 @@ const char *kUsage =
     "                   (con --pages anche il testo di ogni pagina)\n"
     "  edit VOCE [--answer TESTO] [--yes|--no] IN [-o OUT]  applica a IN la voce VOCE (0-13) del "
     "menu Edit\n"
+    "  replace --find TESTO --with TESTO [--match-case] IN [-o OUT]\n"
+    "                   cambia in IN ogni TESTO cercato come \"Cambia tutti\" (\\r \\n \\f \\\\\n"
+    "                   stanno per CR, LF, FF e la barra inversa)\n"
     "  sidecar FILE     legge FILE come \"Apri\" e stampa in JSON i riferimenti\n"
     "                   delle pagine e l'indice salvati in fondo al documento\n"
     "\n"
@@ -71,6 +75,8 @@ int main(int argc, char *argv[])
         return runBatchConvert(args.mid(1));
     if (command == QLatin1String("paginate"))
         return runBatchPaginate(args.mid(1));
+    if (command == QLatin1String("replace"))
+        return runBatchReplace(args.mid(1));
     if (command == QLatin1String("sidecar"))
         return runBatchSidecar(args.mid(1));
     return batchFailure(QStringLiteral("Comando sconosciuto: ") + command, 2);

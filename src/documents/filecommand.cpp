@@ -9,6 +9,7 @@
 #include "host/textcodec.h"
 #include "state/vbnumber.h"
 #include "views/editorview.h"
+#include "views/findpanelview.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -375,7 +376,7 @@ void FileCommand(EditorView &editor, FileItem item)
 
     AppState &s = editor.state();
     editor.EnableFormatMenus(true, true);
-    editor.HideFindPanel();
+    editor.FindPanel().Hide();
     editor.StopReading();
     editor.LayoutEditor();
     try {

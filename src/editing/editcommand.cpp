@@ -8,6 +8,7 @@
 #include "state/appstate.h"
 #include "state/vbnumber.h"
 #include "views/editorview.h"
+#include "views/findpanelview.h"
 
 #include <QColor>
 #include <QTextCursor>
@@ -125,7 +126,7 @@ void EditCommand(EditorView &editor, EditItem item)
         return;
     AppState &state = editor.state();
     RichTextBox &rtb = editor.Editor();
-    editor.HideFindPanel();
+    editor.FindPanel().Hide();
     rtb.setFocus();
     state.UseSelection = 0;
     const int32_t savedPos = rtb.SelStart();

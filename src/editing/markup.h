@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/editprogress.h"
+#include "host/textrange.h"
 
 #include <QString>
 #include <array>
@@ -15,12 +16,6 @@ class RichTextBox;
 //
 // The item is worked out on the text first and then applied to the control in one batch, so the
 // rest of a rich document keeps its formatting and a book with many tags costs one pass.
-
-struct TextRange {
-    int32_t start = 0; // 0-based position in the editor's Text
-    int32_t length = 0;
-    friend bool operator==(const TextRange &, const TextRange &) = default;
-};
 
 enum MarkKind { MarkBold = 0, MarkUnderline = 1, MarkItalic = 2 };
 

@@ -34,9 +34,9 @@ bool takenForBreak(QChar c)
     return c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
 }
 
-// The text as the document will hold it: every line end, and every character the document takes
-// for a paragraph break, as CR LF.
-QString assignedText(const QString &text)
+} // namespace
+
+QString RichTextBox::AssignedText(const QString &text)
 {
     QString out = host::normalizeLineEnds(text);
     if (std::none_of(out.cbegin(), out.cend(), takenForBreak))
@@ -51,6 +51,8 @@ QString assignedText(const QString &text)
     }
     return fixed;
 }
+
+namespace {
 
 int32_t toColor(const QColor &c)
 {
@@ -278,7 +280,7 @@ void RichTextBox::SetText(const QString &text)
     suspendLayout();
     QTextCursor c(document());
     // The whole new Text is known: the change notification need not read it back.
-    m_assignedText = assignedText(text);
+    m_assignedText = AssignedText(text);
     beginEdit(c);
     c.select(QTextCursor::Document);
     c.insertText(*m_assignedText, format);
@@ -289,7 +291,7 @@ void RichTextBox::SetText(const QString &text)
 
 void RichTextBox::SetSelText(const QString &text)
 {
-    const QString assigned = assignedText(text);
+    const QString assigned = AssignedText(text);
     QTextCursor c = textCursor();
     prepareReplacement(c);
     noteProgramEdit(assigned.size() + c.selectionEnd() - c.selectionStart());
@@ -308,6 +310,99 @@ void RichTextBox::replaceRange(QTextCursor &cursor, QByteArrayView bytes, bool i
     else
         cursor.insertText(host::decodeText(bytes.toByteArray()).text);
     endEdit(cursor);
+}
+
+std::vector<int> RichTextBox::docPositions(const std::vector<int32_t> &textPositions) const
+{
+    std::vector<int> out;
+    out.reserve(textPositions.size());
+    QTextBlock b = document()->begin();
+    int number = 0; // block b's Text starts at b.position() + number
+    for (int32_t p : textPositions) {
+        for (QTextBlock n = b.next(); n.isValid() && n.position() + number + 1 <= p; n = b.next()) {
+            b = n;
+            ++number;
+        }
+        const int offset = std::max(p - (b.position() + number), 0);
+        out.push_back(b.position() + std::min(offset, b.length() - 1));
+    }
+    return out;
+}
+
+void RichTextBox::ReplaceRanges(const std::vector<TextRange> &ranges, const QString &text,
+                                bool asRtf)
+{
+    if (ranges.empty())
+        return;
+    QByteArray rtfSource;
+    if (asRtf) {
+        rtfSource = sourceBytes(text);
+        if (!rtf::isRtfSource(rtfSource))
+            rtfSource.clear();
+    }
+    const QString assigned = rtfSource.isEmpty() ? AssignedText(text) : QString();
+    std::vector<int32_t> ends;
+    ends.reserve(2 * ranges.size());
+    for (const TextRange &r : ranges) {
+        ends.push_back(r.start);
+        ends.push_back(r.end());
+    }
+    const std::vector<int> doc = docPositions(ends);
+    if (ranges.size() > 1)
+        suspendLayout();
+    else
+        noteProgramEdit(assigned.size() + rtfSource.size() + ranges.front().length);
+
+    QTextCursor c(document());
+    QTextCursor afterLast;
+    beginEdit(c);
+    // From the last range back, so the document positions of those before stay valid; the cursor
+    // after the last replacement moves with the edits made before it.
+    for (size_t i = ranges.size(); i-- > 0;) {
+        c.setPosition(doc[2 * i]);
+        c.setPosition(doc[2 * i + 1], QTextCursor::KeepAnchor);
+        prepareReplacement(c);
+        if (rtfSource.isEmpty())
+            c.insertText(assigned);
+        else
+            rtf::insertRtf(c, rtfSource);
+        if (afterLast.isNull()) {
+            afterLast = QTextCursor(document());
+            afterLast.setPosition(c.position());
+        }
+    }
+    endEdit(c);
+    setTextCursor(afterLast);
+    ScrollToCaret();
+}
+
+void RichTextBox::ColorRanges(const std::vector<TextRange> &ranges, int32_t color)
+{
+    if (ranges.empty())
+        return;
+    // Overlapping ranges are coloured once, as the stretch they cover together.
+    std::vector<int32_t> ends;
+    for (const TextRange &r : ranges) {
+        if (!ends.empty() && r.start <= ends.back())
+            ends.back() = std::max(ends.back(), r.end());
+        else
+            ends.insert(ends.end(), {r.start, r.end()});
+    }
+    const std::vector<int> doc = docPositions(ends);
+    if (doc.size() > 2)
+        suspendLayout();
+    else
+        noteProgramEdit(doc[1] - doc[0]);
+    QTextCharFormat format;
+    format.setForeground(fromColor(color));
+    QTextCursor c(document());
+    beginEdit(c);
+    for (size_t i = 0; i < doc.size(); i += 2) {
+        c.setPosition(doc[i]);
+        c.setPosition(doc[i + 1], QTextCursor::KeepAnchor);
+        c.mergeCharFormat(format);
+    }
+    endEdit(c);
 }
 
 QString RichTextBox::TextRTF() const

@@ -2,6 +2,7 @@
 
 #include "host/mousepointer.h"
 #include "host/textcodec.h"
+#include "host/textrange.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QTextBlock;
 class QTextDocument;
@@ -95,6 +97,17 @@ public:
     // after laying out a little more of the text. Otherwise no value: the box goes on laying out
     // and counting while the program is idle, and emits LinesCounted once it can answer.
     std::optional<int32_t> CountedLineFromChar(int32_t pos, int32_t limit);
+
+    // Replaces every range (increasing, apart from one another) by text, taken as SetSelRTF takes
+    // it when asRtf and as SetSelText takes it otherwise, as one undo step and one change of
+    // Text. The caret ends after the last replacement.
+    void ReplaceRanges(const std::vector<TextRange> &ranges, const QString &text, bool asRtf);
+    // Colours every range (increasing by start; they may overlap) as one undo step. The
+    // selection stays as it was.
+    void ColorRanges(const std::vector<TextRange> &ranges, int32_t color);
+    // The text as the document holds it once assigned: every line end, and every character the
+    // document takes for a paragraph break, as CR LF.
+    static QString AssignedText(const QString &text);
 
     // Forgets the undo history: what the box holds now is a new document.
     void ClearUndoHistory();
@@ -184,6 +197,8 @@ private:
     int32_t countedLines() const;
     void countLinesWhileIdle();
     void replaceRange(QTextCursor &cursor, QByteArrayView rtfOrText, bool isRtf);
+    // Document positions of increasing Text positions, in one walk over the blocks.
+    std::vector<int> docPositions(const std::vector<int32_t> &textPositions) const;
 
     QString m_text;
     std::optional<QString> m_assignedText; // while SetText replaces everything

@@ -5,6 +5,7 @@
 
 struct AppState;
 class BookView;
+class FindPanelView;
 class HostServices;
 class QColor;
 class RichTextBox;
@@ -23,7 +24,7 @@ public:
     virtual RichTextBox &Editor() = 0;
     // A hidden box a command may load and empty again (an RTF file to insert goes through it).
     virtual RichTextBox &ScratchBox() = 0;
-    // The find panel's replacement box, which "Copia tutto" fills as well.
+    // The find panel's box showing what was last copied ("Copia tutto", the quick menu).
     virtual RichTextBox &ReplaceBox() = 0;
 
     // The window's caption; UpdateCaption writes the document's (its length and DocPath).
@@ -41,7 +42,8 @@ public:
 
     // Recomputes the layout and writes the status line.
     virtual void LayoutEditor() = 0;
-    virtual void HideFindPanel() = 0;
+    // The find panel "Cerca - Cambia".
+    virtual FindPanelView &FindPanel() = 0;
     // Ends guided reading: the reading box goes.
     virtual void StopReading() = 0;
     // Set > "Testo" and Set > "RTF" offered or not.

@@ -82,9 +82,9 @@ void Form1::buildControls()
 
     RTB = new RichTextBox(client);
     host::setGeometryTwips(RTB, {36, 336, 2604, 1620});
-    connect(RTB, &RichTextBox::MouseDown, this, [this](int button, int, double, double) {
-        m_state.LastButton = static_cast<int16_t>(button);
-    });
+    connect(RTB, &RichTextBox::MouseDown, this,
+            [this](int button, int, double x, double y) { editorMouseDown(button, x, y); });
+    connect(RTB, &RichTextBox::MouseMove, this, &Form1::editorMouseMove);
     connect(RTB, &RichTextBox::KeyDown, this,
             [this](int, int shift) { m_state.LastShift = static_cast<int16_t>(shift); });
     connect(RTB, &RichTextBox::Click, this, &Form1::EditorClick);
@@ -116,12 +116,9 @@ void Form1::buildControls()
         Botlett[i]->hide();
     }
 
-    Framcer = new QFrame(client);
-    Framcer->setFrameStyle(QFrame::Box | QFrame::Raised);
+    Framcer = new ::FindPanel(*this, client);
     host::setGeometryTwips(Framcer, {756, 1512, 3912, 2220});
-    Framcer->hide();
-    Ricamb = new RichTextBox(Framcer);
-    Ricamb->hide();
+    Ricamb = Framcer->Ricamb;
 
     Framel = new QGroupBox(client);
     // The caption keeps clear of the frame's left edge. (A style sheet no longer hands the
@@ -152,6 +149,8 @@ void Form1::buildMenus()
     NNedt = bar->addMenu(QStringLiteral("Edit"));
     buildEditMenu(*NNedt, *this);
     NNcer = bar->addMenu(QStringLiteral("Cerca"));
+    const QList<QAction *> findItems = buildFindMenu(*NNcer, *this);
+    std::copy(findItems.begin(), findItems.end(), Mnucer.begin());
 
     NNset = bar->addMenu(QStringLiteral("Set"));
     NNtxt = NNset->addMenu(QStringLiteral("Testo"));
@@ -222,9 +221,47 @@ void Form1::EditorClick()
             ApplyEolClick(*this);
         }
         break;
+    case 2:
+        ShowQuickMenu();
+        break;
     default:
         break;
     }
+}
+
+void Form1::editorMouseDown(int button, double xTwips, double yTwips)
+{
+    m_state.LastButton = static_cast<int16_t>(button);
+    if (button != 2) {
+        if (m_quickMenu)
+            m_quickMenu->hide();
+        return;
+    }
+    if (!m_quickMenu)
+        m_quickMenu = new Azione(*this, *this);
+    const QPoint at(host::twipsToPixels(xTwips), host::twipsToPixels(yTwips));
+    m_quickMenu->PlaceAt(RTB->viewport()->mapToGlobal(at));
+    RTB->setFocus();
+}
+
+void Form1::editorMouseMove()
+{
+    // While the quick menu is open, the pointer over the editor keeps it in front.
+    if (m_quickMenu && m_quickMenu->isVisible()) {
+        m_quickMenu->raise();
+        if (!m_quickMenu->isActiveWindow())
+            m_quickMenu->activateWindow();
+    }
+}
+
+void Form1::ShowQuickMenu()
+{
+    // After "Inizio" or "Fine" following a right click the menu comes back, at the pointer.
+    if (!m_quickMenu) {
+        m_quickMenu = new Azione(*this, *this);
+        m_quickMenu->PlaceAt(QCursor::pos());
+    }
+    m_quickMenu->ShowQuickMenu();
 }
 
 void Form1::statusLabelClick()
@@ -345,11 +382,6 @@ void Form1::SetProgress(int32_t maximum, int32_t value)
 void Form1::HideProgress()
 {
     Progbar->hide();
-}
-
-void Form1::HideFindPanel()
-{
-    Framcer->hide();
 }
 
 void Form1::StopReading()

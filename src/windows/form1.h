@@ -2,6 +2,8 @@
 
 #include "state/appstate.h"
 #include "views/editorview.h"
+#include "windows/azione.h"
+#include "windows/findpanel.h"
 #include "windows/form3.h"
 
 #include <QLabel>
@@ -85,7 +87,7 @@ public:
     void SetProgress(int32_t maximum, int32_t value) override;
     void HideProgress() override;
     void RepaintNow() override { repaint(); }
-    void HideFindPanel() override;
+    FindPanelView &FindPanel() override { return *Framcer; }
     void StopReading() override;
     void EnableFormatMenus(bool text, bool rich) override;
     void ShowElementi(const Elementi &elementi) override;
@@ -98,6 +100,8 @@ public:
     class Form2 &BookWindowOrNew();
     void CloseBookWindow();
     Form3 *aboutWindow() const { return m_about; }
+    // The quick menu while it is loaded: placed by a right press, gone after its action.
+    Azione *quickMenu() const { return m_quickMenu; }
     // The book window while it exists: created hidden at start-up, destroyed when closed.
     QPointer<class Form2> BookWindow;
 
@@ -108,9 +112,9 @@ public:
     QLabel *Label3 = nullptr;       // reading line
     RichTextBox *RTBLETT = nullptr; // reading box
     std::array<QToolButton *, 5> Botlett{};
-    QFrame *Framcer = nullptr;     // find/replace panel
-    RichTextBox *Ricamb = nullptr; // its replacement box
-    QGroupBox *Framel = nullptr;   // "Elementi" frame
+    class FindPanel *Framcer = nullptr; // find/replace panel
+    RichTextBox *Ricamb = nullptr;      // its box showing what was copied
+    QGroupBox *Framel = nullptr;        // "Elementi" frame
     std::array<QLabel *, 4> Labelem{};
     std::array<QPushButton *, 2> Framok{}; // "OK", "Apri Libro"
 
@@ -127,6 +131,7 @@ public:
     QMenu *NNlibr = nullptr;
     QMenu *NNhlp = nullptr;
     std::array<QAction *, 16> Mnufile{}; // File menu items by index; those not built yet are null
+    std::array<QAction *, 4> Mnucer{};
     QAction *Mnusaopt = nullptr;
     QAction *Mnutop = nullptr;
     QAction *Mnubot = nullptr;
@@ -150,12 +155,17 @@ private:
     void buildElementi();
     void buildMenus();
     void statusLabelClick();
+    // The editor's mouse handlers, for the quick menu.
+    void editorMouseDown(int button, double xTwips, double yTwips);
+    void editorMouseMove();
+    void ShowQuickMenu();
     // Steps of the layout that write the line count and the status line.
     void writeStatusLine();
 
     AppState &m_state;
     HostServices &m_host;
     QPointer<Form3> m_about;
+    QPointer<Azione> m_quickMenu;
     bool m_unloaded = false;
     double m_elementiWidth = 3612;
     QString m_dialogFileName;

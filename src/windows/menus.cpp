@@ -4,6 +4,7 @@
 #include "documents/filecommand.h"
 #include "editing/editcommand.h"
 #include "editing/edititems.h"
+#include "editing/findreplace.h"
 #include "views/editorview.h"
 
 #include <QMenu>
@@ -65,6 +66,28 @@ void buildEditMenu(QMenu &menu, EditorView &editor)
         QObject::connect(action, &QAction::triggered, &menu,
                          [&editor, item] { EditCommand(editor, item); });
     }
+}
+
+QList<QAction *> buildFindMenu(QMenu &menu, EditorView &editor)
+{
+    struct Item {
+        const char *caption;
+        QKeyCombination shortcut;
+    };
+    static const Item kItems[] = {{"Cerca - Cambia", Qt::CTRL | Qt::Key_F},
+                                  {"Segue Cerca", QKeyCombination(Qt::Key_F3)},
+                                  {"Segua Cambia", QKeyCombination(Qt::Key_F4)},
+                                  {"Evidenzia", Qt::CTRL | Qt::Key_E}};
+    QList<QAction *> actions;
+    for (int i = 0; i < 4; ++i) {
+        QAction *action = menu.addAction(QString::fromUtf8(kItems[i].caption));
+        action->setShortcut(QKeySequence(kItems[i].shortcut));
+        const auto item = static_cast<FindItem>(i);
+        QObject::connect(action, &QAction::triggered, &menu,
+                         [&editor, item] { FindCommand(editor, item); });
+        actions << action;
+    }
+    return actions;
 }
 
 void buildBookMenus(QMenu &book, QMenu &bookSettings, EditorView &editor)

@@ -14,5 +14,7 @@ class QMenu;
 QList<QAction *> buildFileMenu(QMenu &menu, QAction *before, EditorView &editor);
 // The Edit menu's eighteen items in order; one is a separator, "Appone FF" has F2.
 void buildEditMenu(QMenu &menu, EditorView &editor);
+// The "Cerca" menu's four items in order (Ctrl+F, F3, F4, Ctrl+E).
+QList<QAction *> buildFindMenu(QMenu &menu, EditorView &editor);
 // The "Libro" menu (book) and Set > "Libro" (bookSettings).
 void buildBookMenus(QMenu &book, QMenu &bookSettings, EditorView &editor);

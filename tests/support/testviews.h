@@ -3,6 +3,7 @@
 #include "host/richtextbox.h"
 #include "views/bookview.h"
 #include "views/editorview.h"
+#include "views/findpanelview.h"
 
 #include <QColor>
 #include <QStringList>
@@ -52,6 +53,45 @@ private:
     RichTextBox &m_editor;
 };
 
+// The find panel as plain fields: the boxes, the options, whether it is shown and where.
+class TestFindPanel : public FindPanelView {
+public:
+    QString BoxText(Box box) const override { return box == Box::Search ? search : replace; }
+    void SetBoxText(Box box, const QString &text) override
+    {
+        (box == Box::Search ? search : replace) = text;
+    }
+    void SelectBoxes() override { ++selected; }
+    bool Checked(Option option) const override { return options[static_cast<int>(option)]; }
+    void SetChecked(Option option, bool on) override { options[static_cast<int>(option)] = on; }
+    void Open() override
+    {
+        ++opened;
+        Raise();
+    }
+    void Raise() override
+    {
+        shown = true;
+        focused = true;
+    }
+    void FocusSearchBox() override { focused = true; }
+    bool IsShown() const override { return shown; }
+    void Hide() override
+    {
+        shown = false;
+        ++hidden;
+    }
+
+    QString search;
+    QString replace;
+    bool options[4] = {};
+    bool shown = false;
+    bool focused = false;
+    int opened = 0;
+    int hidden = 0;
+    int selected = 0;
+};
+
 class TestEditorView : public EditorView {
 public:
     TestEditorView(AppState &state, HostServices &host);
@@ -69,7 +109,7 @@ public:
     void HideProgress() override { progressShown = false; }
     void RepaintNow() override {}
     void LayoutEditor() override { ++layouts; }
-    void HideFindPanel() override { ++findPanelHidden; }
+    FindPanelView &FindPanel() override { return findPanel; }
     void StopReading() override { ++readingStopped; }
     void EnableFormatMenus(bool text, bool rich) override
     {
@@ -97,7 +137,7 @@ public:
     QList<int32_t> progressValues;
     std::function<void()> progressHook; // called at every move of the bar
     int layouts = 0;
-    int findPanelHidden = 0;
+    TestFindPanel findPanel;
     int readingStopped = 0;
     bool textMenu = true;
     bool rtfMenu = true;

@@ -1,0 +1,325 @@
+#include "editing/findreplace.h"
+
+#include "editing/showcaret.h"
+#include "host/hostservices.h"
+#include "host/richtextbox.h"
+#include "state/appstate.h"
+#include "state/vbnumber.h"
+#include "views/editorview.h"
+#include "views/findpanelview.h"
+
+#include <optional>
+
+namespace {
+
+using Box = FindPanelView::Box;
+using Option = FindPanelView::Option;
+
+constexpr int32_t kRed = 255;
+
+Qt::CaseSensitivity caseOf(bool matchCase)
+{
+    return matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+}
+
+// "Vuoi cercare da capo?" after a search that reached the end of the text.
+bool askFromStart(EditorView &editor)
+{
+    const AppState &state = editor.state();
+    return editor.host().MsgBox(state.SearchText + state.CrLf +
+                                    QStringLiteral("Fino alla fine non si trova") + state.CrLf +
+                                    QStringLiteral("Vuoi cercare da capo?"),
+                                MsgButtons::YesNo,
+                                QStringLiteral("Ricerca terminata")) == MsgAnswer::Yes;
+}
+
+// What replaces a hit: the clipboard's text (RTF source in a rich document) or ReplaceText.
+struct Replacement {
+    QString text;
+    bool asRtf = false;
+};
+
+Replacement replacementOf(EditorView &editor)
+{
+    const AppState &state = editor.state();
+    if (editor.FindPanel().Checked(Option::FromClipboard))
+        return {editor.host().ClipboardGetText(), state.IsRtf == kTrue};
+    return {state.ReplaceText, false};
+}
+
+void replaceAll(EditorView &editor)
+{
+    AppState &state = editor.state();
+    RichTextBox &rtb = editor.Editor();
+    FindPanelView &panel = editor.FindPanel();
+    editor.host().SetMousePointer(MousePointer::Hourglass);
+    state.WorkText = rtb.Text();
+    editor.ShowProgress(static_cast<int32_t>(roundHalfEven(10 + rtb.TextLength() / 10.0)));
+    const std::vector<TextRange> ranges =
+        replaceAllRanges(rtb.Text(), state.SearchText, panel.Checked(Option::MatchCase));
+    const Replacement with = replacementOf(editor);
+    // One batch, one undo step: a book holds a hundred thousand hits of a common letter.
+    rtb.ReplaceRanges(ranges, with.text, with.asRtf);
+    panel.SetChecked(Option::ReplaceAll, false);
+    editor.host().MsgBox(
+        replacedMessage(state.SearchText, state.ReplaceText, static_cast<qsizetype>(ranges.size())));
+    editor.host().SetMousePointer(MousePointer::Default);
+    editor.HideProgress();
+    panel.Hide();
+    state.ReplaceArmed = kFalse;
+}
+
+// "Segue Cerca" and "Segua Cambia", and the panel's buttons through them. start, when given, is
+// where the search begins instead of one past the caret.
+void findNext(EditorView &editor, FindItem item, std::optional<int32_t> start = std::nullopt)
+{
+    AppState &state = editor.state();
+    RichTextBox &rtb = editor.Editor();
+    FindPanelView &panel = editor.FindPanel();
+    panel.SelectBoxes();
+    if (state.SearchText.isEmpty())
+        return; // nothing to look for: no hit, no question
+    if (state.ReplaceArmed == kTrue && panel.Checked(Option::ReplaceAll))
+        return replaceAll(editor);
+
+    const int options = panel.Checked(Option::MatchCase) ? RichTextBox::kFindMatchCase : 0;
+    int32_t s = start.value_or(rtb.SelStart() + 1);
+    for (;;) {
+        if (panel.Checked(Option::FromStart))
+            s = 0;
+        panel.SetChecked(Option::FromStart, false);
+        editor.host().SetMousePointer(MousePointer::Hourglass);
+        const int32_t h = rtb.Find(state.SearchText, s, options);
+        if (h != -1) {
+            // Up to a hundred characters after the hit come into view; the hit stays selected.
+            const auto length = static_cast<int32_t>(state.SearchText.size());
+            rtb.SetSelLength(length + 100);
+            rtb.SetSelLength(length);
+            const int32_t line = rtb.GetLineFromChar(h + 1);
+            editor.SetStatusText(state.SearchText + QStringLiteral("  si trova a riga: ") +
+                                 QString::number(line) + QStringLiteral(" di ") +
+                                 QString::number(state.LineCount) + QStringLiteral(" righe"));
+            if (state.ReplaceArmed == kTrue) {
+                const Replacement with = replacementOf(editor);
+                if (with.asRtf)
+                    rtb.SetSelRTF(with.text);
+                else
+                    rtb.SetSelText(with.text);
+                int32_t after = h + static_cast<int32_t>(state.ReplaceText.size()) + 1;
+                ShowCaretAt(rtb, after);
+                state.ReplaceArmed = kFalse;
+            }
+            if (item == FindItem::ReplaceNext)
+                panel.Raise();
+            break;
+        }
+        if (!askFromStart(editor)) {
+            panel.Hide();
+            break;
+        }
+        rtb.SetSelStart(0);
+        s = 0;
+    }
+    editor.host().SetMousePointer(MousePointer::Default);
+    editor.HideProgress();
+}
+
+void openPanel(EditorView &editor)
+{
+    AppState &state = editor.state();
+    RichTextBox &rtb = editor.Editor();
+    FindPanelView &panel = editor.FindPanel();
+    state.ReplaceArmed = kFalse;
+    if (rtb.SelLength() != 0)
+        state.SearchText = rtb.Text().mid(rtb.SelStart(), rtb.SelLength());
+    panel.SetBoxText(Box::Search, state.SearchText);
+    panel.SetBoxText(Box::Replace, state.ReplaceText);
+    editor.host().SetMousePointer(MousePointer::Default);
+    for (Option o : {Option::FromStart, Option::MatchCase, Option::FromClipboard})
+        panel.SetChecked(o, false);
+    panel.Open();
+    panel.SelectBoxes();
+}
+
+void highlight(EditorView &editor)
+{
+    AppState &state = editor.state();
+    RichTextBox &rtb = editor.Editor();
+    const int32_t caret = rtb.SelStart();
+    state.SearchText = editor.host().InputBox(QStringLiteral("Immetti la parola da evidenziare"),
+                                              QStringLiteral("Evidenziazione"), state.SearchText);
+    const std::vector<TextRange> ranges = highlightRanges(rtb.Text(), state.SearchText);
+    if (!ranges.empty()) {
+        rtb.ColorRanges(ranges, kRed);
+        rtb.SetSelStart(caret);
+        editor.host().MsgBox(state.SearchText + QStringLiteral(" Evidenziato ") +
+                             QString::number(ranges.size()) + QStringLiteral(" volte"));
+    }
+    editor.host().SetMousePointer(MousePointer::Default);
+    editor.HideProgress();
+}
+
+// The search boxes into SearchText and ReplaceText.
+void takeBoxes(EditorView &editor)
+{
+    editor.state().SearchText = editor.FindPanel().BoxText(Box::Search);
+    editor.state().ReplaceText = editor.FindPanel().BoxText(Box::Replace);
+}
+
+} // namespace
+
+void FindCommand(EditorView &editor, FindItem item)
+{
+    switch (item) {
+    case FindItem::OpenPanel:
+        return openPanel(editor);
+    case FindItem::FindNext:
+    case FindItem::ReplaceNext:
+        return findNext(editor, item);
+    case FindItem::Highlight:
+        return highlight(editor);
+    }
+}
+
+void FindPanelClick(EditorView &editor, FindButton button)
+{
+    AppState &state = editor.state();
+    RichTextBox &rtb = editor.Editor();
+    FindPanelView &panel = editor.FindPanel();
+    editor.host().SetMousePointer(MousePointer::Default);
+    switch (button) {
+    case FindButton::Find:
+        state.ReplaceArmed = kFalse;
+        takeBoxes(editor);
+        findNext(editor, FindItem::FindNext);
+        break;
+    case FindButton::Replace: {
+        // A search text that starts with a control character, or the selection being the text
+        // looked for, means the hit is there to be replaced.
+        const QString before = state.SearchText;
+        const bool selectedIsHit = before.toUpper() == rtb.SelText().toUpper();
+        state.ReplaceArmed = flag((!before.isEmpty() && before[0].unicode() < 32) ||
+                                    selectedIsHit);
+        // The search that follows starts at the selection, so a selected hit is found again,
+        // also at the very first character.
+        const int32_t selected = rtb.SelStart();
+        int32_t before1 = selected - 1;
+        ShowCaretAt(rtb, before1);
+        takeBoxes(editor);
+        findNext(editor, FindItem::FindNext,
+                 selectedIsHit && !before.isEmpty() ? std::optional(selected) : std::nullopt);
+        break;
+    }
+    case FindButton::Next:
+        takeBoxes(editor);
+        findNext(editor, FindItem::FindNext);
+        if (panel.IsShown())
+            panel.FocusSearchBox();
+        break;
+    case FindButton::Close:
+        panel.Hide();
+        rtb.SetSelLength(0);
+        state.ReplaceArmed = kFalse;
+        break;
+    }
+}
+
+QString controlCharacters(int index)
+{
+    switch (index) {
+    case 0:
+        return QStringLiteral("\r\n");
+    case 1:
+        return QStringLiteral("\n");
+    case 2:
+        return QStringLiteral("\r");
+    default:
+        return QString(QChar(12));
+    }
+}
+
+void ControlCharacterClick(EditorView &editor, int index)
+{
+    FindPanelView &panel = editor.FindPanel();
+    const Box box = editor.state().FocusBox == 1 ? Box::Search : Box::Replace;
+    panel.SetBoxText(box, panel.BoxText(box) + controlCharacters(index));
+}
+
+namespace {
+
+// Calls hit(start, end) for every range replaceAllRanges gives.
+template <typename Hit>
+void forEachReplacement(QStringView text, QStringView what, bool matchCase, Hit hit)
+{
+    if (what.isEmpty())
+        return;
+    const qsizetype n = text.size();
+    const auto splitsPair = [text, n](qsizetype p) {
+        return p > 0 && p < n &&
+               ((text[p] == u'\n' && text[p - 1] == u'\r') ||
+                (text[p].isLowSurrogate() && text[p - 1].isHighSurrogate()));
+    };
+    const auto cs = caseOf(matchCase);
+    for (qsizetype h = text.indexOf(what, 0, cs); h >= 0;) {
+        qsizetype start = h;
+        qsizetype end = h + what.size();
+        // The editor holds a line end as one character and never cuts a surrogate pair.
+        if (splitsPair(start))
+            start += text[start] == u'\n' ? -1 : 1;
+        if (splitsPair(end))
+            end += text[end] == u'\n' ? -1 : 1;
+        hit(start, std::max(start, end));
+        h = text.indexOf(what, h + what.size(), cs);
+    }
+}
+
+} // namespace
+
+std::vector<TextRange> replaceAllRanges(QStringView text, QStringView what, bool matchCase)
+{
+    std::vector<TextRange> ranges;
+    forEachReplacement(text, what, matchCase, [&ranges](qsizetype start, qsizetype end) {
+        ranges.push_back({static_cast<int32_t>(start), static_cast<int32_t>(end - start)});
+    });
+    return ranges;
+}
+
+QString replaceAllInText(QStringView text, QStringView what, const QString &with, bool matchCase,
+                         qsizetype &count)
+{
+    const QString assigned = RichTextBox::AssignedText(with);
+    QString out;
+    qsizetype done = 0; // text before done is written
+    count = 0;
+    forEachReplacement(text, what, matchCase, [&](qsizetype start, qsizetype end) {
+        if (count++ == 0) {
+            const qsizetype perHit = assigned.size() - what.size();
+            out.reserve(text.size() + std::max<qsizetype>(perHit, 0) * 64);
+        }
+        out += text.mid(done, start - done);
+        out += assigned;
+        done = end;
+    });
+    if (count == 0)
+        return text.toString();
+    out += text.mid(done);
+    return out;
+}
+
+QString replacedMessage(const QString &what, const QString &with, qsizetype count)
+{
+    return QStringLiteral("Cambiato ") + what + QStringLiteral(" con ") + with +
+           QStringLiteral("  ") + QString::number(count) + QStringLiteral(" volte");
+}
+
+std::vector<TextRange> highlightRanges(QStringView text, QStringView what)
+{
+    std::vector<TextRange> ranges;
+    if (what.isEmpty())
+        return ranges;
+    const auto length = static_cast<int32_t>(what.size());
+    for (qsizetype h = text.indexOf(what, 0, Qt::CaseInsensitive); h >= 0;
+         h = text.indexOf(what, h + 1, Qt::CaseInsensitive))
+        ranges.push_back({static_cast<int32_t>(h), length});
+    return ranges;
+}

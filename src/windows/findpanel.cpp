@@ -1,0 +1,233 @@
+#include "windows/findpanel.h"
+
+#include "editing/findreplace.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+#include "state/appstate.h"
+#include "views/editorview.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace {
+
+// The control characters a single-line box cannot show, and the symbols that stand for them.
+constexpr std::array<std::pair<char16_t, char16_t>, 3> kShown{
+    {{u'\r', u'\u240D'}, {u'\n', u'\u240A'}, {u'\f', u'\u240C'}}};
+
+QString shown(QString text)
+{
+    for (const auto &[character, symbol] : kShown)
+        text.replace(QChar(character), QChar(symbol));
+    return text;
+}
+
+QString unshown(QString text)
+{
+    for (const auto &[character, symbol] : kShown)
+        text.replace(QChar(symbol), QChar(character));
+    return text;
+}
+
+// A bordered label that acts as a button; pressing it does not start dragging the panel.
+class LabelButton : public QLabel {
+public:
+    LabelButton(const QString &caption, QWidget *parent, std::function<void()> clicked)
+        : QLabel(caption, parent), m_clicked(std::move(clicked))
+    {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setAlignment(Qt::AlignCenter);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            m_clicked();
+    }
+
+private:
+    std::function<void()> m_clicked;
+};
+
+// Dragging moves the panel only past this many twips in an axis, so a click does not nudge it.
+constexpr double kDragDeadZone = 50;
+
+} // namespace
+
+FindPanel::FindPanel(EditorView &editor, QWidget *parent)
+    : QGroupBox(QStringLiteral("Cerca - Cambia"), parent), m_editor(editor)
+{
+    QFont small = font();
+    small.setPointSizeF(7.5);
+    setFont(small);
+    setAutoFillBackground(true);
+    setCursor(Qt::SizeAllCursor);
+    host::setGeometryTwips(this, {0, 0, 3912, 2220});
+
+    const char *labels[2] = {"Cerca:", "Cambia con:"};
+    for (int i = 0; i < 2; ++i) {
+        Frlab[i] = new QLabel(QString::fromUtf8(labels[i]), this);
+        host::setGeometryTwips(Frlab[i], {90, 270.0 + i * 320, 760, 270});
+    }
+    Txric = new QLineEdit(this);
+    Txcam = new QLineEdit(this);
+    host::setGeometryTwips(Txric, {870, 250, 2950, 300});
+    host::setGeometryTwips(Txcam, {870, 570, 2950, 300});
+    for (QLineEdit *box : {Txric, Txcam}) {
+        box->setCursor(Qt::IBeamCursor);
+        box->installEventFilter(this);
+    }
+    connect(Txric, &QLineEdit::returnPressed, this,
+            [this] { FindPanelClick(m_editor, FindButton::Find); });
+
+    Cambclip = new QCheckBox(QStringLiteral("Cambia con"), this);
+    host::setGeometryTwips(Cambclip, {90, 900, 1200, 270});
+    Ricamb = new RichTextBox(this);
+    Ricamb->SetLocked(true);
+    Ricamb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Ricamb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Ricamb->setCursor(Qt::ArrowCursor);
+    host::setGeometryTwips(Ricamb, {1320, 890, 2500, 290});
+
+    Label2 = new QLabel(QStringLiteral("Caratteri di controllo:"), this);
+    host::setGeometryTwips(Label2, {90, 1230, 1560, 270});
+    const char *eol[4] = {"EOL", "LF", "CR", "FF"};
+    for (int i = 0; i < 4; ++i) {
+        Eolab[i] = new LabelButton(QString::fromUtf8(eol[i]), this,
+                                   [this, i] { ControlCharacterClick(m_editor, i); });
+        host::setGeometryTwips(Eolab[i], {1700.0 + i * 540, 1230, 480, 250});
+    }
+
+    Dacap = new QCheckBox(QStringLiteral("Da capo"), this);
+    Cambtut = new QCheckBox(QStringLiteral("Cambia tutti"), this);
+    Paresatta = new QCheckBox(QStringLiteral("Perola esatta"), this);
+    host::setGeometryTwips(Dacap, {90, 1530, 1050, 270});
+    host::setGeometryTwips(Cambtut, {1170, 1530, 1300, 270});
+    host::setGeometryTwips(Paresatta, {2500, 1530, 1350, 270});
+
+    const char *buttons[4] = {"Cerca", "Cambia", "Prossimo", "Torna"};
+    for (int i = 0; i < 4; ++i) {
+        Tastcer[i] = new QPushButton(QString::fromUtf8(buttons[i]), this);
+        Tastcer[i]->setAutoDefault(false);
+        host::setGeometryTwips(Tastcer[i], {90.0 + i * 945, 1850, 900, 310});
+        connect(Tastcer[i], &QPushButton::clicked, this,
+                [this, i] { FindPanelClick(m_editor, static_cast<FindButton>(i)); });
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{Cambclip, Dacap, Cambtut, Paresatta,
+                                                       Tastcer[0], Tastcer[1], Tastcer[2],
+                                                       Tastcer[3], Frlab[0], Frlab[1], Label2})
+        w->setCursor(Qt::ArrowCursor);
+    hide();
+}
+
+QString FindPanel::BoxText(Box which) const
+{
+    return unshown(box(which)->text());
+}
+
+void FindPanel::SetBoxText(Box which, const QString &text)
+{
+    box(which)->setText(shown(text));
+}
+
+void FindPanel::SelectBoxes()
+{
+    Txric->selectAll();
+    Txcam->selectAll();
+}
+
+QCheckBox *FindPanel::check(Option option) const
+{
+    switch (option) {
+    case Option::FromStart:
+        return Dacap;
+    case Option::ReplaceAll:
+        return Cambtut;
+    case Option::MatchCase:
+        return Paresatta;
+    case Option::FromClipboard:
+        break;
+    }
+    return Cambclip;
+}
+
+bool FindPanel::Checked(Option option) const
+{
+    return check(option)->isChecked();
+}
+
+void FindPanel::SetChecked(Option option, bool on)
+{
+    check(option)->setChecked(on);
+}
+
+void FindPanel::Open()
+{
+    const RichTextBox &rtb = m_editor.Editor();
+    host::setLeftTwips(this, rtb.Left());
+    host::setTopTwips(this, rtb.Top());
+    keepInside();
+    Raise();
+}
+
+void FindPanel::Raise()
+{
+    show();
+    raise();
+    FocusSearchBox();
+}
+
+void FindPanel::FocusSearchBox()
+{
+    Txric->setFocus();
+}
+
+void FindPanel::keepInside()
+{
+    const QWidget *area = parentWidget();
+    if (!area)
+        return;
+    const int x = std::clamp(this->x(), 0, std::max(0, area->width() - width()));
+    const int y = std::clamp(this->y(), 0, std::max(0, area->height() - height()));
+    if (x != this->x())
+        host::setLeftTwips(this, host::pixelsToTwips(x));
+    if (y != this->y())
+        host::setTopTwips(this, host::pixelsToTwips(y));
+}
+
+void FindPanel::mousePressEvent(QMouseEvent *event)
+{
+    AppState &state = m_editor.state();
+    state.DragX = static_cast<float>(host::pixelsToTwips(event->position().x()));
+    state.DragY = static_cast<float>(host::pixelsToTwips(event->position().y()));
+    event->accept();
+}
+
+void FindPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() != Qt::LeftButton)
+        return;
+    const AppState &state = m_editor.state();
+    const double dx = host::pixelsToTwips(event->position().x()) - state.DragX;
+    const double dy = host::pixelsToTwips(event->position().y()) - state.DragY;
+    const host::TwipsRect at = host::geometryTwips(this);
+    if (std::abs(dx) > kDragDeadZone)
+        host::setLeftTwips(this, at.left + dx);
+    if (std::abs(dy) > kDragDeadZone)
+        host::setTopTwips(this, at.top + dy);
+    event->accept();
+}
+
+bool FindPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn)
+        m_editor.state().FocusBox = watched == Txric ? 1 : 2;
+    return QGroupBox::eventFilter(watched, event);
+}

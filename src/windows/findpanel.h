@@ -1,0 +1,59 @@
+#pragma once
+
+#include "views/findpanelview.h"
+
+#include <QGroupBox>
+#include <array>
+
+class EditorView;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RichTextBox;
+
+// The find panel "Cerca - Cambia" over the editor: the search and replacement boxes, the
+// control-character labels, the four options and the four buttons. It is moved by dragging its
+// surface. Control characters in the boxes are shown as visible symbols.
+class FindPanel : public QGroupBox, public FindPanelView {
+    Q_OBJECT
+public:
+    FindPanel(EditorView &editor, QWidget *parent);
+
+    QString BoxText(Box box) const override;
+    void SetBoxText(Box box, const QString &text) override;
+    void SelectBoxes() override;
+    bool Checked(Option option) const override;
+    void SetChecked(Option option, bool on) override;
+    void Open() override;
+    void Raise() override;
+    void FocusSearchBox() override;
+    bool IsShown() const override { return isVisible(); }
+    void Hide() override { hide(); }
+
+    // Controls.
+    std::array<QLabel *, 2> Frlab{}; // "Cerca:", "Cambia con:"
+    QLineEdit *Txric = nullptr;      // search box
+    QLineEdit *Txcam = nullptr;      // replacement box
+    QCheckBox *Cambclip = nullptr;
+    RichTextBox *Ricamb = nullptr; // what was copied last
+    QLabel *Label2 = nullptr;
+    std::array<QLabel *, 4> Eolab{}; // "EOL", "LF", "CR", "FF"
+    std::array<QPushButton *, 4> Tastcer{};
+    QCheckBox *Dacap = nullptr;
+    QCheckBox *Cambtut = nullptr;
+    QCheckBox *Paresatta = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *box(Box which) const { return which == Box::Search ? Txric : Txcam; }
+    QCheckBox *check(Option option) const;
+    // The panel moved just enough to lie inside its parent, when it fits.
+    void keepInside();
+
+    EditorView &m_editor;
+};
