@@ -75,7 +75,10 @@ QString unescapeReplaceText(const QString &text)
         const QChar c = text[i];
         const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
         if (c == u'\\' && (next == u'r' || next == u'n' || next == u'f' || next == u'\\')) {
-            out += next == u'r' ? QChar(13) : next == u'n' ? QChar(10) : next == u'f' ? QChar(12) : u'\\';
+            out += next == u'r'   ? QChar(13)
+                   : next == u'n' ? QChar(10)
+                   : next == u'f' ? QChar(12)
+                                  : u'\\';
             ++i;
         } else {
             out += c;
@@ -112,8 +115,8 @@ int runBatchReplace(const QStringList &args)
         // A plain text needs no control: the editor would hold exactly this text afterwards.
         QString &text = file->plain.text;
         ReadSidecar(state, text);
-        const QString replaced = replaceAllInText(text, *r->find, r->with, r->matchCase, count);
-        text.clear();
+        const QString replaced =
+            replaceAllInText(std::move(text), *r->find, r->with, r->matchCase, count);
         bytes = plainDocumentBytes(replaced, savedSidecar(state), file->plain.form);
     }
     const int status = writeBatchOutput(r->output, bytes);

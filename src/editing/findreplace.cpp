@@ -8,6 +8,7 @@
 #include "views/editorview.h"
 #include "views/findpanelview.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -26,11 +27,10 @@ Qt::CaseSensitivity caseOf(bool matchCase)
 bool askFromStart(EditorView &editor)
 {
     const AppState &state = editor.state();
-    return editor.host().MsgBox(state.SearchText + state.CrLf +
-                                    QStringLiteral("Fino alla fine non si trova") + state.CrLf +
-                                    QStringLiteral("Vuoi cercare da capo?"),
-                                MsgButtons::YesNo,
-                                QStringLiteral("Ricerca terminata")) == MsgAnswer::Yes;
+    return editor.host().MsgBox(
+               state.SearchText + state.CrLf + QStringLiteral("Fino alla fine non si trova") +
+                   state.CrLf + QStringLiteral("Vuoi cercare da capo?"),
+               MsgButtons::YesNo, QStringLiteral("Ricerca terminata")) == MsgAnswer::Yes;
 }
 
 // What replaces a hit: the clipboard's text (RTF source in a rich document) or ReplaceText.
@@ -55,14 +55,34 @@ void replaceAll(EditorView &editor)
     editor.host().SetMousePointer(MousePointer::Hourglass);
     state.WorkText = rtb.Text();
     editor.ShowProgress(static_cast<int32_t>(roundHalfEven(10 + rtb.TextLength() / 10.0)));
+    const int32_t caret = rtb.SelStart();
+    const int32_t lengthBefore = rtb.TextLength();
     const std::vector<TextRange> ranges =
         replaceAllRanges(rtb.Text(), state.SearchText, panel.Checked(Option::MatchCase));
     const Replacement with = replacementOf(editor);
     // One batch, one undo step: a book holds a hundred thousand hits of a common letter.
     rtb.ReplaceRanges(ranges, with.text, with.asRtf);
+    if (!ranges.empty()) {
+        // The view stays where the user was: the caret keeps its place in the text, moved by
+        // what the replacements before it added or took away. Every replacement is the same
+        // text, so its length follows from the change of the whole.
+        int64_t replaced = 0;
+        for (const TextRange &r : ranges)
+            replaced += r.length;
+        const auto n = static_cast<int64_t>(ranges.size());
+        const int64_t inserted = (rtb.TextLength() - lengthBefore + replaced) / n;
+        int64_t shift = 0;
+        for (const TextRange &r : ranges) {
+            if (r.end() > caret)
+                break;
+            shift += inserted - r.length;
+        }
+        int32_t at = static_cast<int32_t>(caret + shift);
+        ShowCaretAt(rtb, at);
+    }
     panel.SetChecked(Option::ReplaceAll, false);
-    editor.host().MsgBox(
-        replacedMessage(state.SearchText, state.ReplaceText, static_cast<qsizetype>(ranges.size())));
+    editor.host().MsgBox(replacedMessage(state.SearchText, state.ReplaceText,
+                                         static_cast<qsizetype>(ranges.size())));
     editor.host().SetMousePointer(MousePointer::Default);
     editor.HideProgress();
     panel.Hide();
@@ -198,8 +218,7 @@ void FindPanelClick(EditorView &editor, FindButton button)
         // looked for, means the hit is there to be replaced.
         const QString before = state.SearchText;
         const bool selectedIsHit = before.toUpper() == rtb.SelText().toUpper();
-        state.ReplaceArmed = flag((!before.isEmpty() && before[0].unicode() < 32) ||
-                                    selectedIsHit);
+        state.ReplaceArmed = flag((!before.isEmpty() && before[0].unicode() < 32) || selectedIsHit);
         // The search that follows starts at the selection, so a selected hit is found again,
         // also at the very first character.
         const int32_t selected = rtb.SelStart();
@@ -284,25 +303,69 @@ std::vector<TextRange> replaceAllRanges(QStringView text, QStringView what, bool
     return ranges;
 }
 
-QString replaceAllInText(QStringView text, QStringView what, const QString &with, bool matchCase,
+QString replaceAllInText(QString text, QStringView what, const QString &with, bool matchCase,
                          qsizetype &count)
 {
     const QString assigned = RichTextBox::AssignedText(with);
+    count = 0;
+    if (what.isEmpty())
+        return text;
+    // A search text that cannot start or end inside a line end or a surrogate pair gives ranges
+    // that are its hits exactly: the text is rewritten in one pass, with no copy of it when the
+    // replacement is not longer.
+    const auto edge = [](QChar c) { return c == u'\r' || c == u'\n' || c.isSurrogate(); };
+    const bool plainHits = !edge(what.front()) && !edge(what.back());
+    const auto cs = caseOf(matchCase);
+    const qsizetype n = text.size();
+    const qsizetype m = what.size();
+    const qsizetype k = assigned.size();
+    if (plainHits && k <= m) {
+        QChar *d = text.data();
+        qsizetype w = 0;
+        qsizetype done = 0;
+        for (qsizetype h = QStringView(text).indexOf(what, 0, cs); h >= 0;
+             h = QStringView(text).indexOf(what, h + m, cs)) {
+            if (w != done)
+                std::copy(d + done, d + h, d + w);
+            w += h - done;
+            std::copy(assigned.cbegin(), assigned.cend(), d + w);
+            w += k;
+            done = h + m;
+            ++count;
+        }
+        if (w != done)
+            std::copy(d + done, d + n, d + w);
+        text.truncate(w + (n - done));
+        return text;
+    }
+    if (plainHits) {
+        for (qsizetype h = text.indexOf(what, 0, cs); h >= 0; h = text.indexOf(what, h + m, cs))
+            ++count;
+        if (count == 0)
+            return text;
+        QString out(n + count * (k - m), Qt::Uninitialized);
+        QChar *o = out.data();
+        const QChar *d = text.constData();
+        qsizetype done = 0;
+        for (qsizetype h = text.indexOf(what, 0, cs); h >= 0; h = text.indexOf(what, h + m, cs)) {
+            o = std::copy(d + done, d + h, o);
+            o = std::copy(assigned.cbegin(), assigned.cend(), o);
+            done = h + m;
+        }
+        std::copy(d + done, d + n, o);
+        return out;
+    }
     QString out;
     qsizetype done = 0; // text before done is written
-    count = 0;
     forEachReplacement(text, what, matchCase, [&](qsizetype start, qsizetype end) {
-        if (count++ == 0) {
-            const qsizetype perHit = assigned.size() - what.size();
-            out.reserve(text.size() + std::max<qsizetype>(perHit, 0) * 64);
-        }
-        out += text.mid(done, start - done);
+        out += QStringView(text).mid(done, start - done);
         out += assigned;
         done = end;
+        ++count;
     });
     if (count == 0)
-        return text.toString();
-    out += text.mid(done);
+        return text;
+    out += QStringView(text).mid(done);
     return out;
 }
 

@@ -33,8 +33,9 @@ QString controlCharacters(int index);
 // ends inside a line end or a surrogate pair: it takes the whole character, as the editor does.
 std::vector<TextRange> replaceAllRanges(QStringView text, QStringView what, bool matchCase);
 // text with every range of replaceAllRanges replaced by with as the editor holds it
-// (RichTextBox::AssignedText); count receives the number of replacements.
-QString replaceAllInText(QStringView text, QStringView what, const QString &with, bool matchCase,
+// (RichTextBox::AssignedText); count receives the number of replacements. A text moved in is
+// rewritten in place where it can be.
+QString replaceAllInText(QString text, QStringView what, const QString &with, bool matchCase,
                          qsizetype &count);
 // The message after "Cambia tutti".
 QString replacedMessage(const QString &what, const QString &with, qsizetype count);

@@ -35,11 +35,10 @@ void search(EditorView &editor)
         return;
     int32_t h = rtb.Find(state.SearchText, p0 + 2, 0);
     while (h == -1) {
-        if (editor.host().MsgBox(state.SearchText + state.CrLf +
-                                     QStringLiteral("Fino alla fine non si trova") + state.CrLf +
-                                     QStringLiteral("Vuoi cercare da capo?"),
-                                 MsgButtons::YesNo,
-                                 QStringLiteral("Ricerca terminata")) != MsgAnswer::Yes)
+        if (editor.host().MsgBox(
+                state.SearchText + state.CrLf + QStringLiteral("Fino alla fine non si trova") +
+                    state.CrLf + QStringLiteral("Vuoi cercare da capo?"),
+                MsgButtons::YesNo, QStringLiteral("Ricerca terminata")) != MsgAnswer::Yes)
             return;
         h = rtb.Find(state.SearchText, 0, 0);
     }

@@ -329,6 +329,19 @@ std::vector<int> RichTextBox::docPositions(const std::vector<int32_t> &textPosit
     return out;
 }
 
+bool RichTextBox::uniformFormat(const QTextBlock &block)
+{
+    const QTextBlock::iterator first = block.begin();
+    if (first.atEnd())
+        return false;
+    const int format = first.fragment().charFormatIndex();
+    for (QTextBlock::iterator it = first; !it.atEnd(); ++it) {
+        if (it.fragment().charFormatIndex() != format)
+            return false;
+    }
+    return true;
+}
+
 void RichTextBox::ReplaceRanges(const std::vector<TextRange> &ranges, const QString &text,
                                 bool asRtf)
 {
@@ -355,21 +368,58 @@ void RichTextBox::ReplaceRanges(const std::vector<TextRange> &ranges, const QStr
 
     QTextCursor c(document());
     QTextCursor afterLast;
+    const auto noteLast = [this, &afterLast](int position) {
+        if (afterLast.isNull()) {
+            afterLast = QTextCursor(document());
+            afterLast.setPosition(position);
+        }
+    };
     beginEdit(c);
     // From the last range back, so the document positions of those before stay valid; the cursor
     // after the last replacement moves with the edits made before it.
     for (size_t i = ranges.size(); i-- > 0;) {
-        c.setPosition(doc[2 * i]);
-        c.setPosition(doc[2 * i + 1], QTextCursor::KeepAnchor);
-        prepareReplacement(c);
-        if (rtfSource.isEmpty())
-            c.insertText(assigned);
-        else
-            rtf::insertRtf(c, rtfSource);
-        if (afterLast.isNull()) {
-            afterLast = QTextCursor(document());
-            afterLast.setPosition(c.position());
+        const QTextBlock block = document()->findBlock(doc[2 * i]);
+        const int textEnd = block.position() + block.length() - 1;
+        size_t first = i; // the ranges first..i lie inside this block's text
+        while (first > 0 && doc[2 * (first - 1)] >= block.position())
+            --first;
+        if (!rtfSource.isEmpty() || first == i || doc[2 * i + 1] > textEnd ||
+            !uniformFormat(block)) {
+            c.setPosition(doc[2 * i]);
+            c.setPosition(doc[2 * i + 1], QTextCursor::KeepAnchor);
+            prepareReplacement(c);
+            if (rtfSource.isEmpty())
+                c.insertText(assigned);
+            else
+                rtf::insertRtf(c, rtfSource);
+            noteLast(c.position());
+            continue;
         }
+        // Many hits in a paragraph of one format: the paragraph is written once, which is what
+        // the hits replaced one by one would make of it.
+        const QString old = block.text();
+        const auto whole = [&old](int p) {
+            return p > 0 && p < old.size() && old[p - 1].isHighSurrogate() &&
+                           old[p].isLowSurrogate()
+                       ? p + 1
+                       : p;
+        };
+        QString text;
+        text.reserve(old.size() + static_cast<qsizetype>(i - first + 1) * assigned.size());
+        int done = 0;
+        for (size_t k = first; k <= i; ++k) {
+            const int from = std::max(done, whole(doc[2 * k] - block.position()));
+            text += QStringView(old).mid(done, from - done);
+            text += assigned;
+            done = std::max(from, whole(doc[2 * k + 1] - block.position()));
+        }
+        text += QStringView(old).mid(done);
+        const QTextCharFormat format = block.begin().fragment().charFormat();
+        c.setPosition(block.position());
+        c.setPosition(textEnd, QTextCursor::KeepAnchor);
+        c.insertText(text, format);
+        noteLast(c.position() - static_cast<int>(old.size() - done));
+        i = first;
     }
     endEdit(c);
     setTextCursor(afterLast);

@@ -197,6 +197,8 @@ private:
     int32_t countedLines() const;
     void countLinesWhileIdle();
     void replaceRange(QTextCursor &cursor, QByteArrayView rtfOrText, bool isRtf);
+    // Whether the block's text has one character format throughout (false when it is empty).
+    static bool uniformFormat(const QTextBlock &block);
     // Document positions of increasing Text positions, in one walk over the blocks.
     std::vector<int> docPositions(const std::vector<int32_t> &textPositions) const;
 

@@ -1,0 +1,110 @@
+// The "Cerca" menu on the shown editor: "Cambia tutti" and "Evidenzia" of a common letter in a
+// novel, and "Prossimo" walking the hits of a word through a 10 MB text. Run on the offscreen
+// platform, or on a real screen (QT_QPA_PLATFORM=xcb, with a window manager):
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_find
+// Each timed step ends once the editor has taken the change in (the event loop has run).
+#include "benchhost.h"
+#include "editing/findreplace.h"
+#include "host/richtextbox.h"
+#include "host/textcodec.h"
+#include "state/appstate.h"
+#include "windows/findpanel.h"
+#include "windows/form1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString novel()
+{
+    QFile f(QStringLiteral(PAGINOR_CORPUS "/texts/promessi_sposi.txt"));
+    f.open(QIODevice::ReadOnly);
+    return host::decodeText(f.readAll()).text;
+}
+
+// Every question is answered OK or Yes, and the word asked for is "e".
+class FindHost : public BenchHost {
+public:
+    FindHost() : BenchHost(QDir::tempPath() + QStringLiteral("/"), MsgAnswer::Yes) {}
+    QString InputBox(const QString &, const QString &, const QString &) override
+    {
+        return QStringLiteral("e");
+    }
+};
+
+struct ShownEditor {
+    FindHost user;
+    AppState app;
+    Form1 form{app, user};
+    explicit ShownEditor(const QString &text)
+    {
+        form.resize(1200, 800);
+        form.show();
+        (void)QTest::qWaitForWindowExposed(&form);
+        form.RTB->SetText(text);
+        QApplication::processEvents();
+    }
+};
+
+void BM_ReplaceAllInEditor(benchmark::State &state)
+{
+    const QString text = novel();
+    ShownEditor editor(text);
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.form.RTB->SetText(text);
+        QApplication::processEvents();
+        editor.form.Framcer->Cambtut->setChecked(true);
+        editor.form.Framcer->Paresatta->setChecked(true);
+        editor.app.SearchText = QStringLiteral("e");
+        editor.app.ReplaceText = QStringLiteral("E");
+        editor.app.ReplaceArmed = kTrue;
+        state.ResumeTiming();
+        FindCommand(editor.form, FindItem::FindNext);
+        QApplication::processEvents();
+    }
+    state.counters["hits"] = static_cast<double>(text.count(u'e'));
+}
+BENCHMARK(BM_ReplaceAllInEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HighlightInEditor(benchmark::State &state)
+{
+    const QString text = novel();
+    ShownEditor editor(text);
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.form.RTB->SetText(text);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        FindCommand(editor.form, FindItem::Highlight);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_HighlightInEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Prossimo" on a 10 MB text, one hit per iteration, from the start to past the end; the text
+// is laid out first, as it is a little while after opening.
+void BM_NextHit10MB(benchmark::State &state)
+{
+    const QString one = novel();
+    QString text;
+    while (text.size() < 10'000'000)
+        text += one;
+    ShownEditor editor(text);
+    editor.form.RTB->GetLineFromChar(editor.form.RTB->TextLength());
+    QApplication::processEvents();
+    editor.form.Framcer->Txric->setText(QStringLiteral("Renzo"));
+    for (auto _ : state) {
+        FindPanelClick(editor.form, FindButton::Next);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_NextHit10MB)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace
