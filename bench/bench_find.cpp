@@ -13,9 +13,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
 

@@ -261,7 +261,15 @@ void TestBatch::sidecarTravelsThroughTheCommands()
     QCOMPARE(batch({QStringLiteral("edit"), QStringLiteral("2"), doc, QStringLiteral("-o"), joined})
                  .status,
              0);
-    for (const QString &result : {rtf, joined}) {
+    // "Pag" and "PAGINE" stand in the sidecar: replacing must not reach it.
+    const QString replaced = dir.filePath(QStringLiteral("cambiato.txt"));
+    QCOMPARE(
+        batch({QStringLiteral("replace"), QStringLiteral("--find"), QStringLiteral("pag"),
+               QStringLiteral("--with"), QStringLiteral("x"), doc, QStringLiteral("-o"), replaced})
+            .status,
+        0);
+    QCOMPARE(readAll(replaced), withSidecar);
+    for (const QString &result : {rtf, joined, replaced}) {
         const QJsonObject back = json(batch({QStringLiteral("sidecar"), result}).out);
         for (const char *key : {"pageEnd", "index", "linesPerPage", "bookFontSize", "bookFontBold"})
             QCOMPARE(back.value(QLatin1String(key)), book.value(QLatin1String(key)));

@@ -95,7 +95,8 @@ void TestFindReplace::openPanelTakesTheSelection()
     setText(QStringLiteral("uno due tre"), 4, 3);
     m_state->ReplaceText = QStringLiteral("DUE");
     m_state->ReplaceArmed = kTrue;
-    for (Option o : {Option::FromStart, Option::MatchCase, Option::FromClipboard, Option::ReplaceAll})
+    for (Option o :
+         {Option::FromStart, Option::MatchCase, Option::FromClipboard, Option::ReplaceAll})
         panel().SetChecked(o, true);
     FindCommand(*m_view, FindItem::OpenPanel);
     QCOMPARE(m_state->SearchText, QStringLiteral("due"));
@@ -134,8 +135,8 @@ void TestFindReplace::fromStartQuestionAtTheEnd()
     setText(QStringLiteral("alfa beta alfa"), 10, 4);
     m_host->queueMsgBox(MsgAnswer::Yes);
     press(FindButton::Next, QStringLiteral("alfa"));
-    QCOMPARE(lastPrompt(), "alfa" + CRLF + "Fino alla fine non si trova" + CRLF +
-                               "Vuoi cercare da capo?");
+    QCOMPARE(lastPrompt(),
+             "alfa" + CRLF + "Fino alla fine non si trova" + CRLF + "Vuoi cercare da capo?");
     QCOMPARE(m_host->dialogs().last().title, QStringLiteral("Ricerca terminata"));
     QCOMPARE(m_host->dialogs().last().buttons, MsgButtons::YesNo);
     QCOMPARE(rtb().SelStart(), 0); // the hit at the first character is found
@@ -231,19 +232,38 @@ void TestFindReplace::replaceAllEveryOccurrence_data()
     QTest::addColumn<bool>("matchCase");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("count");
-    QTest::newRow("first character and neighbours") << "xaaa" << "a" << "b" << false << "xbbb"
-                                                    << 3;
-    QTest::newRow("at position 0") << "aXa" << "a" << "b" << false << "bXb" << 2;
-    QTest::newRow("replacement holds the search") << "a a" << "a" << "aa" << false << "aa aa"
-                                                  << 2;
-    QTest::newRow("non-overlapping") << "aaaa" << "aa" << "b" << false << "bb" << 2;
-    QTest::newRow("case ignored") << "Alfa alfa" << "ALFA" << "x" << false << "x x" << 2;
-    QTest::newRow("case matched") << "Alfa alfa" << "alfa" << "x" << true << "Alfa x" << 1;
-    QTest::newRow("line ends joined") << "a\r\nb\r\nc" << "\r\n" << " " << false << "a b c" << 2;
-    QTest::newRow("lines broken") << "a;b" << ";" << "\r\n" << false << "a\r\nb" << 1;
-    QTest::newRow("lone LF replacement is a line end") << "a;b" << ";" << "\n" << false
-                                                       << "a\r\nb" << 1;
-    QTest::newRow("nothing") << "abc" << "z" << "y" << false << "abc" << 0;
+    QTest::newRow("first character and neighbours") << "xaaa"
+                                                    << "a"
+                                                    << "b" << false << "xbbb" << 3;
+    QTest::newRow("at position 0") << "aXa"
+                                   << "a"
+                                   << "b" << false << "bXb" << 2;
+    QTest::newRow("replacement holds the search") << "a a"
+                                                  << "a"
+                                                  << "aa" << false << "aa aa" << 2;
+    QTest::newRow("non-overlapping") << "aaaa"
+                                     << "aa"
+                                     << "b" << false << "bb" << 2;
+    QTest::newRow("case ignored") << "Alfa alfa"
+                                  << "ALFA"
+                                  << "x" << false << "x x" << 2;
+    QTest::newRow("case matched") << "Alfa alfa"
+                                  << "alfa"
+                                  << "x" << true << "Alfa x" << 1;
+    QTest::newRow("line ends joined") << "a\r\nb\r\nc"
+                                      << "\r\n"
+                                      << " " << false << "a b c" << 2;
+    QTest::newRow("lines broken") << "a;b"
+                                  << ";"
+                                  << "\r\n"
+                                  << false << "a\r\nb" << 1;
+    QTest::newRow("lone LF replacement is a line end") << "a;b"
+                                                       << ";"
+                                                       << "\n"
+                                                       << false << "a\r\nb" << 1;
+    QTest::newRow("nothing") << "abc"
+                             << "z"
+                             << "y" << false << "abc" << 0;
 }
 
 void TestFindReplace::replaceAllEveryOccurrence()
@@ -325,14 +345,17 @@ void TestFindReplace::replaceAllFromTheClipboardInARichDocument()
 void TestFindReplace::plannerAgreesWithTheEditor()
 {
     QRandomGenerator random(7);
-    const QString pieces[] = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
-                              CRLF, QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral(" ")};
+    const QString pieces[] = {QStringLiteral("a"),
+                              QStringLiteral("A"),
+                              QStringLiteral("b"),
+                              CRLF,
+                              QString::fromUtf8("\xF0\x9F\x98\x80"),
+                              QStringLiteral(" ")};
     // Searches that start or end inside a line end or a surrogate pair among them.
-    const QString searches[] = {QStringLiteral("a"),   QStringLiteral("\n"),
-                                QStringLiteral("\r"),  QStringLiteral("a\r"),
-                                QStringLiteral("\nb"), QString(QChar(0xD83D)),
-                                QString(QChar(0xDE00)), QStringLiteral("aA"),
-                                CRLF};
+    const QString searches[] = {
+        QStringLiteral("a"),    QStringLiteral("\n"),  QStringLiteral("\r"),
+        QStringLiteral("a\r"),  QStringLiteral("\nb"), QString(QChar(0xD83D)),
+        QString(QChar(0xDE00)), QStringLiteral("aA"),  CRLF};
     const QString replacements[] = {QStringLiteral(""), QStringLiteral("x"), CRLF,
                                     QStringLiteral("\r"), QStringLiteral("a")};
     for (int round = 0; round < 300; ++round) {
@@ -419,9 +442,11 @@ void TestFindReplace::highlight_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<QList<int>>("red");
     QTest::addColumn<int>("count");
-    QTest::newRow("inside words, case ignored") << "Alfa e alfabeto" << "alfa"
-                                                << QList<int>{0, 1, 2, 3, 7, 8, 9, 10} << 2;
-    QTest::newRow("overlapping") << "aaaa" << "aa" << QList<int>{0, 1, 2, 3} << 3;
+    QTest::newRow("inside words, case ignored")
+        << "Alfa e alfabeto"
+        << "alfa" << QList<int>{0, 1, 2, 3, 7, 8, 9, 10} << 2;
+    QTest::newRow("overlapping") << "aaaa"
+                                 << "aa" << QList<int>{0, 1, 2, 3} << 3;
 }
 
 void TestFindReplace::highlight()
@@ -483,11 +508,10 @@ void TestFindReplace::highlightIsOneUndoStep()
 
 void TestFindReplace::quickMenuCaptions()
 {
-    const QString expected[5] = {QStringLiteral("Copia in appunti     "),
-                                 QStringLiteral("Elimina e copia        "),
-                                 QStringLiteral("Importa da appunti"),
-                                 QStringLiteral("Elimina                        "),
-                                 QStringLiteral("Cerca                       ")};
+    const QString expected[5] = {
+        QStringLiteral("Copia in appunti     "), QStringLiteral("Elimina e copia        "),
+        QStringLiteral("Importa da appunti"), QStringLiteral("Elimina                        "),
+        QStringLiteral("Cerca                       ")};
     for (int i = 0; i < 5; ++i)
         QCOMPARE(quickMenuCaption(static_cast<QuickItem>(i)), expected[i]);
     QCOMPARE(quickSearchCaption(QStringLiteral("alfa")), QStringLiteral("Cerca alfa"));
@@ -554,8 +578,8 @@ void TestFindReplace::quickSearchFromTwoPastTheSelection()
     m_host->queueMsgBox(MsgAnswer::Yes);
     QuickMenuAction(*m_view, QuickItem::Search);
     QCOMPARE(m_state->SearchText, QStringLiteral("parola"));
-    QCOMPARE(lastPrompt(), "parola" + CRLF + "Fino alla fine non si trova" + CRLF +
-                               "Vuoi cercare da capo?");
+    QCOMPARE(lastPrompt(),
+             "parola" + CRLF + "Fino alla fine non si trova" + CRLF + "Vuoi cercare da capo?");
     QCOMPARE(rtb().SelStart(), 4);
     QCOMPARE(rtb().SelLength(), 6);
 

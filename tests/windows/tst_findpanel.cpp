@@ -1,0 +1,253 @@
+#include "editing/findreplace.h"
+#include "editorfixture.h"
+#include "host/richtextbox.h"
+#include "host/twips.h"
+#include "scriptedhost.h"
+#include "windows/azione.h"
+#include "windows/findpanel.h"
+#include "windows/form1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+// The "Cerca" menu and the find panel in the editor window, and the quick menu a right click
+// opens.
+class TestFindPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void menuItems();
+    void ctrlFOpensThePanelWithTheSelection();
+    void enterInTheSearchBoxSearches();
+    void controlCharactersAreShownAndSearched();
+    void draggingHasADeadZone();
+    void editCommandsHideThePanel();
+    void rightClickOpensTheQuickMenu();
+    void quickMenuOpensInsideTheWindow();
+    void otherButtonHidesTheQuickMenu();
+    void quickMenuActionClosesIt();
+
+private:
+    void clickEditor(Qt::MouseButton button, QPoint at = {20, 10})
+    {
+        QTest::mouseClick(m_form->RTB->viewport(), button, {}, at);
+    }
+    FindPanel &panel() { return *m_form->Framcer; }
+
+    QTemporaryDir m_dir;
+    ScriptedHost m_host;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestFindPanel::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_host.configDir = m_dir.path() + u'/';
+    writeTestSettings(m_host.configDir);
+}
+
+void TestFindPanel::init()
+{
+    m_state = std::make_unique<AppState>();
+    m_form = startEditor(*m_state, m_host);
+    m_form->resize(900, 600);
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    if (m_form->aboutWindow())
+        m_form->aboutWindow()->close();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestFindPanel::cleanup()
+{
+    m_form.reset();
+    QVERIFY(m_host.allAnswersUsed());
+}
+
+void TestFindPanel::menuItems()
+{
+    const QStringList captions{"Cerca - Cambia", "Segue Cerca", "Segua Cambia", "Evidenzia"};
+    const QKeySequence keys[4] = {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3),
+                                  QKeySequence(Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_E)};
+    QCOMPARE(m_form->NNcer->actions().size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(m_form->Mnucer[i]->text(), captions[i]);
+        QCOMPARE(m_form->Mnucer[i]->shortcut(), keys[i]);
+    }
+    QCOMPARE(panel().title(), QStringLiteral("Cerca - Cambia"));
+    const QStringList buttons{"Cerca", "Cambia", "Prossimo", "Torna"};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(panel().Tastcer[i]->text(), buttons[i]);
+    QCOMPARE(panel().Paresatta->text(), QStringLiteral("Perola esatta"));
+    QCOMPARE(panel().Dacap->text(), QStringLiteral("Da capo"));
+    QCOMPARE(panel().Cambtut->text(), QStringLiteral("Cambia tutti"));
+    QCOMPARE(panel().Cambclip->text(), QStringLiteral("Cambia con"));
+    QCOMPARE(panel().Label2->text(), QStringLiteral("Caratteri di controllo:"));
+}
+
+void TestFindPanel::ctrlFOpensThePanelWithTheSelection()
+{
+    m_form->RTB->SetText(QStringLiteral("uno parola due"));
+    m_form->RTB->SetSelStart(4);
+    m_form->RTB->SetSelLength(6);
+    m_form->RTB->setFocus();
+    QTest::keyClick(m_form->RTB, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(panel().isVisible());
+    QCOMPARE(panel().Txric->text(), QStringLiteral("parola"));
+    QCOMPARE(panel().Txric->selectedText(), QStringLiteral("parola"));
+    QCOMPARE(host::geometryTwips(&panel()).left, m_form->RTB->Left());
+    QCOMPARE(host::geometryTwips(&panel()).top, m_form->RTB->Top());
+    QTRY_VERIFY(panel().Txric->hasFocus());
+    QCOMPARE(m_state->FocusBox, int16_t(1));
+}
+
+void TestFindPanel::enterInTheSearchBoxSearches()
+{
+    m_form->RTB->SetText(QStringLiteral("alfa beta alfa"));
+    m_form->RTB->SetSelStart(0);
+    FindCommand(*m_form, FindItem::OpenPanel);
+    panel().Txric->setText(QStringLiteral("alfa"));
+    QTest::keyClick(panel().Txric, Qt::Key_Return);
+    QCOMPARE(m_form->RTB->SelStart(), 10);
+    QCOMPARE(m_form->Label1->text(),
+             QStringLiteral("alfa  si trova a riga: 0 di %1 righe").arg(m_state->LineCount));
+    // Enter in the replacement box does nothing special.
+    QTest::keyClick(panel().Txcam, Qt::Key_Return);
+    QCOMPARE(m_form->RTB->SelStart(), 10);
+}
+
+void TestFindPanel::controlCharactersAreShownAndSearched()
+{
+    m_form->RTB->SetText(QStringLiteral("uno\r\ndue\r\ntre"));
+    m_form->RTB->SetSelStart(0);
+    FindCommand(*m_form, FindItem::OpenPanel);
+    panel().Txric->clear();
+    panel().Txric->setFocus();
+    QTest::mouseClick(panel().Eolab[0], Qt::LeftButton);
+    QCOMPARE(panel().Txric->text(), QString::fromUtf8("\u240D\u240A"));
+    QCOMPARE(panel().BoxText(FindPanelView::Box::Search), QStringLiteral("\r\n"));
+    panel().Txcam->setFocus();
+    panel().Txcam->setText(QStringLiteral(" "));
+    panel().Cambtut->setChecked(true);
+    m_state->SearchText = QStringLiteral("\r\n"); // a control character arms "Cambia"
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    QTest::mouseClick(panel().Tastcer[1], Qt::LeftButton);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("uno due tre"));
+    QVERIFY(!panel().isVisible());
+}
+
+void TestFindPanel::draggingHasADeadZone()
+{
+    FindCommand(*m_form, FindItem::OpenPanel);
+    const host::TwipsRect start = host::geometryTwips(&panel());
+    const QPoint grip(host::twipsToPixels(3000), host::twipsToPixels(150)); // the caption's band
+    QTest::mousePress(&panel(), Qt::LeftButton, {}, grip);
+    QMouseEvent small(QEvent::MouseMove, grip + QPoint(host::twipsToPixels(40), 0),
+                      panel().mapToGlobal(grip + QPoint(host::twipsToPixels(40), 0)),
+                      Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&panel(), &small);
+    QCOMPARE(host::geometryTwips(&panel()).left, start.left);
+    const QPoint far = grip + QPoint(host::twipsToPixels(60), host::twipsToPixels(60));
+    QMouseEvent big(QEvent::MouseMove, far, panel().mapToGlobal(far), Qt::NoButton,
+                    Qt::LeftButton, {});
+    QApplication::sendEvent(&panel(), &big);
+    QCOMPARE(panel().x(), host::twipsToPixels(start.left) + host::twipsToPixels(60));
+    QCOMPARE(panel().y(), host::twipsToPixels(start.top) + host::twipsToPixels(60));
+    QTest::mouseRelease(&panel(), Qt::LeftButton, {}, far);
+}
+
+void TestFindPanel::editCommandsHideThePanel()
+{
+    FindCommand(*m_form, FindItem::OpenPanel);
+    QVERIFY(panel().isVisible());
+    m_form->RTB->SetText(QStringLiteral("abc"));
+    m_form->RTB->SetSelStart(0);
+    m_form->RTB->SetSelLength(1);
+    m_form->NNedt->actions().at(9)->trigger(); // "Tutto Maiuscolo"
+    QVERIFY(!panel().isVisible());
+}
+
+void TestFindPanel::rightClickOpensTheQuickMenu()
+{
+    m_form->RTB->SetText(QStringLiteral("uno una parola molto lunga"));
+    m_state->SearchText = QStringLiteral("alfa");
+    clickEditor(Qt::RightButton);
+    Azione *menu = m_form->quickMenu();
+    QVERIFY(menu);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->windowTitle(), QStringLiteral("   Quickmenù"));
+    for (int i : {0, 1, 3})
+        QVERIFY(!menu->Azio[i]->isEnabled());
+    QVERIFY(menu->Azio[2]->isEnabled());
+    QCOMPARE(menu->Azio[4]->text(), QStringLiteral("Cerca alfa"));
+    // Each item stands in a row of its own, one under the other, in order.
+    const QList<QToolButton *> rows = menu->findChildren<QToolButton *>();
+    QCOMPARE(rows.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(rows[i]->defaultAction(), menu->Azio[i]);
+        if (i > 0)
+            QVERIFY(rows[i]->y() >= rows[i - 1]->y() + rows[i - 1]->height());
+    }
+
+    m_form->RTB->SetSelStart(4);
+    m_form->RTB->SetSelLength(22);
+    clickEditor(Qt::RightButton);
+    QCOMPARE(m_form->RTB->SelLength(), 22); // the right click keeps the selection
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(m_form->quickMenu()->Azio[i]->isEnabled());
+    QCOMPARE(m_form->quickMenu()->Azio[4]->text(), QStringLiteral("Cerca una parola molto.."));
+}
+
+void TestFindPanel::quickMenuOpensInsideTheWindow()
+{
+    m_form->RTB->SetText(QStringLiteral("testo"));
+    const QWidget *viewport = m_form->RTB->viewport();
+    clickEditor(Qt::RightButton, {10, 10});
+    Azione *menu = m_form->quickMenu();
+    const QPoint pointer = viewport->mapToGlobal(QPoint(10, 10));
+    QCOMPARE(menu->pos(), pointer); // below and right of the pointer
+
+    // Near the bottom right corner it opens above and to the left of the pointer.
+    const QPoint corner(viewport->width() - 5, viewport->height() - 5);
+    clickEditor(Qt::RightButton, corner);
+    const QPoint at = viewport->mapToGlobal(corner);
+    QVERIFY(menu->pos().y() < at.y());
+    QVERIFY(menu->pos().x() < at.x());
+    QVERIFY(menu->frameGeometry().bottom() <= m_form->frameGeometry().bottom());
+}
+
+void TestFindPanel::otherButtonHidesTheQuickMenu()
+{
+    m_form->RTB->SetText(QStringLiteral("testo"));
+    clickEditor(Qt::RightButton);
+    QVERIFY(m_form->quickMenu()->isVisible());
+    clickEditor(Qt::LeftButton);
+    QVERIFY(!m_form->quickMenu() || !m_form->quickMenu()->isVisible());
+}
+
+void TestFindPanel::quickMenuActionClosesIt()
+{
+    m_form->RTB->SetText(QStringLiteral("alfa beta"));
+    m_form->RTB->SetSelStart(5);
+    m_form->RTB->SetSelLength(4);
+    clickEditor(Qt::RightButton);
+    m_form->quickMenu()->Azio[1]->trigger(); // "Elimina e copia"
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("alfa "));
+    QCOMPARE(m_host.clipboard, QStringLiteral("beta"));
+    QCOMPARE(m_form->Ricamb->Text(), QStringLiteral("beta"));
+    QTRY_VERIFY(!m_form->quickMenu()); // unloaded after its action
+}
+
+QTEST_MAIN(TestFindPanel)
+#include "tst_findpanel.moc"
