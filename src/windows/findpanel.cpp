@@ -69,17 +69,12 @@ FindPanel::FindPanel(EditorView &editor, QWidget *parent)
     setFont(small);
     setAutoFillBackground(true);
     setCursor(Qt::SizeAllCursor);
-    host::setGeometryTwips(this, {0, 0, 3912, 2220});
 
     const char *labels[2] = {"Cerca:", "Cambia con:"};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
         Frlab[i] = new QLabel(QString::fromUtf8(labels[i]), this);
-        host::setGeometryTwips(Frlab[i], {90, 270.0 + i * 320, 760, 270});
-    }
     Txric = new QLineEdit(this);
     Txcam = new QLineEdit(this);
-    host::setGeometryTwips(Txric, {870, 250, 2950, 300});
-    host::setGeometryTwips(Txcam, {870, 570, 2950, 300});
     for (QLineEdit *box : {Txric, Txcam}) {
         box->setCursor(Qt::IBeamCursor);
         box->installEventFilter(this);
@@ -88,43 +83,88 @@ FindPanel::FindPanel(EditorView &editor, QWidget *parent)
             [this] { FindPanelClick(m_editor, FindButton::Find); });
 
     Cambclip = new QCheckBox(QStringLiteral("Cambia con"), this);
-    host::setGeometryTwips(Cambclip, {90, 900, 1200, 270});
     Ricamb = new RichTextBox(this);
     Ricamb->SetLocked(true);
     Ricamb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Ricamb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Ricamb->setCursor(Qt::ArrowCursor);
-    host::setGeometryTwips(Ricamb, {1320, 890, 2500, 290});
 
     Label2 = new QLabel(QStringLiteral("Caratteri di controllo:"), this);
-    host::setGeometryTwips(Label2, {90, 1230, 1560, 270});
     const char *eol[4] = {"EOL", "LF", "CR", "FF"};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         Eolab[i] = new LabelButton(QString::fromUtf8(eol[i]), this,
                                    [this, i] { ControlCharacterClick(m_editor, i); });
-        host::setGeometryTwips(Eolab[i], {1700.0 + i * 540, 1230, 480, 250});
-    }
 
     Dacap = new QCheckBox(QStringLiteral("Da capo"), this);
     Cambtut = new QCheckBox(QStringLiteral("Cambia tutti"), this);
     Paresatta = new QCheckBox(QStringLiteral("Perola esatta"), this);
-    host::setGeometryTwips(Dacap, {90, 1530, 1050, 270});
-    host::setGeometryTwips(Cambtut, {1170, 1530, 1300, 270});
-    host::setGeometryTwips(Paresatta, {2500, 1530, 1350, 270});
 
     const char *buttons[4] = {"Cerca", "Cambia", "Prossimo", "Torna"};
     for (int i = 0; i < 4; ++i) {
         Tastcer[i] = new QPushButton(QString::fromUtf8(buttons[i]), this);
         Tastcer[i]->setAutoDefault(false);
-        host::setGeometryTwips(Tastcer[i], {90.0 + i * 945, 1850, 900, 310});
         connect(Tastcer[i], &QPushButton::clicked, this,
                 [this, i] { FindPanelClick(m_editor, static_cast<FindButton>(i)); });
     }
+    placeControls();
     for (QWidget *w : std::initializer_list<QWidget *>{Cambclip, Dacap, Cambtut, Paresatta,
                                                        Tastcer[0], Tastcer[1], Tastcer[2],
                                                        Tastcer[3], Frlab[0], Frlab[1], Label2})
         w->setCursor(Qt::ArrowCursor);
     hide();
+}
+
+void FindPanel::placeControls()
+{
+    // Rows under the caption, each as tall as the font needs; the panel keeps its design size
+    // unless its captions need more room.
+    const QFontMetrics fm(font());
+    const int gap = 4;
+    const int row = fm.height() + 8;
+    const int left = 6;
+    const auto textWidth = [&fm](const QString &text) { return fm.horizontalAdvance(text) + 6; };
+    const auto checkWidth = [&fm](const QCheckBox *box) {
+        return box->sizeHint().width() + fm.averageCharWidth();
+    };
+    int y = fm.height() + 6;
+    const int labelWidth = std::max(textWidth(Frlab[0]->text()), textWidth(Frlab[1]->text()));
+    const int eolWidth = textWidth(QStringLiteral("EOL")) + 6;
+    const int optionsWidth = checkWidth(Dacap) + checkWidth(Cambtut) + checkWidth(Paresatta);
+    int buttonsWidth = 0;
+    for (const QPushButton *b : Tastcer)
+        buttonsWidth = std::max(buttonsWidth, b->sizeHint().width());
+    const int needed = std::max({textWidth(Label2->text()) + 4 * (eolWidth + gap),
+                                 optionsWidth, 4 * (buttonsWidth + gap)}) +
+                       2 * left;
+    const int width = std::max(host::twipsToPixels(3912), needed);
+    const int inner = width - 2 * left;
+
+    for (int i = 0; i < 2; ++i) {
+        Frlab[i]->setGeometry(left, y, labelWidth, row - gap);
+        box(i == 0 ? Box::Search : Box::Replace)
+            ->setGeometry(left + labelWidth, y, inner - labelWidth, row - gap);
+        y += row;
+    }
+    const int clipWidth = checkWidth(Cambclip);
+    Cambclip->setGeometry(left, y, clipWidth, row - gap);
+    Ricamb->setGeometry(left + clipWidth, y, inner - clipWidth, row - gap);
+    y += row;
+    Label2->setGeometry(left, y, textWidth(Label2->text()), row - gap);
+    for (int i = 0; i < 4; ++i)
+        Eolab[i]->setGeometry(left + inner - (4 - i) * (eolWidth + gap) + gap, y, eolWidth,
+                              row - gap);
+    y += row;
+    int x = left;
+    for (QCheckBox *box : {Dacap, Cambtut, Paresatta}) {
+        box->setGeometry(x, y, checkWidth(box), row - gap);
+        x += checkWidth(box);
+    }
+    y += row;
+    const int buttonWidth = (inner - 3 * gap) / 4;
+    for (int i = 0; i < 4; ++i)
+        Tastcer[i]->setGeometry(left + i * (buttonWidth + gap), y, buttonWidth, row + 2);
+    y += row + 2 + left;
+    resize(width, std::max(host::twipsToPixels(2220), y));
 }
 
 QString FindPanel::BoxText(Box which) const

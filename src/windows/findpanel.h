@@ -52,6 +52,8 @@ protected:
 private:
     QLineEdit *box(Box which) const { return which == Box::Search ? Txric : Txcam; }
     QCheckBox *check(Option option) const;
+    // The controls placed in rows for the panel's font.
+    void placeControls();
     // The panel moved just enough to lie inside its parent, when it fits.
     void keepInside();
 

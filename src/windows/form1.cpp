@@ -117,7 +117,8 @@ void Form1::buildControls()
     }
 
     Framcer = new ::FindPanel(*this, client);
-    host::setGeometryTwips(Framcer, {756, 1512, 3912, 2220});
+    host::setLeftTwips(Framcer, 756);
+    host::setTopTwips(Framcer, 1512);
     Ricamb = Framcer->Ricamb;
 
     Framel = new QGroupBox(client);
