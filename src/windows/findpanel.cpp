@@ -133,8 +133,8 @@ void FindPanel::placeControls()
     int buttonsWidth = 0;
     for (const QPushButton *b : Tastcer)
         buttonsWidth = std::max(buttonsWidth, b->sizeHint().width());
-    const int needed = std::max({textWidth(Label2->text()) + 4 * (eolWidth + gap),
-                                 optionsWidth, 4 * (buttonsWidth + gap)}) +
+    const int needed = std::max({textWidth(Label2->text()) + 4 * (eolWidth + gap), optionsWidth,
+                                 4 * (buttonsWidth + gap)}) +
                        2 * left;
     const int width = std::max(host::twipsToPixels(3912), needed);
     const int inner = width - 2 * left;

@@ -52,11 +52,16 @@ void TestBatchReplace::unescaping_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("meant");
-    QTest::newRow("line end") << "\\r\\n" << "\r\n";
-    QTest::newRow("form feed and backslash") << "a\\f\\\\b" << "a\f\\b";
-    QTest::newRow("other backslashes stay") << "c:\\temp\\x" << "c:\\temp\\x";
-    QTest::newRow("backslash at the end") << "a\\" << "a\\";
-    QTest::newRow("escaped backslash before n") << "\\\\n" << "\\n";
+    QTest::newRow("line end") << "\\r\\n"
+                              << "\r\n";
+    QTest::newRow("form feed and backslash") << "a\\f\\\\b"
+                                             << "a\f\\b";
+    QTest::newRow("other backslashes stay") << "c:\\temp\\x"
+                                            << "c:\\temp\\x";
+    QTest::newRow("backslash at the end") << "a\\"
+                                          << "a\\";
+    QTest::newRow("escaped backslash before n") << "\\\\n"
+                                                << "\\n";
 }
 
 void TestBatchReplace::unescaping()
@@ -73,8 +78,8 @@ void TestBatchReplace::replacesPlainText_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("every occurrence, from the first character")
-        << QStringList{"--find", "a", "--with", "b"} << QByteArray("aXaaa")
-        << QByteArray("bXbbb") << QByteArray("Cambiato a con b  4 volte");
+        << QStringList{"--find", "a", "--with", "b"} << QByteArray("aXaaa") << QByteArray("bXbbb")
+        << QByteArray("Cambiato a con b  4 volte");
     QTest::newRow("case ignored") << QStringList{"--find", "ALFA", "--with", "x"}
                                   << QByteArray("Alfa alfa") << QByteArray("x x")
                                   << QByteArray("Cambiato ALFA con x  2 volte");
@@ -90,9 +95,10 @@ void TestBatchReplace::replacesPlainText_data()
     QTest::newRow("longer replacement")
         << QStringList{"--find", "o", "--with", "OOO"} << QByteArray("no, no")
         << QByteArray("nOOO, nOOO") << QByteArray("2 volte");
-    QTest::newRow("Windows-1252 kept") << QStringList{"--find", "perch\xc3\xa9", "--with", "poich\xc3\xa9"}
-                                       << QByteArray("s\xec, perch\xe9") << QByteArray("s\xec, poich\xe9")
-                                       << QByteArray("1 volte");
+    QTest::newRow("Windows-1252 kept")
+        << QStringList{"--find", "perch\xc3\xa9", "--with", "poich\xc3\xa9"}
+        << QByteArray("s\xec, perch\xe9") << QByteArray("s\xec, poich\xe9")
+        << QByteArray("1 volte");
     QTest::newRow("nothing found") << QStringList{"--find", "z", "--with", "y"} << QByteArray("abc")
                                    << QByteArray("abc") << QByteArray("0 volte");
 }
@@ -116,8 +122,8 @@ void TestBatchReplace::sameTextAsTheEditor()
     const QDir texts(QStringLiteral(PAGINOR_CORPUS "/texts"));
     const QStringList names = texts.entryList({QStringLiteral("*.txt")}, QDir::Files);
     QVERIFY(!names.isEmpty());
-    const QStringList searches[] = {{"e", "E", "--match-case"}, {"che", "CHE"}, {"\r\n", " "},
-                                    {".", ".\r\n"}, {"à", "a'"}};
+    const QStringList searches[] = {
+        {"e", "E", "--match-case"}, {"che", "CHE"}, {"\r\n", " "}, {".", ".\r\n"}, {"à", "a'"}};
     for (const QString &name : names) {
         const QString path = texts.filePath(name);
         for (const QStringList &s : searches) {
@@ -139,12 +145,12 @@ void TestBatchReplace::sameTextAsTheEditor()
 
 void TestBatchReplace::richDocumentKeepsItsFormatting()
 {
-    const QString in = write(QStringLiteral("doc.rtf"),
-                             QByteArray("{\\rtf1\\ansi {\\b uno} due\\par uno tre}"));
+    const QString in =
+        write(QStringLiteral("doc.rtf"), QByteArray("{\\rtf1\\ansi {\\b uno} due\\par uno tre}"));
     const QString out = m_dir.filePath(QStringLiteral("out.rtf"));
-    const ProgramRun r = batch({QStringLiteral("--find"), QStringLiteral("uno"),
-                                QStringLiteral("--with"), QStringLiteral("UNO"), in,
-                                QStringLiteral("-o"), out});
+    const ProgramRun r =
+        batch({QStringLiteral("--find"), QStringLiteral("uno"), QStringLiteral("--with"),
+               QStringLiteral("UNO"), in, QStringLiteral("-o"), out});
     QCOMPARE(r.status, 0);
     QVERIFY(r.err.contains("2 volte"));
     RichTextBox box;

@@ -154,13 +154,13 @@ void TestFindPanel::draggingHasADeadZone()
     const QPoint grip(host::twipsToPixels(3000), host::twipsToPixels(150)); // the caption's band
     QTest::mousePress(&panel(), Qt::LeftButton, {}, grip);
     QMouseEvent small(QEvent::MouseMove, grip + QPoint(host::twipsToPixels(40), 0),
-                      panel().mapToGlobal(grip + QPoint(host::twipsToPixels(40), 0)),
-                      Qt::NoButton, Qt::LeftButton, {});
+                      panel().mapToGlobal(grip + QPoint(host::twipsToPixels(40), 0)), Qt::NoButton,
+                      Qt::LeftButton, {});
     QApplication::sendEvent(&panel(), &small);
     QCOMPARE(host::geometryTwips(&panel()).left, start.left);
     const QPoint far = grip + QPoint(host::twipsToPixels(60), host::twipsToPixels(60));
-    QMouseEvent big(QEvent::MouseMove, far, panel().mapToGlobal(far), Qt::NoButton,
-                    Qt::LeftButton, {});
+    QMouseEvent big(QEvent::MouseMove, far, panel().mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
+                    {});
     QApplication::sendEvent(&panel(), &big);
     QCOMPARE(panel().x(), host::twipsToPixels(start.left) + host::twipsToPixels(60));
     QCOMPARE(panel().y(), host::twipsToPixels(start.top) + host::twipsToPixels(60));

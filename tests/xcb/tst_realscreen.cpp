@@ -1,6 +1,7 @@
 #include "book/pagination.h"
 #include "book/showpages.h"
 #include "documents/filecommand.h"
+#include "editing/showcaret.h"
 #include "editorfixture.h"
 #include "host/qthostservices.h"
 #include "host/richtextbox.h"
@@ -10,11 +11,13 @@
 #include "windows/form2.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <cstdio>
@@ -57,15 +61,31 @@ void whenDialogShows(std::function<void(QWidget *)> answer)
 
 // A click of the real pointer (through the X server, as a user's click: grabs, focus and the
 // window manager take part) at pos in widget. The server takes the move and the click in order.
-void realClick(QWidget *widget, QPoint pos)
+void realClick(QWidget *widget, QPoint pos, int button = 1)
 {
     const QPoint at = widget->mapToGlobal(pos);
     const ProgramRun run =
         runProgram(QStringLiteral("xdotool"),
                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                    QStringLiteral("click"), QStringLiteral("1")});
+                    QStringLiteral("click"), QString::number(button)});
     if (run.status != 0)
         QTest::qFail("xdotool could not click (is it installed?)", __FILE__, __LINE__);
+}
+
+// The real pointer pressed at from in widget, moved by offset, and released.
+void realDrag(QWidget *widget, QPoint from, QPoint offset)
+{
+    const QPoint a = widget->mapToGlobal(from);
+    const QPoint b = a + offset;
+    const auto n = [](int v) { return QString::number(v); };
+    const ProgramRun run =
+        runProgram(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), n(a.x()), n(a.y()), QStringLiteral("mousedown"),
+                    QStringLiteral("1"), QStringLiteral("mousemove"), n(a.x() + offset.x() / 2),
+                    n(a.y() + offset.y() / 2), QStringLiteral("mousemove"), n(b.x()), n(b.y()),
+                    QStringLiteral("mouseup"), QStringLiteral("1")});
+    if (run.status != 0)
+        QTest::qFail("xdotool could not drag (is it installed?)", __FILE__, __LINE__);
 }
 
 // A key pressed on the real keyboard, into the window that has the focus.
@@ -110,6 +130,8 @@ private slots:
     void inputBoxesFitTheirTitles_data();
     void inputBoxesFitTheirTitles();
     void returnFromTheEditorShowsPagesOneAndTwo();
+    void quickMenuOpensAtThePointerAndActs();
+    void findPanelOpensByItsKeyAndIsDragged();
 
 private:
     // Opens menu from bar with a click, then clicks item in it (or closes it when item is null).
@@ -442,6 +464,65 @@ void TestRealScreen::returnFromTheEditorShowsPagesOneAndTwo()
     b.activateWindow();
     waitForFocus(&b);
     QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 1"));
+}
+
+void TestRealScreen::quickMenuOpensAtThePointerAndActs()
+{
+    m_form->raise();
+    m_form->activateWindow();
+    waitForFocus(m_form.get());
+    RichTextBox &rtb = *m_form->RTB;
+    const int32_t at = static_cast<int32_t>(rtb.Text().indexOf(QStringLiteral("Renzo"), 20000));
+    int32_t caret = at;
+    ShowCaretAt(rtb, caret);
+    rtb.SetSelLength(5);
+    QApplication::processEvents();
+    const QRect word = rtb.cursorRect();
+    const QPoint pointer = word.center() - QPoint(word.width() / 2 + 4, 0);
+    realClick(rtb.viewport(), pointer, 3);
+    QTRY_VERIFY(m_form->quickMenu() && m_form->quickMenu()->isVisible());
+    Azione *menu = m_form->quickMenu();
+    waitForFocus(menu);
+    QCOMPARE(rtb.SelLength(), 5); // the right click kept the selection
+    QCOMPARE(menu->Azio[4]->text(), QStringLiteral("Cerca Renzo"));
+    const QPoint global = rtb.viewport()->mapToGlobal(pointer);
+    const QRect placed = menu->frameGeometry();
+    QVERIFY(m_form->frameGeometry().contains(placed));
+    // Below and right of the pointer, or above and left of it near the edges.
+    QVERIFY(std::abs(placed.left() - global.x()) <= 2 ||
+            std::abs(placed.right() + 1 - global.x()) <= 2);
+    QVERIFY(std::abs(placed.top() - global.y()) <= 2 ||
+            std::abs(placed.bottom() + 1 - global.y()) <= 2);
+
+    const QList<QToolButton *> rows = menu->findChildren<QToolButton *>();
+    realClick(rows[0], rows[0]->rect().center()); // "Copia in appunti"
+    QTRY_VERIFY(!m_form->quickMenu());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Renzo"));
+    QCOMPARE(m_form->Ricamb->Text(), QStringLiteral("Renzo"));
+    waitForFocus(m_form.get()); // back in the editor
+}
+
+void TestRealScreen::findPanelOpensByItsKeyAndIsDragged()
+{
+    RichTextBox &rtb = *m_form->RTB;
+    rtb.setFocus();
+    rtb.SetSelLength(5);
+    realKey(QStringLiteral("ctrl+f"));
+    FindPanel &panel = *m_form->Framcer;
+    QTRY_VERIFY(panel.isVisible());
+    QCOMPARE(panel.Txric->text(), rtb.SelText());
+    QTRY_VERIFY(panel.Txric->hasFocus());
+
+    const int32_t first = rtb.SelStart();
+    const QPoint before = panel.pos();
+    realDrag(&panel, QPoint(panel.width() - 20, 6), QPoint(40, 30));
+    QTRY_COMPARE(panel.pos(), before + QPoint(40, 30));
+
+    realKey(QStringLiteral("F3")); // the next hit, from the menu's key
+    QTRY_VERIFY(rtb.SelStart() > first);
+    QCOMPARE(rtb.SelText().toLower(), m_state->SearchText.toLower());
+    realClick(panel.Tastcer[3], panel.Tastcer[3]->rect().center()); // "Torna"
+    QTRY_VERIFY(!panel.isVisible());
 }
 
 int main(int argc, char *argv[])
