@@ -446,6 +446,8 @@ void RichTextBox::ColorRanges(const std::vector<TextRange> &ranges, int32_t colo
     QTextCharFormat format;
     format.setForeground(fromColor(color));
     QTextCursor c(document());
+    // The characters stay: the change notification need not read them back.
+    m_formatOnly = true;
     beginEdit(c);
     for (size_t i = 0; i < doc.size(); i += 2) {
         c.setPosition(doc[i]);
@@ -453,6 +455,7 @@ void RichTextBox::ColorRanges(const std::vector<TextRange> &ranges, int32_t colo
         c.mergeCharFormat(format);
     }
     endEdit(c);
+    m_formatOnly = false;
 }
 
 QString RichTextBox::TextRTF() const
@@ -531,6 +534,10 @@ void RichTextBox::onContentsChange(int position, int removed, int added)
     const int docEnd = doc->characterCount() - 1;
     position = std::clamp(position, 0, docEnd);
     const QTextBlock block = doc->findBlock(position);
+    if (m_formatOnly) {
+        invalidateLines(block.blockNumber());
+        return;
+    }
     const qsizetype oldStart = std::min<qsizetype>(position + block.blockNumber(), m_text.size());
 
     // Everything before position is unchanged, so the old text of the removed range is found by

@@ -204,6 +204,7 @@ private:
 
     QString m_text;
     std::optional<QString> m_assignedText; // while SetText replaces everything
+    bool m_formatOnly = false;             // while ColorRanges changes formats alone
     host::TextFileForm m_fileForm;
     double m_rightMargin = 0;
     bool m_locked = false;
