@@ -6,6 +6,7 @@
 struct AppState;
 class BookView;
 class FindPanelView;
+class ReadingView;
 class HostServices;
 class QColor;
 class RichTextBox;
@@ -44,8 +45,12 @@ public:
     virtual void LayoutEditor() = 0;
     // The find panel "Cerca - Cambia".
     virtual FindPanelView &FindPanel() = 0;
-    // Ends guided reading: the reading box goes.
+    // Ends period reading and stops the reading timer: the reading box goes.
     virtual void StopReading() = 0;
+    // The reading box, line, buttons and timer of guided reading.
+    virtual ReadingView &Reading() = 0;
+    // What a click in the editor does, for the mouse button pressed last.
+    virtual void EditorClick() = 0;
     // Set > "Testo" and Set > "RTF" offered or not.
     virtual void EnableFormatMenus(bool text, bool rich) = 0;
 

@@ -9,6 +9,7 @@
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
+#include "reading/guidedreading.h"
 #include "state/settings.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
@@ -85,8 +86,10 @@ void Form1::buildControls()
     connect(RTB, &RichTextBox::MouseDown, this,
             [this](int button, int, double x, double y) { editorMouseDown(button, x, y); });
     connect(RTB, &RichTextBox::MouseMove, this, &Form1::editorMouseMove);
-    connect(RTB, &RichTextBox::KeyDown, this,
-            [this](int, int shift) { m_state.LastShift = static_cast<int16_t>(shift); });
+    connect(RTB, &RichTextBox::KeyDown, this, [this](int key, int shift) {
+        ReadingKeyDown(*this, key);
+        m_state.LastShift = static_cast<int16_t>(shift);
+    });
     connect(RTB, &RichTextBox::Click, this, &Form1::EditorClick);
     connect(RTB, &RichTextBox::DblClick, this, [this] {
         // In the end-of-line-by-click modes a double click is one click: its click command has
@@ -102,6 +105,16 @@ void Form1::buildControls()
     Progbar->hide();
 
     Label3 = new QLabel(client);
+    Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label3->setAutoFillBackground(true);
+    QPalette grey = Label3->palette();
+    grey.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
+    grey.setColor(QPalette::WindowText, Qt::black);
+    Label3->setPalette(grey);
+    QFont label3Font(QStringLiteral("Arial"));
+    label3Font.setPointSizeF(10.2);
+    label3Font.setBold(true);
+    Label3->setFont(label3Font);
     host::setGeometryTwips(Label3, {120, 810, 1900, 250});
     Label3->hide();
 
@@ -110,11 +123,22 @@ void Form1::buildControls()
     RTBLETT->hide();
 
     const double lefts[5] = {1740, 2040, 2460, 2820, 3180};
+    const char *pictures[5] = {"readstop", "readnext", "readpause", "readfaster", "readslower"};
+    const char *tips[5] = {"Termina", "Avanti", "Pausa", "Più veloce", "Più lento"};
     for (int i = 0; i < 5; ++i) {
         Botlett[i] = new QToolButton(client);
+        Botlett[i]->setIcon(
+            QIcon(QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(pictures[i]))));
+        Botlett[i]->setToolTip(QString::fromUtf8(tips[i]));
+        Botlett[i]->setFocusPolicy(Qt::NoFocus);
         host::setGeometryTwips(Botlett[i], {lefts[i], 0, 240, 240});
         Botlett[i]->hide();
+        connect(Botlett[i], &QToolButton::clicked, this,
+                [this, i] { ReadingButtonClick(*this, static_cast<ReadButton>(i)); });
     }
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(300);
+    connect(Timer1, &QTimer::timeout, this, [this] { ReadingTimerTick(*this); });
 
     Framcer = new ::FindPanel(*this, client);
     host::setLeftTwips(Framcer, 756);
@@ -175,6 +199,8 @@ void Form1::buildMenus()
     connect(Mnuslib[1], &QAction::triggered, this, &Form1::GoToBookmark);
 
     NNleg = bar->addMenu(QStringLiteral("Leggi"));
+    const QList<QAction *> readItems = buildReadMenu(*NNleg, *this);
+    std::copy(readItems.begin(), readItems.end(), Mnulet.begin() + 1);
     NNlibr = bar->addMenu(QStringLiteral("Libro"));
     NNhlp = bar->addMenu(QStringLiteral("Help"));
     MnuAbout = NNhlp->addAction(QStringLiteral("About"));
@@ -389,6 +415,82 @@ void Form1::StopReading()
 {
     m_state.ReadActive = 0;
     RTBLETT->hide();
+    Timer1->stop();
+}
+
+void Form1::ShowReadingBox(bool shown)
+{
+    RTBLETT->setVisible(shown);
+}
+
+void Form1::ShowReadingLine(bool shown)
+{
+    if (!shown)
+        Label3->clear();
+    Label3->setVisible(shown);
+}
+
+void Form1::FormatReadingLine(int32_t color, const QString &font, double points, bool bold)
+{
+    QPalette p = Label3->palette();
+    p.setColor(QPalette::WindowText,
+               QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+    Label3->setPalette(p);
+    QFont f(font);
+    if (points > 0)
+        f.setPointSizeF(points);
+    f.setBold(bold);
+    Label3->setFont(f);
+    // One line of that font, whatever the line shown later holds.
+    const int frame = 2 * Label3->frameWidth();
+    host::setHeightTwips(Label3, host::pixelsToTwips(QFontMetrics(f).height() + frame + 2));
+}
+
+void Form1::SetReadingLine(const QString &text)
+{
+    Label3->setText(text);
+}
+
+QString Form1::ReadingLine() const
+{
+    return Label3->text();
+}
+
+void Form1::ShowReadingButtons(int count)
+{
+    for (int i = 0; i < 5; ++i) {
+        Botlett[i]->setVisible(i < count);
+        if (i < count)
+            Botlett[i]->raise();
+    }
+}
+
+bool Form1::ReadingButtonsShown() const
+{
+    return Botlett[0]->isVisible();
+}
+
+bool Form1::TimerEnabled() const
+{
+    return Timer1->isActive();
+}
+
+void Form1::SetTimerEnabled(bool on)
+{
+    if (on)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+int Form1::TimerInterval() const
+{
+    return Timer1->interval();
+}
+
+void Form1::SetTimerInterval(int ms)
+{
+    Timer1->setInterval(ms);
 }
 
 void Form1::EnableFormatMenus(bool text, bool rich)

@@ -2,6 +2,7 @@
 
 #include "state/appstate.h"
 #include "views/editorview.h"
+#include "views/readingview.h"
 #include "windows/azione.h"
 #include "windows/findpanel.h"
 #include "windows/form3.h"
@@ -20,6 +21,7 @@ class QPushButton;
 class QMenu;
 class QProgressBar;
 class QToolButton;
+class QTimer;
 
 // A label that reports clicks (the status line).
 class ClickLabel : public QLabel {
@@ -35,7 +37,7 @@ protected:
 
 // The editor window. It holds its controls and handlers; the work is done by the commands of each
 // feature, which reach the window through its EditorView. Geometry is in twips.
-class Form1 : public QMainWindow, public EditorView {
+class Form1 : public QMainWindow, public EditorView, public ReadingView {
     Q_OBJECT
 public:
     Form1(AppState &state, HostServices &host, QWidget *parent = nullptr);
@@ -48,7 +50,7 @@ public:
     // status line.
     void LayoutEditor() override;
     // After a click in the editor, acting on LastButton whoever calls it.
-    void EditorClick();
+    void EditorClick() override;
     // The caption of a document: its length with a leading blank, two blanks, "L=", DocPath.
     void UpdateCaption() override;
     // Shows the About window, or brings it forward when it is already open.
@@ -89,6 +91,21 @@ public:
     void RepaintNow() override { repaint(); }
     FindPanelView &FindPanel() override { return *Framcer; }
     void StopReading() override;
+    ReadingView &Reading() override { return *this; }
+
+    // What guided reading sees of the window.
+    RichTextBox &ReadingBox() override { return *RTBLETT; }
+    void ShowReadingBox(bool shown) override;
+    void ShowReadingLine(bool shown) override;
+    void FormatReadingLine(int32_t color, const QString &font, double points, bool bold) override;
+    void SetReadingLine(const QString &text) override;
+    QString ReadingLine() const override;
+    void ShowReadingButtons(int count) override;
+    bool ReadingButtonsShown() const override;
+    bool TimerEnabled() const override;
+    void SetTimerEnabled(bool on) override;
+    int TimerInterval() const override;
+    void SetTimerInterval(int ms) override;
     void EnableFormatMenus(bool text, bool rich) override;
     void ShowElementi(const Elementi &elementi) override;
     void ShowLibrary() override;
@@ -112,6 +129,7 @@ public:
     QLabel *Label3 = nullptr;       // reading line
     RichTextBox *RTBLETT = nullptr; // reading box
     std::array<QToolButton *, 5> Botlett{};
+    QTimer *Timer1 = nullptr;           // timed reading
     class FindPanel *Framcer = nullptr; // find/replace panel
     RichTextBox *Ricamb = nullptr;      // its box showing what was copied
     QGroupBox *Framel = nullptr;        // "Elementi" frame
@@ -132,6 +150,7 @@ public:
     QMenu *NNhlp = nullptr;
     std::array<QAction *, 16> Mnufile{}; // File menu items by index; those not built yet are null
     std::array<QAction *, 4> Mnucer{};
+    std::array<QAction *, 5> Mnulet{}; // "Leggi" items 1 to 4
     QAction *Mnusaopt = nullptr;
     QAction *Mnutop = nullptr;
     QAction *Mnubot = nullptr;

@@ -5,6 +5,7 @@
 #include "editing/editcommand.h"
 #include "editing/edititems.h"
 #include "editing/findreplace.h"
+#include "reading/guidedreading.h"
 #include "views/editorview.h"
 
 #include <QMenu>
@@ -85,6 +86,20 @@ QList<QAction *> buildFindMenu(QMenu &menu, EditorView &editor)
         const auto item = static_cast<FindItem>(i);
         QObject::connect(action, &QAction::triggered, &menu,
                          [&editor, item] { FindCommand(editor, item); });
+        actions << action;
+    }
+    return actions;
+}
+
+QList<QAction *> buildReadMenu(QMenu &menu, EditorView &editor)
+{
+    const char *captions[4] = {"Per periodo", "Per  rigo", "Temporizzata", "Termina"};
+    QList<QAction *> actions;
+    for (int i = 0; i < 4; ++i) {
+        QAction *action = menu.addAction(QString::fromUtf8(captions[i]));
+        const auto item = static_cast<ReadItem>(i + 1);
+        QObject::connect(action, &QAction::triggered, &menu,
+                         [&editor, item] { ReadCommand(editor, item); });
         actions << action;
     }
     return actions;

@@ -16,5 +16,7 @@ QList<QAction *> buildFileMenu(QMenu &menu, QAction *before, EditorView &editor)
 void buildEditMenu(QMenu &menu, EditorView &editor);
 // The "Cerca" menu's four items in order (Ctrl+F, F3, F4, Ctrl+E).
 QList<QAction *> buildFindMenu(QMenu &menu, EditorView &editor);
+// The "Leggi" menu's four items in order, numbered from 1.
+QList<QAction *> buildReadMenu(QMenu &menu, EditorView &editor);
 // The "Libro" menu (book) and Set > "Libro" (bookSettings).
 void buildBookMenus(QMenu &book, QMenu &bookSettings, EditorView &editor);

@@ -4,6 +4,7 @@
 #include "views/bookview.h"
 #include "views/editorview.h"
 #include "views/findpanelview.h"
+#include "views/readingview.h"
 
 #include <QColor>
 #include <QStringList>
@@ -92,6 +93,46 @@ public:
     int selected = 0;
 };
 
+// The reading controls as plain fields, with a real reading box.
+class TestReadingView : public ReadingView {
+public:
+    RichTextBox &ReadingBox() override { return box; }
+    void ShowReadingBox(bool shown) override { boxShown = shown; }
+    void ShowReadingLine(bool shown) override
+    {
+        if (!shown)
+            line.clear();
+        lineShown = shown;
+    }
+    void FormatReadingLine(int32_t color, const QString &font, double points, bool bold) override
+    {
+        lineColor = color;
+        lineFont = font;
+        linePoints = points;
+        lineBold = bold;
+    }
+    void SetReadingLine(const QString &text) override { line = text; }
+    QString ReadingLine() const override { return line; }
+    void ShowReadingButtons(int count) override { buttons = count; }
+    bool ReadingButtonsShown() const override { return buttons > 0; }
+    bool TimerEnabled() const override { return timerOn; }
+    void SetTimerEnabled(bool on) override { timerOn = on; }
+    int TimerInterval() const override { return interval; }
+    void SetTimerInterval(int ms) override { interval = ms; }
+
+    RichTextBox box;
+    bool boxShown = false;
+    bool lineShown = false;
+    QString line;
+    int32_t lineColor = -1;
+    QString lineFont;
+    double linePoints = 0;
+    bool lineBold = false;
+    int buttons = 0;
+    bool timerOn = false;
+    int interval = 300;
+};
+
 class TestEditorView : public EditorView {
 public:
     TestEditorView(AppState &state, HostServices &host);
@@ -110,6 +151,8 @@ public:
     void RepaintNow() override {}
     void LayoutEditor() override { ++layouts; }
     FindPanelView &FindPanel() override { return findPanel; }
+    ReadingView &Reading() override { return reading; }
+    void EditorClick() override { ++clicks; }
     void StopReading() override { ++readingStopped; }
     void EnableFormatMenus(bool text, bool rich) override
     {
@@ -138,6 +181,8 @@ public:
     std::function<void()> progressHook; // called at every move of the bar
     int layouts = 0;
     TestFindPanel findPanel;
+    TestReadingView reading;
+    int clicks = 0;
     int readingStopped = 0;
     bool textMenu = true;
     bool rtfMenu = true;
