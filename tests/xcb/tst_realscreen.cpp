@@ -132,6 +132,7 @@ private slots:
     void returnFromTheEditorShowsPagesOneAndTwo();
     void quickMenuOpensAtThePointerAndActs();
     void findPanelOpensByItsKeyAndIsDragged();
+    void lineReadingByButtonsAndKey();
 
 private:
     // Opens menu from bar with a click, then clicks item in it (or closes it when item is null).
@@ -523,6 +524,37 @@ void TestRealScreen::findPanelOpensByItsKeyAndIsDragged()
     QCOMPARE(rtb.SelText().toLower(), m_state->SearchText.toLower());
     realClick(panel.Tastcer[3], panel.Tastcer[3]->rect().center()); // "Torna"
     QTRY_VERIFY(!panel.isVisible());
+}
+
+void TestRealScreen::lineReadingByButtonsAndKey()
+{
+    RichTextBox &rtb = *m_form->RTB;
+    m_form->raise();
+    m_form->activateWindow();
+    waitForFocus(m_form.get());
+    rtb.SetSelStart(static_cast<int32_t>(rtb.Text().indexOf(QStringLiteral("Quel ramo"))));
+    choose(m_form->menuBar(), m_form->NNleg, m_form->Mnulet[2]); // "Per  rigo"
+    QVERIFY(m_form->Label3->isVisible());
+    QVERIFY(!m_form->Label3->text().isEmpty());
+    // The line under the editor, the buttons at the right end of the status line.
+    QVERIFY(m_form->Label3->geometry().top() >= rtb.geometry().bottom());
+    QVERIFY(m_form->centralWidget()->rect().contains(m_form->Label3->geometry()));
+    for (QToolButton *b : m_form->Botlett) {
+        QVERIFY(b->isVisible());
+        QVERIFY(m_form->Label1->geometry().contains(b->geometry().center()));
+    }
+    const int32_t first = m_state->ReadStart;
+    realClick(m_form->Botlett[1], m_form->Botlett[1]->rect().center()); // next
+    QTRY_VERIFY(m_state->ReadStart > first);
+    const int32_t second = m_state->ReadStart;
+    waitForFocus(m_form.get());
+    QTRY_VERIFY(rtb.hasFocus());
+    realKey(QStringLiteral("Down"));
+    QTRY_VERIFY(m_state->ReadStart > second);
+    realClick(m_form->Botlett[0], m_form->Botlett[0]->rect().center()); // stop
+    QTRY_VERIFY(!m_form->Label3->isVisible());
+    QVERIFY(!m_form->Botlett[0]->isVisible());
+    QCOMPARE(m_state->ReadLength, 0);
 }
 
 int main(int argc, char *argv[])
