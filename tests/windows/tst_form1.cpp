@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 // The editor window's layout, status line and Vai_a menu.
@@ -37,6 +38,7 @@ private slots:
     void undoStaysInTheDocumentShown();
     void doubleClickInEolModeIsOneClick();
     void editMenuItems();
+    void readingMenuAndTheFileCommands();
 
 private:
     // Resizes the window so that its outer width (borders included) is outerPixels.
@@ -354,6 +356,40 @@ void TestForm1::editMenuItems()
     m_host.queueMsgBox(MsgAnswer::Yes);
     items[4]->trigger();
     QCOMPARE(m_form->RTB->Text(), QStringLiteral("a b"));
+}
+
+void TestForm1::readingMenuAndTheFileCommands()
+{
+    const QStringList captions{"Per periodo", "Per  rigo", "Temporizzata", "Termina"};
+    QCOMPARE(m_form->NNleg->actions().size(), 4);
+    for (int i = 1; i <= 4; ++i)
+        QCOMPARE(m_form->Mnulet[i]->text(), captions[i - 1]);
+
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("Una riga di testo abbastanza lunga, numero %1.\r\n").arg(i);
+    m_form->RTB->SetText(text);
+    m_form->RTB->document()->setModified(false);
+    m_form->Mnulet[3]->trigger(); // "Temporizzata"
+    QVERIFY(m_form->Timer1->isActive());
+    QCOMPARE(m_form->Timer1->interval(), 300);
+    QVERIFY(m_form->Label3->isVisible());
+    // A tick of the timer reads the next line.
+    const int32_t before = m_state->ReadStart;
+    QTRY_VERIFY_WITH_TIMEOUT(m_state->ReadStart > before, 2000);
+
+    // A File command stops the timer, even when the user then cancels it.
+    m_host.queueFile(std::nullopt);
+    FileCommand(*m_form, FileItem::Open);
+    QVERIFY(!m_form->Timer1->isActive());
+
+    m_form->Mnulet[1]->trigger(); // "Per periodo"
+    QVERIFY(m_form->RTBLETT->isVisible());
+    QVERIFY(m_form->RTBLETT->geometry().top() >= m_form->RTB->geometry().bottom());
+    m_host.queueFile(std::nullopt);
+    FileCommand(*m_form, FileItem::Open);
+    QVERIFY(!m_form->RTBLETT->isVisible());
+    QCOMPARE(m_state->ReadActive, int16_t(0));
 }
 
 QTEST_MAIN(TestForm1)
