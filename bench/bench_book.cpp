@@ -1,19 +1,28 @@
 // Costs of the book on the novel of the corpus: the automatic layout to its last page and to the
 // moment pages 1 and 2 can be shown, with the novel repeated 1, 2, 4 and 8 times, the novel made
-// one paragraph, a text of empty lines, and a page turn.
+// one paragraph, a text of empty lines, a page turn, and the book opened from the editor.
 // Run on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_book
+// or on a real screen with a window manager, where the book window is shown maximized:
+//   QT_QPA_PLATFORM=xcb build/bench/bench_book --benchmark_filter=OpenBook
 #include "book/pagetext.h"
 #include "book/pagination.h"
 #include "book/showpages.h"
+#include "editing/editcommand.h"
 #include "host/qthostservices.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
 
+#include "benchhost.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -203,5 +212,51 @@ BENCHMARK(BM_PageTurn)
     ->Arg(static_cast<int>(PageTurn::NextPair))
     ->Arg(static_cast<int>(PageTurn::PairFromCurPage))
     ->Unit(benchmark::kMicrosecond);
+
+// "Toglie gli LF e CR" on the novel in the shown editor, then "Libro" > "Apri", timed from the
+// menu command to the caption that gives the page count, as a reader waits for it.
+void BM_OpenBookAfterRemovingLineEnds(benchmark::State &state)
+{
+    QTemporaryDir config;
+    BenchHost user(config.path() + u'/', MsgAnswer::Yes); // "the whole text?" Yes
+    AppState s;
+    Form1 editor(s, user);
+    editor.Load();
+    editor.show();
+    while (!editor.windowHandle() || !editor.windowHandle()->isExposed())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    editor.RTB->SetText(novel());
+    EditCommand(editor, EditItem::RemoveLfCr);
+    // The reader looks at the joined text before asking for the book: the editor has shown it.
+    const auto settle = [] {
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 1000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
+    settle();
+    int pages = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        editor.NNlibr->actions().at(0)->trigger(); // "Apri"
+        while (!editor.BookWindow ||
+               !editor.BookWindow->Caption().contains(QStringLiteral("(Pagine: ")))
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        pages = s.PageCount;
+        state.PauseTiming();
+        editor.CloseBookWindow();
+        s.PageCount = 0; // as the edit left it: the next book is laid out anew
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    state.counters["chars"] = static_cast<double>(s.WorkText.size());
+}
+BENCHMARK(BM_OpenBookAfterRemovingLineEnds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

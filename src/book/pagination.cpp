@@ -14,33 +14,33 @@ constexpr QChar kLineFeed(u'\n');
 constexpr QChar kSpace(u' ');
 
 // Forward searches with 1-based positions: the first occurrence at from or later, 0 for none.
+// The last answer for each separator holds for any later start up to the occurrence it found: the
+// form feed is looked for again on every page, and a text without line feeds (one long paragraph)
+// is scanned for them once, not once per page.
 class Searcher {
 public:
     explicit Searcher(const QString &text) : m_text(text) {}
 
-    int32_t find(QChar c, int32_t from) const
+    int32_t find(QChar c, int32_t from)
     {
-        const qsizetype at = m_text.indexOf(c, std::max<int32_t>(from, 1) - 1);
-        return at < 0 ? 0 : static_cast<int32_t>(at) + 1;
-    }
-
-    // The form feed is looked for again on every page; the last answer holds for any later start
-    // up to the form feed it found, so a text without form feeds is scanned once, not per page.
-    int32_t findFormFeed(int32_t from)
-    {
-        if (!m_ffKnown || from < m_ffFrom || (m_ffAt != 0 && from > m_ffAt)) {
-            m_ffAt = find(kFormFeed, from);
-            m_ffKnown = true;
+        Last &last = c == kFormFeed ? m_formFeed : c == kLineFeed ? m_lineFeed : m_space;
+        if (!last.known || from < last.from || (last.at != 0 && from > last.at)) {
+            const qsizetype at = m_text.indexOf(c, std::max<int32_t>(from, 1) - 1);
+            last.at = at < 0 ? 0 : static_cast<int32_t>(at) + 1;
+            last.known = true;
         }
-        m_ffFrom = from;
-        return m_ffAt;
+        last.from = from;
+        return last.at;
     }
 
 private:
+    struct Last {
+        bool known = false;
+        int32_t from = 0;
+        int32_t at = 0;
+    };
     const QString &m_text;
-    bool m_ffKnown = false;
-    int32_t m_ffFrom = 0;
-    int32_t m_ffAt = 0;
+    Last m_formFeed, m_lineFeed, m_space;
 };
 
 // A line is broken where the text that follows it no longer fits: the last lines before a cut
@@ -48,32 +48,57 @@ private:
 // cut wrap the same.
 constexpr int32_t kLinesBeforeCut = 3;
 
+// The layout shapes a paragraph's text in runs of at most this many characters, and a run of one
+// script, one direction and no tabs ends only there (or where the format changes).
+constexpr int32_t kShapingRun = 4096;
+
+// How many lines before the cut are tried as the start of the next part.
+constexpr int kStartsTried = 64;
+
 void setBookFont(RichTextBox &box, const AppState &state)
 {
     box.SetText(QString());
     giveBookFont(box, state);
 }
 
-// Each page ends at most LinesPerPage + 1 display lines after the one before (a form feed may
-// take one line more) and a paragraph takes a line at least: the lines the table's pages can reach.
-double linesOfAllPages(const AppState &state)
+// A line that starts with c after a blank breaks there for no reason found before the blank.
+bool startsWord(QChar c)
 {
-    return double(kMaxPages) * (std::max<int>(state.LinesPerPage, 1) + 2);
+    return !c.isSpace() && !c.isMark() && !c.isSurrogate() && c.category() != QChar::Other_Format;
+}
+
+// Characters that give the layout a reason to split a paragraph's shaping runs, or to lay a
+// paragraph out right to left.
+bool splitsRuns(char32_t c)
+{
+    if (c == u'\t' || c == 0x2028 || c == 0x2029 || c == 0xFFFC)
+        return true;
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
 
-BoxLines::BoxLines(RichTextBox &box, const AppState &state, int32_t firstPart)
-    : m_box(box), m_state(&state)
+BoxLines::BoxLines(RichTextBox &box, const AppState &state, int32_t part)
+    : m_box(box), m_state(&state), m_part(std::max<int32_t>(part, 256))
 {
-    const QString &text = state.WorkText;
-    const auto paragraphs = static_cast<qsizetype>(linesOfAllPages(state));
-    qsizetype end = 0;
-    for (qsizetype n = 0; n < paragraphs && end < firstPart && end < text.size(); ++n) {
-        const qsizetype lf = text.indexOf(u'\n', end);
-        end = lf < 0 ? text.size() : lf + 1;
-    }
-    load(static_cast<int32_t>(std::min<qsizetype>(end, firstPart)));
+    m_starts.push_back(Start{});
+    load(Start{}, m_part, 0);
 }
 
 bool BoxLines::partial() const
@@ -81,52 +106,163 @@ bool BoxLines::partial() const
     return m_state != nullptr && m_loaded < m_state->WorkText.size();
 }
 
-void BoxLines::load(int32_t wanted)
+bool BoxLines::evenlySplit(int32_t paragraph, int32_t end)
 {
+    if (paragraph != m_evenParagraph) {
+        m_evenParagraph = paragraph;
+        m_evenUpTo = paragraph;
+        m_evenBroken = false;
+        m_evenScript = QChar::Script_Common;
+    }
     const QString &text = m_state->WorkText;
-    qsizetype end = std::clamp<qsizetype>(wanted, 0, text.size());
-    if (end > 0 && end < text.size() && text[end - 1] == u'\r')
-        ++end; // not between the CR and the LF of a line end
-    m_cutParagraph = false;
-    if (end > 0 && end < text.size() && text[end - 1] != u'\n') {
-        // Back to the last paragraph end, unless that gives up much of what was wanted.
-        const qsizetype lf = text.lastIndexOf(u'\n', end - 1);
-        if (lf >= end / 2 && lf + 1 > m_loaded) {
-            end = lf + 1;
+    const qsizetype size = text.size();
+    qsizetype i = m_evenUpTo;
+    for (; i < end && !m_evenBroken; ++i) {
+        char32_t c = text[i].unicode();
+        int script = QChar::Script_Common;
+        if (c < 0x80) {
+            m_evenBroken = c == u'\t';
+            if ((c | 0x20) >= u'a' && (c | 0x20) <= u'z')
+                script = QChar::Script_Latin;
         } else {
-            m_cutParagraph = true;
-            if (text[end - 1].isHighSurrogate())
-                --end;
+            if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(char16_t(c), text[i + 1].unicode());
+                ++i;
+            }
+            m_evenBroken = splitsRuns(c);
+            script = QChar::script(c);
+        }
+        // As the layout reads scripts: common characters and marks go with the script around.
+        if (script > QChar::Script_Common && script != m_evenScript) {
+            if (m_evenScript <= QChar::Script_Common)
+                m_evenScript = script;
+            else if (!QChar::isMark(c))
+                m_evenBroken = true;
         }
     }
+    m_evenUpTo = static_cast<int32_t>(std::max<qsizetype>(i, m_evenUpTo));
+    return !m_evenBroken;
+}
+
+bool BoxLines::load(const Start &start, int32_t wanted, int32_t needed)
+{
+    const QString &text = m_state->WorkText;
+    const qsizetype size = text.size();
+    qsizetype end = std::clamp<qsizetype>(std::max(wanted, needed + 1),
+                                          std::min<qsizetype>(start.at + 1, size), size);
+    if (end < size && (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate()))
+        ++end; // not between the CR and the LF of a line end, nor inside a character
+    m_cutParagraph = false;
+    if (end < size && text[end - 1] != u'\n') {
+        // Back to the last paragraph end, unless that gives up much of what was wanted.
+        const qsizetype from = std::max<qsizetype>(start.at + (end - start.at) / 2, needed);
+        const qsizetype lf =
+            from < end ? QStringView(text).sliced(from, end - from).lastIndexOf(u'\n') : -1;
+        if (lf >= 0)
+            end = from + lf + 1;
+        else
+            m_cutParagraph = true;
+    }
+    m_from = start.at;
     m_loaded = static_cast<int32_t>(end);
+    m_start = start;
+    m_shift = start.line;
     setBookFont(m_box, *m_state);
-    m_box.SetText(end == text.size() ? text : text.left(end));
+    m_box.SetText(m_from == 0 && end == size ? text : text.mid(m_from, end - m_from));
     m_block = QTextBlock();
     m_firstLines.clear();
     m_lastBlock = -1;
+    if (start.at == start.paragraph)
+        return true;
+
+    // The part starts inside a paragraph: its lines are the paragraph's own when it is shaped in
+    // the same runs. The runs of the box start at its first character and again where the colour
+    // changes, which is the paragraph's next run start; from there on they are the same runs.
+    if (!evenlySplit(start.paragraph, m_loaded))
+        return false;
+    const int32_t intoRun = (start.at - start.paragraph) % kShapingRun;
+    if (intoRun != 0 && kShapingRun - intoRun < m_loaded - m_from) {
+        m_box.SetSelStart(kShapingRun - intoRun);
+        m_box.SetSelLength(m_box.TextLength());
+        m_box.SetSelColor(m_box.SelColor().value_or(0) ^ 1);
+        m_box.SetSelStart(0);
+    }
+    return true;
+}
+
+bool BoxLines::nextStart(Start &next)
+{
+    if (!m_cutParagraph) {
+        // The box ends with a paragraph: the next one starts a line.
+        next.at = next.paragraph = m_loaded;
+        next.line = m_shift + m_box.GetLineFromChar(m_loaded - m_from);
+        return true;
+    }
+    // The last paragraph is cut: the part goes on from one of its last lines that wrap as in
+    // the whole paragraph, after a blank, where nothing before the line changes how it breaks.
+    const QString &text = m_state->WorkText;
+    m_box.GetLineFromChar(m_loaded - m_from - 1);
+    const QTextBlock last = m_box.document()->lastBlock();
+    const QTextLayout *layout = last.layout();
+    const int32_t blockAt = last.position() + last.blockNumber(); // CR LF counts twice
+    const int32_t firstLine = m_box.GetLineFromChar(blockAt);
+    const int lines = layout->lineCount();
+    for (int k = lines - kLinesBeforeCut; k >= 1 && k > lines - kLinesBeforeCut - kStartsTried;
+         --k) {
+        const int32_t at = m_from + blockAt + layout->lineAt(k).textStart();
+        if (at <= m_start.at)
+            break;
+        if (text[at - 1] != u' ' || !startsWord(text[at]))
+            continue;
+        next.at = at;
+        next.line = m_shift + firstLine + k;
+        next.paragraph = last.blockNumber() == 0 ? m_start.paragraph : m_from + blockAt;
+        return true;
+    }
+    return false;
 }
 
 void BoxLines::loadMore(int32_t pos)
 {
-    // The lines held so far tell how far the pages still to come reach; a tenth more spares
-    // another round.
-    const double held = m_box.GetLineFromChar(m_loaded) + 1;
-    const double estimate = 1.1 * m_loaded * linesOfAllPages(*m_state) / held;
-    const double wanted = std::max({estimate, 1.5 * m_loaded, pos + 65536.0});
-    load(static_cast<int32_t>(std::min<double>(wanted, m_state->WorkText.size())));
+    Start next;
+    const bool onward = nextStart(next) && next.at > m_start.at;
+    // Without a new start the part grows, by half at least, so that growing stays linear.
+    const int32_t wanted = onward ? std::max(next.at + m_part, m_loaded + 1)
+                                  : m_loaded + std::max(m_part, (m_loaded - m_from) / 2);
+    const int32_t needed = std::min(pos, wanted);
+    if (onward && load(next, wanted, needed)) {
+        const auto at = std::lower_bound(m_starts.begin(), m_starts.end(), next.at,
+                                         [](const Start &s, int32_t p) { return s.at < p; });
+        if (at == m_starts.end() || at->at != next.at)
+            m_starts.insert(at, next);
+        return;
+    }
+    loadFrom(m_start.at, wanted, needed);
 }
 
-void BoxLines::enter(int32_t pos)
+void BoxLines::loadFrom(int32_t before, int32_t wanted, int32_t needed)
+{
+    // The latest start at or before `before` whose lines meet the paragraph's; the first start of
+    // the text always does.
+    auto it = std::upper_bound(m_starts.begin(), m_starts.end(), before,
+                               [](int32_t p, const Start &s) { return p < s.at; });
+    while (it != m_starts.begin()) {
+        --it;
+        if (load(*it, std::max(wanted, it->at + m_part), std::max(needed, it->at)))
+            return;
+    }
+}
+
+void BoxLines::enter(int32_t at)
 {
     const QTextDocument *doc = m_box.document();
     const QTextBlock next = m_block.isValid() ? m_block.next() : QTextBlock();
-    if (next.isValid() && pos >= m_blockEnd && pos < m_blockEnd + next.length() + 1) {
+    if (next.isValid() && at >= m_blockEnd && at < m_blockEnd + next.length() + 1) {
         // Line feed after line feed: the next paragraph.
         m_blockStart = m_blockEnd;
         m_block = next;
     } else {
-        const int docPos = std::min(m_box.textToDocPos(pos), doc->characterCount() - 1);
+        const int docPos = std::min(m_box.textToDocPos(at), doc->characterCount() - 1);
         m_block = doc->findBlock(docPos);
         m_blockStart = m_block.position() + m_block.blockNumber();
     }
@@ -139,17 +275,17 @@ void BoxLines::enter(int32_t pos)
     if (m_firstLines[number] < 0) {
         // The box lays the paragraph out (with everything before it) and counts the lines
         // before it; this is the only question that costs the paragraph's length.
-        m_firstLines[number] = m_box.GetLineFromChar(pos) - lineInBlock(pos);
+        m_firstLines[number] = m_box.GetLineFromChar(at) - lineInBlock(at);
     }
     m_firstLine = m_firstLines[number];
 }
 
-int32_t BoxLines::lineInBlock(int32_t pos) const
+int32_t BoxLines::lineInBlock(int32_t at) const
 {
     // The first line that ends after the position (its trailing blanks included); a position
     // at the end of the paragraph, or past every line, is on its last line.
     const QTextLayout *layout = m_block.layout();
-    const int offset = std::clamp(pos - m_blockStart, 0, m_block.length() - 1);
+    const int offset = std::clamp(at - m_blockStart, 0, m_block.length() - 1);
     int lo = 0, hi = layout->lineCount();
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
@@ -166,20 +302,24 @@ int32_t BoxLines::knownLine(int32_t pos)
 {
     if (partial() && pos >= m_loaded)
         return -1;
+    const int32_t at = pos - m_from;
     const bool inBlock =
-        m_block.isValid() && pos >= m_blockStart && (pos < m_blockEnd || !m_block.next().isValid());
+        m_block.isValid() && at >= m_blockStart && (at < m_blockEnd || !m_block.next().isValid());
     if (!inBlock)
-        enter(pos);
-    const int32_t inParagraph = lineInBlock(pos);
+        enter(at);
+    const int32_t inParagraph = lineInBlock(at);
     if (m_cutParagraph && !m_block.next().isValid() &&
         inParagraph > m_block.layout()->lineCount() - 1 - kLinesBeforeCut)
         return -1;
-    return m_firstLine + inParagraph;
+    return m_shift + m_firstLine + inParagraph;
 }
 
-int32_t BoxLines::lineFromChar(int32_t pos)
+int32_t BoxLines::lineOf(int32_t pos)
 {
-    pos = std::max(pos, 0);
+    if (m_state != nullptr && pos < m_start.at) {
+        // Back before the part in the box: from the last start at or before pos.
+        loadFrom(pos, 0, pos);
+    }
     int32_t line = knownLine(pos);
     while (line < 0) {
         loadMore(pos);
@@ -188,21 +328,35 @@ int32_t BoxLines::lineFromChar(int32_t pos)
     return line;
 }
 
+int32_t BoxLines::lineFromChar(int32_t pos)
+{
+    pos = std::max(pos, 0);
+    if (pos == m_farPos)
+        return m_farLine;
+    const int32_t line = lineOf(pos);
+    if (pos > m_farPos) {
+        m_farPos = pos;
+        m_farLine = line;
+    }
+    return line;
+}
+
 bool BoxLines::lineReaches(int32_t pos, int32_t lastPos)
 {
     if (pos >= lastPos)
         return true;
-    const int32_t line = lineFromChar(pos);
+    const int32_t line = lineOf(std::max(pos, 0));
     if (partial())
         return false; // the text goes on beyond what the box holds, on later lines
     if (m_lastBlock < 0) {
         const QTextDocument *doc = m_box.document();
-        const int docPos = std::min(m_box.textToDocPos(lastPos), doc->characterCount() - 1);
+        const int docPos =
+            std::min(m_box.textToDocPos(lastPos - m_from), doc->characterCount() - 1);
         m_lastBlock = doc->findBlock(docPos).blockNumber();
     }
     if (m_block.blockNumber() != m_lastBlock)
         return false;
-    return line >= lineFromChar(lastPos);
+    return line >= lineOf(lastPos);
 }
 
 void paginateText(AppState &state, LineSource &lines, int32_t loadedLength,
@@ -231,7 +385,7 @@ void paginateText(AppState &state, LineSource &lines, int32_t loadedLength,
         int32_t breakMark = 0;
         int32_t formFeedLine = -1;
 
-        found = search.findFormFeed(pos);
+        found = search.find(kFormFeed, pos);
         searchFrom = pos;
         if (found != 0) {
             const int32_t line = lineAfter(found);

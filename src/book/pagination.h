@@ -26,46 +26,78 @@ public:
 
 // A RichTextBox asked for its display lines. The box lays each paragraph out once, when the layout
 // first reaches it; later questions about the same paragraph are answered from its laid-out
-// lines, so a text made of one long paragraph costs no more than the same text in many.
+// lines.
 class BoxLines : public LineSource {
 public:
     // The box holds the whole text.
     explicit BoxLines(RichTextBox &box) : m_box(box) {}
-    // The box is loaded here with the plain text state.WorkText, in the book font, but only as far
-    // as the pages can reach (the table holds kMaxPages): first the paragraphs that so many pages
-    // can hold, up to firstPart characters, then more whenever a question goes beyond what was
-    // loaded. Whole paragraphs wrap as they do in the whole text; when a paragraph has to be cut,
-    // only the lines well before the cut are taken as answers.
-    BoxLines(RichTextBox &box, const AppState &state, int32_t firstPart = 1 << 22);
+    // The box is loaded here with the plain text state.WorkText, in the book font, a part at a
+    // time: about `part` characters, ending with a paragraph where one ends near there. When a
+    // question goes beyond the part, the box is loaded with the next one, which starts at a line
+    // start already known, so the cost grows with the text, not with the square of a paragraph.
+    // Only the lines well before a cut inside a paragraph are taken as answers.
+    BoxLines(RichTextBox &box, const AppState &state, int32_t part = 1 << 17);
     int32_t lineFromChar(int32_t pos) override;
     // Positions in different paragraphs lie on different lines: only the last paragraph is
     // laid out to answer, so the layout stays lazy until the end of the text.
     bool lineReaches(int32_t pos, int32_t lastPos) override;
 
 private:
-    // Makes the paragraph that holds pos the current one.
-    void enter(int32_t pos);
-    int32_t lineInBlock(int32_t pos) const;
+    // A place where a part may start: the display line `line` starts at text position `at`, in
+    // the paragraph that starts at `paragraph`.
+    struct Start {
+        int32_t at = 0;
+        int32_t line = 0;
+        int32_t paragraph = 0;
+    };
+
+    // Makes the paragraph that holds box position at the current one.
+    void enter(int32_t at);
+    int32_t lineInBlock(int32_t at) const;
     // Whether the box holds only the start of the text.
     bool partial() const;
-    // The line of pos as far as the box knows it, or -1 when more text must be loaded first.
+    // The line of pos as far as the box knows it, or -1 when another part must be loaded first.
     int32_t knownLine(int32_t pos);
-    // Loads the first `wanted` characters of the text, or a little less to end with a paragraph.
-    void load(int32_t wanted);
-    // Loads more text: enough for the pages still to come and at least up to pos.
+    // Loads the text from start.at to about `wanted`, at least past `needed` where the text goes
+    // on. False, with the box loaded all the same, when a part starting inside a paragraph
+    // could wrap otherwise than the whole paragraph.
+    bool load(const Start &start, int32_t wanted, int32_t needed);
+    // Loads the next part: one that goes on from the lines known now, toward pos.
     void loadMore(int32_t pos);
+    // Loads from the latest start at or before `before` that meets the paragraph's lines.
+    void loadFrom(int32_t before, int32_t wanted, int32_t needed);
+    // lineFromChar without the remembered answer.
+    int32_t lineOf(int32_t pos);
+    // The next start from the lines known now, if a part may start beyond the current one.
+    bool nextStart(Start &next);
+    // Whether the paragraph starting at `paragraph` is, up to end, text that the layout splits
+    // for shaping at fixed distances only: one script, left to right, no tabs or line separators.
+    bool evenlySplit(int32_t paragraph, int32_t end);
 
     RichTextBox &m_box;
     const AppState *m_state = nullptr; // the text the box is loaded with in parts, if any
-    int32_t m_loaded = 0;              // characters of that text in the box
-    bool m_cutParagraph = false;       // the box ends inside a paragraph
-    QTextBlock m_block;                // the current paragraph
-    int32_t m_blockStart = 0;          // its first text position
-    int32_t m_blockEnd = 0;            // the first text position after its line end
-    int32_t m_firstLine = 0;           // its first display line
-    // First display line of each paragraph entered so far, -1 for the others.
+    Start m_start;                     // where the part in the box starts
+    std::vector<Start> m_starts;       // every start used so far, by position
+    int32_t m_from = 0;                // text position of the box's first character
+    int32_t m_shift = 0;               // display line of the text = the box's line + m_shift
+    int32_t m_loaded = 0;              // text position after the box's last character
+    int32_t m_part = 0;
+    bool m_cutParagraph = false; // the box ends inside a paragraph
+    QTextBlock m_block;          // the current paragraph
+    int32_t m_blockStart = 0;    // its first box position
+    int32_t m_blockEnd = 0;      // the first box position after its line end
+    int32_t m_firstLine = 0;     // its first display line in the box
+    // First display line in the box of each paragraph entered so far, -1 for the others.
     std::vector<int32_t> m_firstLines;
     int m_lastBlock = -1; // the paragraph of the last character loaded, once asked
+    // The answer to the farthest question: a form feed far ahead is asked about on every page.
+    int32_t m_farPos = -1;
+    int32_t m_farLine = 0;
+    // How far the paragraph at m_evenParagraph is known to be evenly split, and its script.
+    int32_t m_evenParagraph = -1;
+    int32_t m_evenUpTo = 0;
+    bool m_evenBroken = false;
+    int m_evenScript = 0;
 };
 
 // What the automatic layout tells its window while it runs.

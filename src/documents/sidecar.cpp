@@ -3,6 +3,7 @@
 #include "state/vbnumber.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -115,24 +116,45 @@ void readReferences(AppState &state, QStringView section, qsizetype textLength)
 // and a references section holds nothing but numbers.
 qsizetype findIndexMarker(const QString &text)
 {
-    for (qsizetype at = text.lastIndexOf(kIndexMarker); at >= 0;
-         at = at > 0 ? text.lastIndexOf(kIndexMarker, at - 1) : -1) {
-        if (at == 0 || text[at - 1] == u'\n')
+    // Backwards from one '*' to the one before: memrchr runs through a book without a sidecar
+    // at memory speed, where a search for the whole marker would weigh every character.
+    const char16_t first = kIndexMarker.front().unicode();
+    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+    const auto *bytes = reinterpret_cast<const unsigned char *>(units);
+    qsizetype end = 2 * text.size(); // bytes still to look at
+    while (end > 0) {
+        const void *hit = ::memrchr(bytes, first & 0xFF, static_cast<size_t>(end));
+        if (!hit)
+            return -1;
+        const qsizetype byte = static_cast<const unsigned char *>(hit) - bytes;
+        end = byte;
+        if (byte % 2 != 0)
+            continue; // the high byte of another character, or its low byte's neighbour
+        const qsizetype at = byte / 2;
+        if (units[at] == first && QStringView(text).sliced(at).startsWith(kIndexMarker) &&
+            (at == 0 || units[at - 1] == u'\n'))
             return at;
     }
     return -1;
 }
 
+bool inReferences(QChar c)
+{
+    return c.isDigit() || c == u' ' || c == u'-' || c == u'.' || c == u'\r' || c == u'\n';
+}
+
 qsizetype findReferencesMarker(const QString &text)
 {
-    const qsizetype at = text.lastIndexOf(kReferencesFind);
-    if (at < 0 || (at > 0 && text[at - 1] != u'\n'))
+    // Only numbers follow the marker, and the marker ends with a character that is none: the
+    // last marker, when it is the sidecar's, ends where the numbers at the end of the text begin.
+    qsizetype tail = text.size();
+    while (tail > 0 && inReferences(text[tail - 1]))
+        --tail;
+    const qsizetype at = tail - kReferencesFind.size();
+    if (at < 0 || !QStringView(text).sliced(at).startsWith(kReferencesFind))
         return -1;
-    for (qsizetype i = at + kReferencesFind.size(); i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!(c.isDigit() || c == u' ' || c == u'-' || c == u'.' || c == u'\r' || c == u'\n'))
-            return -1;
-    }
+    if (at > 0 && text[at - 1] != u'\n')
+        return -1;
     return at;
 }
 

@@ -112,7 +112,7 @@ int runBatchEdit(const QStringList &args)
     ReadSidecar(state, work);
     EditProgress progress;
     work += u' '; // in place: a book is not copied once more
-    WorkTextOutcome outcome = transformWorkText(r->item, work, answerOf(*r), progress);
+    WorkTextOutcome outcome = transformWorkText(r->item, std::move(work), answerOf(*r), progress);
     work.chop(1);
     if (outcome.kind == WorkTextOutcome::Message)
         return batchFailure(outcome.message, 3);

@@ -122,3 +122,13 @@ WorkTextOutcome transformWorkText(EditItem item, const QString &work, const QStr
         return {};
     return {WorkTextOutcome::Written, trimTrailingSpaces(std::move(*out)), {}};
 }
+
+WorkTextOutcome transformWorkText(EditItem item, QString &&work, const QString &answer,
+                                  EditProgress &progress)
+{
+    if (item == EditItem::RemoveLfCr)
+        return {WorkTextOutcome::Written,
+                trimTrailingSpaces(removeLineBreaks(std::move(work), progress)),
+                {}};
+    return transformWorkText(item, std::as_const(work), answer, progress);
+}

@@ -62,3 +62,7 @@ struct WorkTextOutcome {
 // write back has its trailing spaces removed.
 WorkTextOutcome transformWorkText(EditItem item, const QString &work, const QString &answer,
                                   EditProgress &progress);
+// The same for a working text given up by the caller, which an item may change in place (work is
+// then left empty); an item that leaves the text unchanged leaves work as it was.
+WorkTextOutcome transformWorkText(EditItem item, QString &&work, const QString &answer,
+                                  EditProgress &progress);

@@ -69,14 +69,22 @@ QString removeLineEnds(const QString &work, EditProgress &progress)
     return joined;
 }
 
-QString removeLineBreaks(const QString &work, EditProgress &progress)
+QString removeLineBreaks(QString work, EditProgress &progress)
 {
-    // All CRs go first, then all LFs: deleting either makes no new one of the other.
+    // All CRs go first, then all LFs: deleting either makes no new one of the other. The text
+    // only shrinks: a book the caller gave up is changed where it lies, not copied.
     const qsizetype n = work.size();
-    const QChar *in = work.constData();
-    QString removed(n + 2, Qt::Uninitialized);
+    QString removed;
+    const QChar *in;
+    if (work.isDetached()) {
+        removed = std::move(work);
+        in = removed.constData();
+    } else {
+        removed = QString(n + 2, Qt::Uninitialized);
+        host::preferHugePages(removed.data(), removed.size() * qsizetype(sizeof(QChar)));
+        in = work.constData();
+    }
     QChar *out = removed.data();
-    host::preferHugePages(out, removed.size() * qsizetype(sizeof(QChar)));
     qsizetype k = 0;
     progress.restart();
     for (qsizetype i = 0; i < n; ++i) {
@@ -86,9 +94,10 @@ QString removeLineBreaks(const QString &work, EditProgress &progress)
         else
             out[k++] = c;
     }
-    out[k++] = u' ';
-    out[k++] = u' ';
-    removed.truncate(k);
+    removed.resize(k + 2);
+    out = removed.data();
+    out[k] = u' ';
+    out[k + 1] = u' ';
     return removed;
 }
 

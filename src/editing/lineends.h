@@ -14,8 +14,8 @@
 // stands before it (for an LF also a CR) or '<', '«' or '"' after it.
 QString removeLineEnds(const QString &work, EditProgress &progress);
 
-// Item 2: every CR and every LF removed.
-QString removeLineBreaks(const QString &work, EditProgress &progress);
+// Item 2: every CR and every LF removed; in place when work is given up (moved in).
+QString removeLineBreaks(QString work, EditProgress &progress);
 
 // Item 3: CR LF put after each occurrence of after (not empty; matched exactly), past a run of
 // periods that follows its first character, unless a line end already follows; the spaces after

@@ -600,6 +600,16 @@ void Form2::resizeEvent(QResizeEvent *event)
         QMetaObject::invokeMethod(this, &Form2::runPendingActivation, Qt::QueuedConnection);
 }
 
+void Form2::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // A window manager may give the maximized size while the window still counts as minimized
+    // (mapped from the minimized state Load leaves), and only then restore it: that is the moment
+    // the window has its size.
+    if (event->type() == QEvent::WindowStateChange && m_activationPending && hasRequestedSize())
+        QMetaObject::invokeMethod(this, &Form2::runPendingActivation, Qt::QueuedConnection);
+}
+
 void Form2::onFocusWindowChanged(QWindow *window)
 {
     if (!window)

@@ -94,6 +94,8 @@ private slots:
     void boxLinesAnswerAsTheBox();
     void boxLoadedInPartsGivesTheSamePages_data();
     void boxLoadedInPartsGivesTheSamePages();
+    void longParagraphInPartsWrapsAsAWhole_data();
+    void longParagraphInPartsWrapsAsAWhole();
     void wrappedParagraphEndsAtTheLastSpaceOfTheTargetLine();
     void runWithoutSpacesEndsBeforeTheNextSpace();
     void lineFeedsBeforeTheThirtiethCharacterAreNoPageEnds();
@@ -238,7 +240,7 @@ void TestPagination::boxLoadedInPartsGivesTheSamePages_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("linesPerPage");
     QTest::addColumn<int>("firstPart");
-    QTest::addColumn<bool>("wholeTextLoaded");
+    QTest::addColumn<bool>("reachesTheEnd");
     QString paragraph;
     for (int i = 0; i < 3000; ++i)
         paragraph += QStringLiteral("parola%1 ").arg(i % 17, i % 5 + 1, 10, QLatin1Char('x'));
@@ -252,7 +254,7 @@ void TestPagination::boxLoadedInPartsGivesTheSamePages_data()
     QTest::newRow("one long paragraph") << paragraph << 4 << 2000 << true;
     QTest::newRow("one long paragraph, long pages") << paragraph << 40 << 5000 << true;
     QTest::newRow("paragraphs of every length") << mixed << 3 << 1500 << true;
-    QTest::newRow("beyond 2000 pages") << shortLines << 1 << (1 << 22) << false;
+    QTest::newRow("beyond 2000 pages") << shortLines << 1 << (1 << 17) << false;
     QTest::newRow("form feed at the end")
         << shortLines + QStringLiteral("\fcoda") << 1 << (1 << 22) << true;
 }
@@ -262,7 +264,7 @@ void TestPagination::boxLoadedInPartsGivesTheSamePages()
     QFETCH(QString, text);
     QFETCH(int, linesPerPage);
     QFETCH(int, firstPart);
-    QFETCH(bool, wholeTextLoaded);
+    QFETCH(bool, reachesTheEnd);
     AppState whole = bookState(text, linesPerPage);
     RichTextBox box;
     box.SetWidth(3000);
@@ -278,7 +280,64 @@ void TestPagination::boxLoadedInPartsGivesTheSamePages()
     paginateText(parts, inParts, static_cast<int32_t>(text.size()));
     QVERIFY(whole.PageCount > 10);
     QCOMPARE(pageEnds(parts), pageEnds(whole));
-    QCOMPARE(partBox.TextLength() == text.size(), wholeTextLoaded);
+    QCOMPARE(text.endsWith(partBox.Text()), reachesTheEnd);
+}
+
+void TestPagination::longParagraphInPartsWrapsAsAWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<int>("width");
+    // The opening of the novel made one paragraph, as removing its line ends makes it: long
+    // enough for many parts, each shaped from inside a run of the whole paragraph.
+    QFile f(QStringLiteral(PAGINOR_CORPUS "/texts/promessi_sposi.txt"));
+    f.open(QIODevice::ReadOnly);
+    QString novel = QString::fromLatin1(f.read(90000));
+    novel.remove(u'\r').replace(u'\n', u' ');
+    QString withTab = novel;
+    withTab[40000] = u'\t';
+    QString withGreek = novel;
+    withGreek.replace(50000, 5, QStringLiteral("λόγος"));
+    QTest::newRow("narrow") << novel << QStringLiteral("Liberation Sans") << 2500;
+    QTest::newRow("wide, serif") << novel << QStringLiteral("Liberation Serif") << 9030;
+    QTest::newRow("a tab halfway") << withTab << QStringLiteral("Liberation Sans") << 4000;
+    QTest::newRow("another script halfway")
+        << withGreek << QStringLiteral("Liberation Sans") << 4000;
+    QTest::newRow("a form feed near the end, asked about on every page")
+        << novel.left(80000) + QStringLiteral("\r\n\fcoda\r\n") + novel.left(5000)
+        << QStringLiteral("Liberation Sans") << 4000;
+}
+
+void TestPagination::longParagraphInPartsWrapsAsAWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, font);
+    QFETCH(int, width);
+    AppState whole = bookState(text, 25);
+    whole.BookFontName = font;
+    RichTextBox box;
+    box.SetWidth(width);
+    box.SetRightMargin(0.95 * width);
+    BoxLines lines(box);
+    const int32_t loaded = loadLayoutBox(box, whole, QString());
+    paginateText(whole, lines, loaded);
+
+    AppState parts = whole;
+    parts.PageCount = 0;
+    RichTextBox partBox;
+    partBox.SetWidth(width);
+    partBox.SetRightMargin(0.95 * width);
+    BoxLines inParts(partBox, parts, 7000);
+    paginateText(parts, inParts, static_cast<int32_t>(text.size()));
+    QVERIFY(whole.PageCount > 20);
+    QCOMPARE(pageEnds(parts), pageEnds(whole));
+
+    // Line by line, forward and back across the parts.
+    BoxLines again(partBox, parts, 7000);
+    for (int32_t pos = 0; pos < loaded; pos += 11)
+        QCOMPARE(again.lineFromChar(pos), box.GetLineFromChar(pos));
+    for (int32_t pos = loaded - 1; pos >= 0; pos -= 4999)
+        QCOMPARE(again.lineFromChar(pos), box.GetLineFromChar(pos));
 }
 
 void TestPagination::wrappedParagraphEndsAtTheLastSpaceOfTheTargetLine()

@@ -45,6 +45,12 @@ QList<Variant> variants()
               [](const QString &w) { return slow::removeLineEnds(w); }});
     v.append({"2", [](const QString &w, EditProgress &p) { return removeLineBreaks(w, p); },
               [](const QString &w) { return slow::removeLineBreaks(w); }});
+    // A text of its own, given up: changed where it lies.
+    v.append({"2 in place",
+              [](const QString &w, EditProgress &p) {
+                  return removeLineBreaks(QString(w.constData(), w.size()), p);
+              },
+              [](const QString &w) { return slow::removeLineBreaks(w); }});
     for (const QString &f :
          {QStringLiteral("."), QStringLiteral(".."), QStringLiteral(". "), QStringLiteral("a"),
           QStringLiteral("ab"), QStringLiteral("«"), QStringLiteral(" "), QStringLiteral("\r"),
