@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -38,8 +39,22 @@ public:
     virtual void SetProgress(int value) = 0;
     // The index and search lists hidden, so that the pages show.
     virtual void HideLists() = 0;
-    // The index list given the entries.
+    // The index: the list by page (List1, in entry form) and the alphabetical list (List2). Both
+    // keep their entries in the order of indexBefore.
+    enum class IndexList { ByPage, Alphabetical };
+    virtual QStringList IndexEntries() const = 0;
     virtual void SetIndexEntries(const QStringList &entries) = 0;
+    virtual void AddIndexEntry(const QString &entry) = 0;
+    // The rows of the index list the reader selected, in increasing order.
+    virtual QList<int> SelectedIndexRows() const = 0;
+    virtual void RemoveIndexRow(int row) = 0;
+    virtual void SetAlphabeticalEntries(const QStringList &entries) = 0;
+    // One list shown (the other hidden) over the open book, in front, with the focus.
+    virtual void ShowIndexList(IndexList list) = 0;
+    // The index list shown where it stands and repainted, while a scan adds to it.
+    virtual void RefreshIndexList() = 0;
+    // The right button's action in a page box: adding to the index, or else searching.
+    virtual bool RightButtonAddsToIndex() const = 0;
 
     virtual void SetCaption(const QString &caption) = 0;
     // Shown maximized and in front; the window lays the pages out once it has that size.

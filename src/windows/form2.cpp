@@ -1,5 +1,8 @@
 #include "windows/form2.h"
 
+#include "book/bookindex.h"
+#include "book/booksearch.h"
+#include "book/indexmenu.h"
 #include "book/paginatebook.h"
 #include "book/pagination.h"
 #include "book/showpages.h"
@@ -7,11 +10,13 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -233,10 +238,89 @@ void Form2::HideLists()
     List2->hide();
 }
 
+QStringList Form2::IndexEntries() const
+{
+    QStringList entries;
+    for (int i = 0; i < List1->count(); ++i)
+        entries << List1->item(i)->text();
+    return entries;
+}
+
 void Form2::SetIndexEntries(const QStringList &entries)
 {
     List1->clear();
-    List1->addItems(entries);
+    for (const QString &entry : entries)
+        AddIndexEntry(entry);
+}
+
+namespace {
+
+// Puts text into list at its place in the index order.
+void insertSorted(QListWidget *list, const QString &text)
+{
+    int lo = 0;
+    int hi = list->count();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (indexBefore(text, list->item(mid)->text()))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    list->insertItem(lo, text);
+}
+
+} // namespace
+
+void Form2::AddIndexEntry(const QString &entry)
+{
+    insertSorted(List1, entry);
+}
+
+QList<int> Form2::SelectedIndexRows() const
+{
+    QList<int> rows;
+    for (const QListWidgetItem *item : List1->selectedItems())
+        rows << List1->row(item);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void Form2::RemoveIndexRow(int row)
+{
+    delete List1->takeItem(row);
+}
+
+void Form2::SetAlphabeticalEntries(const QStringList &entries)
+{
+    List2->clear();
+    for (const QString &entry : entries)
+        insertSorted(List2, entry);
+}
+
+void Form2::ShowIndexList(IndexList which)
+{
+    QListWidget *shown = which == IndexList::ByPage ? List1 : List2;
+    (which == IndexList::ByPage ? List2 : List1)->hide();
+    // Centred over the open book, as wide as a page and as tall.
+    const auto page = host::geometryTwips(RTBQ[0]);
+    const double width = page.width;
+    host::setGeometryTwips(shown, {(host::geometryTwips(Image1).width - width) / 2, page.top, width,
+                                   host::geometryTwips(RTBQ[1]).height});
+    shown->show();
+    shown->raise();
+    shown->setFocus();
+}
+
+void Form2::RefreshIndexList()
+{
+    List1->show();
+    List1->repaint();
+}
+
+bool Form2::RightButtonAddsToIndex() const
+{
+    return Txdex[1]->isChecked();
 }
 
 void Form2::buildControls()
@@ -273,6 +357,7 @@ void Form2::buildControls()
             List1->hide();
             List2->hide();
         });
+        connect(box, &RichTextBox::Click, this, [this] { PageBoxClick(*this); });
         box->installEventFilter(this);
 
         Label2[i] = new BookLabel(QStringLiteral("Attendere"), client);
@@ -338,8 +423,10 @@ void Form2::buildControls()
     listFont.setBold(true);
     for (QListWidget **list : {&List1, &List2}) {
         *list = new QListWidget(client);
-        (*list)->setSortingEnabled(true);
+        (*list)->setSelectionMode(QAbstractItemView::ExtendedSelection);
         (*list)->setFont(listFont);
+        (*list)->installEventFilter(this);
+        (*list)->viewport()->installEventFilter(this);
         QPalette lp = (*list)->palette();
         lp.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
         (*list)->setPalette(lp);
@@ -380,9 +467,105 @@ void Form2::buildMenus()
     Mnufin = bar->addAction(QStringLiteral("Torna"));
     connect(Mnufin, &QAction::triggered, this, &Form2::ReturnToEditor);
     Mnuhelp = bar->addAction(QStringLiteral("Help"));
-    // The menus that the index and the search fill are there, empty, until then.
-    for (QMenu *menu : {NN1, NN4, NN3, NNtdx})
-        menu->menuAction()->setEnabled(false);
+    buildToolMenus();
+}
+
+void Form2::buildToolMenus()
+{
+    struct Item {
+        const char *caption;
+        QKeyCombination key;
+    };
+    const Item search[3] = {{"Cerca ...", Qt::CTRL | Qt::Key_F},
+                            {"Segue_cerca", QKeyCombination(Qt::Key_F3)},
+                            {"Cerca salti pagina", {}}};
+    for (int i = 0; i < 3; ++i) {
+        Mnucerca[i] = NN1->addAction(QString::fromUtf8(search[i].caption));
+        Mnucerca[i]->setShortcut(QKeySequence(search[i].key));
+        connect(Mnucerca[i], &QAction::triggered, this,
+                [this, i] { BookSearch(*this, static_cast<BookSearchItem>(i)); });
+    }
+    const Item goTo[3] = {{"Inizio testo", Qt::CTRL | Qt::Key_A},
+                          {"Fine testo", Qt::CTRL | Qt::Key_Z},
+                          {"Segnalibro", Qt::CTRL | Qt::Key_S}};
+    for (int i = 0; i < 3; ++i) {
+        Mnutobo[i] = NN4->addAction(QString::fromUtf8(goTo[i].caption));
+        Mnutobo[i]->setShortcut(QKeySequence(goTo[i].key));
+        connect(Mnutobo[i], &QAction::triggered, this,
+                [this, i] { BookGoTo(*this, static_cast<BookGoToItem>(i)); });
+    }
+    const Item index[8] = {{"Visualizza per pag.", Qt::CTRL | Qt::Key_G},
+                           {"Visualizza alfabetico", Qt::CTRL | Qt::Key_H},
+                           {"Aggiungi  Selezionato", QKeyCombination(Qt::Key_F4)},
+                           {"Agg. righe contenenti..", {}},
+                           {"Agg. righe dopo FF", {}},
+                           {"Correggi", {}},
+                           {"Togli", {}},
+                           {"Svuota", {}}};
+    for (int i = 0; i < 8; ++i) {
+        Mnuind[i] = NN3->addAction(QString::fromUtf8(index[i].caption));
+        Mnuind[i]->setShortcut(QKeySequence(index[i].key));
+        connect(Mnuind[i], &QAction::triggered, this,
+                [this, i] { IndexCommand(*this, static_cast<IndexMenuItem>(i)); });
+    }
+    auto *choice = new QActionGroup(this);
+    const char *right[2] = {"Cerca", "Aggiunge ad indice"};
+    for (int i = 0; i < 2; ++i) {
+        Txdex[i] = NNtdx->addAction(QString::fromUtf8(right[i]));
+        Txdex[i]->setCheckable(true);
+        choice->addAction(Txdex[i]);
+    }
+    Txdex[0]->setChecked(true);
+    // The keys work while the menu bar is hidden too.
+    for (QMenu *menu : {NN1, NN4, NN3})
+        addActions(menu->actions());
+}
+
+bool Form2::listEvent(QListWidget *list, QEvent *event)
+{
+    AppState &s = state();
+    const auto jump = [this, list] {
+        const QListWidgetItem *item = list->currentItem();
+        if (!item)
+            return;
+        JumpToIndexEntry(*this,
+                         list == List1 ? entryJump(item->text()) : alphabeticalJump(item->text()));
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        jump();
+        return true;
+    case QEvent::KeyPress:
+        if (const int key = static_cast<QKeyEvent *>(event)->key();
+            key == Qt::Key_Return || key == Qt::Key_Enter) {
+            jump();
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonPress: {
+        const QPointF p = list->mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition());
+        s.DragX = static_cast<float>(host::pixelsToTwips(p.x()));
+        s.DragY = static_cast<float>(host::pixelsToTwips(p.y()));
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto *move = static_cast<QMouseEvent *>(event);
+        if (move->buttons() != Qt::LeftButton)
+            return false;
+        // The grabbed point follows the pointer, past a dead zone that keeps clicks still.
+        const QPointF p = list->mapFromGlobal(move->globalPosition());
+        const double dx = host::pixelsToTwips(p.x()) - s.DragX;
+        const double dy = host::pixelsToTwips(p.y()) - s.DragY;
+        const auto at = host::geometryTwips(list);
+        if (std::abs(dx) > 50)
+            host::setLeftTwips(list, at.left + dx);
+        if (std::abs(dy) > 50)
+            host::setTopTwips(list, at.top + dy);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 double Form2::outerWidthTwips() const
@@ -565,20 +748,11 @@ void Form2::PlaceBookmarkIcon()
                        slider.left + (s.BookmarkPage - 1) * (slider.width - 140) / s.PageCount);
 }
 
-void Form2::StoreIndex()
-{
-    AppState &s = state();
-    clearIndexItem(s);
-    const int n = std::min(List1->count(), static_cast<int>(s.IndexItem.size()) - 1);
-    for (int i = 1; i <= n; ++i)
-        s.IndexItem[i] = List1->item(i - 1)->text();
-}
-
 void Form2::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
         m_closing = true;
-        StoreIndex();
+        StoreIndex(*this);
         AppState &s = state();
         if (s.CurPage != 0) {
             int32_t pos = s.PageEnd[std::clamp<int>(s.CurPage - 1, 0, kMaxPages)];
@@ -669,6 +843,19 @@ void Form2::keyPressEvent(QKeyEvent *event)
 
 bool Form2::eventFilter(QObject *watched, QEvent *event)
 {
+    for (QListWidget *list : {List1, List2}) {
+        if (list && (watched == list || watched == list->viewport()))
+            return listEvent(list, event) || QMainWindow::eventFilter(watched, event);
+    }
+    // The book's own keys win over the page boxes' (select all, undo...).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction *a : actions()) {
+            if (!a->shortcut().isEmpty() && a->shortcut() == pressed)
+                return true;
+        }
+    }
     // The page boxes are read-only: the reader's keys turn pages there too.
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

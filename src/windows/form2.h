@@ -78,8 +78,6 @@ public:
     // Places the picture, the pages, the slider and the MENU button for the window's size.
     // Gives up silently (leaving the rest as it was) when the window has no usable size.
     void LayoutBook();
-    // Copies List1 into IndexItem from cell 1 up; cells beyond it are emptied.
-    void StoreIndex();
     // Puts the bookmark icon along the slider at BookmarkPage; nothing while PageCount is 0.
     void PlaceBookmarkIcon();
     // The window's caption (it stands for the window's title).
@@ -123,7 +121,15 @@ public:
     void ShowProgress(int maximum) override;
     void SetProgress(int value) override;
     void HideLists() override;
+    QStringList IndexEntries() const override;
     void SetIndexEntries(const QStringList &entries) override;
+    void AddIndexEntry(const QString &entry) override;
+    QList<int> SelectedIndexRows() const override;
+    void RemoveIndexRow(int row) override;
+    void SetAlphabeticalEntries(const QStringList &entries) override;
+    void ShowIndexList(IndexList list) override;
+    void RefreshIndexList() override;
+    bool RightButtonAddsToIndex() const override;
 
     // Controls.
     BookPicture *Image1 = nullptr;
@@ -144,12 +150,16 @@ public:
 
     // Menus, left to right.
     QMenu *NN1 = nullptr; // "Cerca"
+    std::array<QAction *, 3> Mnucerca{};
     QMenu *NN4 = nullptr; // "Vai a ..."
+    std::array<QAction *, 3> Mnutobo{};
     QMenu *NN3 = nullptr; // "Indice"
+    std::array<QAction *, 8> Mnuind{};
     QMenu *NN2 = nullptr; // "Parametri"
     std::array<QAction *, 5> Mnucar{};
     QAction *Occult = nullptr;
     QMenu *NNtdx = nullptr; // "Tasto Dx"
+    std::array<QAction *, 2> Txdex{};
     QAction *Rfsh = nullptr;
     QAction *Mnufin = nullptr;
     QAction *Mnuhelp = nullptr;
@@ -169,6 +179,9 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void buildToolMenus();
+    // The lists' mouse and keys: jumps, and dragging with a dead zone.
+    bool listEvent(QListWidget *list, QEvent *event);
     void onFocusWindowChanged(QWindow *window);
     // Whether the window has the size it was asked to show at (the screen's free area when
     // maximized, frame included).

@@ -3,6 +3,7 @@
 #include "windows/form2.h"
 
 #include "book/bookcommands.h"
+#include "book/bookindex.h"
 #include "book/pagetext.h"
 #include "book/paginatebook.h"
 #include "book/showpages.h"
@@ -239,7 +240,7 @@ void Form2::Refresh()
 
 void Form2::ReturnToEditor()
 {
-    StoreIndex();
+    StoreIndex(*this);
     hide();
     QWidget *editor = m_editor.Editor().window();
     editor->show();

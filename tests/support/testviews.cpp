@@ -1,5 +1,6 @@
 #include "testviews.h"
 
+#include "book/bookindex.h"
 #include "editing/statusline.h"
 #include "state/appstate.h"
 
@@ -15,6 +16,26 @@ TestBookView::TestBookView(AppState &state, HostServices &host, RichTextBox &edi
     }
     layout.setUndoRedoEnabled(false);
     layout.SetLocked(true);
+}
+
+void TestBookView::SetIndexEntries(const QStringList &entries)
+{
+    indexEntries.clear();
+    for (const QString &entry : entries)
+        AddIndexEntry(entry);
+}
+
+// As the window's sorted lists keep them.
+void TestBookView::AddIndexEntry(const QString &entry)
+{
+    indexEntries.insert(
+        std::upper_bound(indexEntries.begin(), indexEntries.end(), entry, indexBefore), entry);
+}
+
+void TestBookView::SetAlphabeticalEntries(const QStringList &entries)
+{
+    alphabetical = entries;
+    std::stable_sort(alphabetical.begin(), alphabetical.end(), indexBefore);
 }
 
 TestEditorView::TestEditorView(AppState &state, HostServices &host)

@@ -30,8 +30,20 @@ public:
     void SetSliderValue(int value) override { sliderValue = value; }
     void ShowProgress(int maximum) override { progressMaximum = maximum; }
     void SetProgress(int value) override { progressValues << value; }
-    void HideLists() override { ++listsHidden; }
-    void SetIndexEntries(const QStringList &entries) override { indexEntries = entries; }
+    void HideLists() override
+    {
+        ++listsHidden;
+        listShown.reset();
+    }
+    QStringList IndexEntries() const override { return indexEntries; }
+    void SetIndexEntries(const QStringList &entries) override;
+    void AddIndexEntry(const QString &entry) override;
+    QList<int> SelectedIndexRows() const override { return selectedRows; }
+    void RemoveIndexRow(int row) override { indexEntries.removeAt(row); }
+    void SetAlphabeticalEntries(const QStringList &entries) override;
+    void ShowIndexList(IndexList list) override { listShown = list; }
+    void RefreshIndexList() override { ++listRefreshed; }
+    bool RightButtonAddsToIndex() const override { return rightAddsToIndex; }
     void SetCaption(const QString &text) override { caption = text; }
     void ShowMaximizedAndActivate() override { ++shown; }
 
@@ -45,6 +57,11 @@ public:
     QList<int> progressValues;
     int listsHidden = 0;
     QStringList indexEntries;
+    QList<int> selectedRows;
+    QStringList alphabetical;
+    std::optional<IndexList> listShown;
+    int listRefreshed = 0;
+    bool rightAddsToIndex = false;
     QString caption;
     int shown = 0;
 
