@@ -92,10 +92,10 @@ QString selectionEntry(int page, const QString &selected)
     return indexEntry(page, text).trimmed();
 }
 
-QString lineEntryText(const QString &pageText, int hitStart, int skip, const QString &hitText)
+QString lineEntryText(const QString &pageText, int hitStart, int skip)
 {
     const qsizetype lf = pageText.indexOf(u'\n', hitStart + skip);
-    QString line = lf >= 0 ? pageText.mid(hitStart, lf - hitStart) : hitText;
+    QString line = pageText.mid(hitStart, lf >= 0 ? lf - hitStart : -1);
     cutBefore(line, u'\r');
     cutBefore(line, u'\n');
     if (line.size() > 40)

@@ -30,9 +30,10 @@ QString indexEntry(int page, const QString &text);
 // The entry of a selection on page: every CR and LF a blank, blanks at either end removed.
 QString selectionEntry(int page, const QString &selected);
 // The text of the line entry for a hit at hitStart (0-based) in pageText: from the hit up to the
-// first line feed from skip characters after it (or the hit's own text when there is none), cut
-// before a CR or LF, and to 35 characters and " ..." when longer than 40.
-QString lineEntryText(const QString &pageText, int hitStart, int skip, const QString &hitText);
+// first line feed from skip characters after it (the page's end when there is none: a page shows
+// no line end after its last line), cut before a CR or LF, and to 35 characters and " ..." when
+// longer than 40.
+QString lineEntryText(const QString &pageText, int hitStart, int skip);
 // The alphabetical form of an entry: its text after the 11th character, two blanks, and its
 // first 9 characters.
 QString alphabeticalForm(const QString &entry);

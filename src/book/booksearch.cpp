@@ -38,11 +38,10 @@ void endScan(AppState &s)
 bool askFromStart(BookView &book)
 {
     const AppState &s = book.state();
-    return book.host().MsgBox(s.SearchText + s.CrLf +
-                                  QStringLiteral("Fino alla fine non si trova") + s.CrLf +
-                                  QStringLiteral("Vuoi cercare da capo?"),
-                              MsgButtons::YesNo,
-                              QStringLiteral("Ricerca terminata")) == MsgAnswer::Yes;
+    return book.host().MsgBox(
+               s.SearchText + s.CrLf + QStringLiteral("Fino alla fine non si trova") + s.CrLf +
+                   QStringLiteral("Vuoi cercare da capo?"),
+               MsgButtons::YesNo, QStringLiteral("Ricerca terminata")) == MsgAnswer::Yes;
 }
 
 // The phrase asked for, offering a selection of a page box; false when the reader cancelled.
@@ -59,9 +58,8 @@ bool askPhrase(BookView &book, BookSearchItem &item)
             break;
         }
     }
-    const QString answer =
-        book.host().InputBox(QStringLiteral("Immettere la frase da cercare "),
-                             QStringLiteral("Ricerca per frase"), s.SearchText);
+    const QString answer = book.host().InputBox(QStringLiteral("Immettere la frase da cercare "),
+                                                QStringLiteral("Ricerca per frase"), s.SearchText);
     if (answer.isEmpty())
         return false;
     s.SearchText = answer;
@@ -130,8 +128,8 @@ void BookSearch(BookView &book, BookSearchItem item)
 
         if (s.IndexScanMode < kScanModes)
             return;
-        const QString line = lineEntryText(left.Text(), left.SelStart(),
-                                           s.IndexScanMode - kScanModes, left.SelText());
+        const QString line =
+            lineEntryText(left.Text(), left.SelStart(), s.IndexScanMode - kScanModes);
         if (!addIndexEntry(book, indexEntry(s.CurPage - 1, line).trimmed(), &scanRefused))
             return endScan(s);
         book.RefreshIndexList();
@@ -143,9 +141,9 @@ void ScanForIndex(BookView &book, IndexScan scan)
     AppState &s = book.state();
     int16_t mode = 101; // the line after a form feed starts one character on
     if (scan == IndexScan::Keyword) {
-        const QString word = book.host().InputBox(QStringLiteral("Immettere la parola chiave "),
-                                                  QStringLiteral("Aggiunta in indice"),
-                                                  s.SearchText);
+        const QString word =
+            book.host().InputBox(QStringLiteral("Immettere la parola chiave "),
+                                 QStringLiteral("Aggiunta in indice"), s.SearchText);
         if (word.isEmpty())
             return;
         s.SearchText = word;
