@@ -1,3 +1,4 @@
+#include "book/batchindex.h"
 #include "book/batchpaginate.h"
 #include "documents/batchdocument.h"
 #include "editing/batchedit.h"
@@ -32,6 +33,9 @@ const char *kUsage =
     "  replace --find TESTO --with TESTO [--match-case] IN [-o OUT]\n"
     "                   cambia in IN ogni TESTO cercato come \"Cambia tutti\" (\\r \\n \\f \\\\\n"
     "                   stanno per CR, LF, FF e la barra inversa)\n"
+    "  index (--keyword PAROLA | --form-feeds) [opzioni di paginate] FILE\n"
+    "                   impagina FILE e raccoglie nell'indice le righe con PAROLA (o quelle\n"
+    "                   dopo i salti pagina) come il libro; stampa in JSON le voci\n"
     "  sidecar FILE     legge FILE come \"Apri\" e stampa in JSON i riferimenti\n"
     "                   delle pagine e l'indice salvati in fondo al documento\n"
     "\n"
@@ -77,6 +81,8 @@ int main(int argc, char *argv[])
         return runBatchPaginate(args.mid(1));
     if (command == QLatin1String("replace"))
         return runBatchReplace(args.mid(1));
+    if (command == QLatin1String("index"))
+        return runBatchIndex(args.mid(1));
     if (command == QLatin1String("sidecar"))
         return runBatchSidecar(args.mid(1));
     return batchFailure(QStringLiteral("Comando sconosciuto: ") + command, 2);

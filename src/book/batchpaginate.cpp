@@ -41,18 +41,19 @@ void loadBookDefaults(AppState &state)
 
 } // namespace
 
-int runBatchPaginate(const QStringList &args)
+std::optional<BatchBook> openBatchBook(const QStringList &args, QStringList &others, int &status)
 {
-    AppState state;
+    BatchBook book;
+    AppState &state = *book.state;
     loadBookDefaults(state);
     double width = kDefaultPageWidth;
-    bool withPages = false;
     QStringList names;
     const QStringList options = optionsBefore(args, names);
     // The book values given here win over those of the document's sidecar, read later.
     std::optional<int16_t> linesPerPage, fontSize, fontBold;
     std::optional<QString> font;
     QString input;
+    status = 2;
     for (int i = 0; i < options.size(); ++i) {
         const QString &a = options[i];
         auto value = [&]() -> std::optional<QString> {
@@ -67,52 +68,53 @@ int runBatchPaginate(const QStringList &args)
         if (a == QLatin1String("--lines")) {
             const auto n = whole(kLinesPerPageRange.min, kLinesPerPageRange.max);
             if (!n)
-                return usage();
+                return std::nullopt;
             linesPerPage = static_cast<int16_t>(*n);
         } else if (a == QLatin1String("--size")) {
             const auto n = whole(kBookFontSizeRange.min, kBookFontSizeRange.max);
             if (!n)
-                return usage();
+                return std::nullopt;
             fontSize = static_cast<int16_t>(*n);
         } else if (a == QLatin1String("--width")) {
             const auto n = whole(200, 1000000);
             if (!n)
-                return usage();
+                return std::nullopt;
             width = static_cast<double>(*n);
         } else if (a == QLatin1String("--font")) {
             const auto v = value();
             if (!v)
-                return usage();
+                return std::nullopt;
             font = *v;
         } else if (a == QLatin1String("--bold")) {
             fontBold = kTrue;
         } else if (a == QLatin1String("--no-bold")) {
             fontBold = kFalse;
-        } else if (a == QLatin1String("--pages")) {
-            withPages = true;
-        } else if (a.startsWith(QLatin1String("--")) || !input.isEmpty()) {
-            return usage();
+        } else if (a.startsWith(u'-') && a.size() > 1) {
+            others << a; // the command's own options
+        } else if (!input.isEmpty()) {
+            return std::nullopt;
         } else {
             input = a;
         }
     }
     for (const QString &name : names) {
         if (!input.isEmpty())
-            return usage();
+            return std::nullopt;
         input = name;
     }
     if (input.isEmpty())
-        return usage();
+        return std::nullopt;
 
     // Opened as the editor opens it: the book sidecar is not text, and its values are the book's.
     std::optional<DocumentFile> file = readDocumentFile(input);
-    if (!file)
-        return batchFailure(cannotReadMessage(input), 1);
-    RichTextBox editor;
+    if (!file) {
+        status = batchFailure(cannotReadMessage(input), 1);
+        return std::nullopt;
+    }
     QString editorRtf;
     if (file->rich) {
-        state.IsRtf = flag(loadDocumentInto(editor, state, std::move(*file)).rich);
-        editorRtf = editor.TextRTF();
+        state.IsRtf = flag(loadDocumentInto(*book.editor, state, std::move(*file)).rich);
+        editorRtf = book.editor->TextRTF();
     } else {
         // Plain text is laid out from the text alone; the editor's control would add nothing.
         state.WorkText = std::move(file->plain.text);
@@ -131,7 +133,22 @@ int runBatchPaginate(const QStringList &args)
     clock.start();
     state.PageCount = 0;
     paginateInLayoutBox(state, layoutBox, editorRtf);
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    book.seconds = clock.nsecsElapsed() / 1e9;
+    status = 0;
+    return book;
+}
+
+int runBatchPaginate(const QStringList &args)
+{
+    QStringList others;
+    int status = 2;
+    std::optional<BatchBook> book = openBatchBook(args, others, status);
+    const bool withPages = others == QStringList{QStringLiteral("--pages")};
+    if (!others.isEmpty() && !withPages)
+        return usage();
+    if (!book)
+        return status == 2 ? usage() : status;
+    const AppState &state = *book->state;
 
     QJsonObject out;
     out.insert(QStringLiteral("pageCount"), state.PageCount);
@@ -139,7 +156,7 @@ int runBatchPaginate(const QStringList &args)
     for (int p = 1; p <= state.PageCount; ++p)
         ends.append(state.PageEnd[p]);
     out.insert(QStringLiteral("pageEnd"), ends);
-    out.insert(QStringLiteral("seconds"), seconds);
+    out.insert(QStringLiteral("seconds"), book->seconds);
     if (withPages) {
         QJsonArray pages;
         for (int p = 1; p <= state.PageCount; ++p) {
@@ -149,8 +166,13 @@ int runBatchPaginate(const QStringList &args)
         }
         out.insert(QStringLiteral("pages"), pages);
     }
-    const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Compact);
+    printJson(out);
+    return 0;
+}
+
+void printJson(const QJsonObject &object)
+{
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
     std::fwrite(json.constData(), 1, json.size(), stdout);
     std::fputc('\n', stdout);
-    return 0;
 }

@@ -136,23 +136,13 @@ void BookSearch(BookView &book, BookSearchItem item)
     }
 }
 
-void ScanForIndex(BookView &book, IndexScan scan)
+void ScanForIndex(BookView &book, IndexScan scan, const QString &keyword)
 {
     AppState &s = book.state();
-    int16_t mode = 101; // the line after a form feed starts one character on
-    if (scan == IndexScan::Keyword) {
-        const QString word =
-            book.host().InputBox(QStringLiteral("Immettere la parola chiave "),
-                                 QStringLiteral("Aggiunta in indice"), s.SearchText);
-        if (word.isEmpty())
-            return;
-        s.SearchText = word;
-        mode = 100;
-    } else {
-        s.SearchText = QString(QChar(u'\f'));
-    }
+    // The line after a form feed is sought from one character on.
+    s.SearchText = scan == IndexScan::Keyword ? keyword : QString(QChar(u'\f'));
     s.BookFindPos = 0;
-    s.IndexScanMode = mode;
+    s.IndexScanMode = scan == IndexScan::Keyword ? 100 : 101;
     BookSearch(book, BookSearchItem::Next);
 }
 

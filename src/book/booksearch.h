@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class BookView;
 
 // The book window's search over the whole text, its go-to items and the right button in a page
@@ -18,10 +20,10 @@ enum class BookGoToItem { Start = 0, End = 1, Bookmark = 2 };
 // adding each hit's line to the index, until the end of the text.
 void BookSearch(BookView &book, BookSearchItem item);
 void BookGoTo(BookView &book, BookGoToItem item);
-// The index scans: every line holding a keyword (asked for), or every line after a form feed,
-// from the left page shown to the end of the text, each added to the index.
+// The index scans: every line holding keyword, or every line after a form feed, from the left
+// page shown to the end of the text, each added to the index.
 enum class IndexScan { Keyword, FormFeeds };
-void ScanForIndex(BookView &book, IndexScan scan);
+void ScanForIndex(BookView &book, IndexScan scan, const QString &keyword = {});
 // A click in a page box: the sample gives way to the pages, and after a right press the chosen
 // right-button action runs.
 void PageBoxClick(BookView &book);

@@ -2,6 +2,8 @@
 
 #include "book/bookindex.h"
 #include "book/booksearch.h"
+#include "host/hostservices.h"
+#include "state/appstate.h"
 #include "views/bookview.h"
 
 void IndexCommand(BookView &book, IndexMenuItem item)
@@ -13,8 +15,14 @@ void IndexCommand(BookView &book, IndexMenuItem item)
         return ShowIndexAlphabetically(book);
     case IndexMenuItem::AddSelected:
         return AddSelectionsToIndex(book);
-    case IndexMenuItem::AddKeywordLines:
-        return ScanForIndex(book, IndexScan::Keyword);
+    case IndexMenuItem::AddKeywordLines: {
+        const QString word = book.host().InputBox(QStringLiteral("Immettere la parola chiave "),
+                                                  QStringLiteral("Aggiunta in indice"),
+                                                  book.state().SearchText);
+        if (!word.isEmpty())
+            ScanForIndex(book, IndexScan::Keyword, word);
+        return;
+    }
     case IndexMenuItem::AddFormFeedLines:
         return ScanForIndex(book, IndexScan::FormFeeds);
     case IndexMenuItem::Correct:
