@@ -107,11 +107,15 @@ void TestBookIndex::entryForms_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("alphabetical");
-    QTest::newRow("three digits") << 12 << "Capitolo primo" << "Pag. 012 - Capitolo primo"
+    QTest::newRow("three digits") << 12 << "Capitolo primo"
+                                  << "Pag. 012 - Capitolo primo"
                                   << "Capitolo primo  Pag. 012 ";
-    QTest::newRow("page 1000 keeps the fixed cuts")
-        << 1000 << "Fine" << "Pag. 1000 - Fine" << " Fine  Pag. 1000";
-    QTest::newRow("short entry") << 3 << "" << "Pag. 003 - " << "  Pag. 003 ";
+    QTest::newRow("page 1000 keeps the fixed cuts") << 1000 << "Fine"
+                                                    << "Pag. 1000 - Fine"
+                                                    << " Fine  Pag. 1000";
+    QTest::newRow("short entry") << 3 << ""
+                                 << "Pag. 003 - "
+                                 << "  Pag. 003 ";
 }
 
 void TestBookIndex::entryForms()
@@ -131,8 +135,8 @@ void TestBookIndex::jumpsFromEntries_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("text");
     QTest::newRow("by page") << "Pag. 007 - Titolo" << false << 7 << "Titolo";
-    QTest::newRow("page 1000: the text starts with the dash") << "Pag. 1000 - Fine" << false
-                                                               << 1000 << "- Fine";
+    QTest::newRow("page 1000: the text starts with the dash")
+        << "Pag. 1000 - Fine" << false << 1000 << "- Fine";
     QTest::newRow("corrected into free text") << "appunto" << false << 0 << "";
     QTest::newRow("alphabetical") << "Zeta  Pag. 012 " << true << 12 << "Zeta";
     QTest::newRow("alphabetical without Pag") << "appunto" << true << 0 << "";
@@ -156,14 +160,13 @@ void TestBookIndex::lineEntryRule_data()
     QTest::addColumn<int>("skip");
     QTest::addColumn<QString>("line");
     QTest::newRow("to the line end") << "uno del due\r\ntre" << 4 << 0 << "del due";
-    QTest::newRow("cut to 35 and dots past 40")
-        << "x del " + QString(40, u'a') + "\r\n" << 2 << 0 << "del " + QString(31, u'a') + " ...";
-    QTest::newRow("40 characters stay")
-        << "del " + QString(36, u'b') + "\r\n" << 0 << 0 << "del " + QString(36, u'b');
-    QTest::newRow("last line of a page: to the page's end") << "x del fine" << 2 << 0
-                                                            << "del fine";
-    QTest::newRow("after a form feed, from one on") << "Capitolo 2\r\nTesto" << 0 << 1
-                                                    << "Capitolo 2";
+    QTest::newRow("cut to 35 and dots past 40") << "x del " + QString(40, u'a') + "\r\n"
+                                                << 2 << 0 << "del " + QString(31, u'a') + " ...";
+    QTest::newRow("40 characters stay") << "del " + QString(36, u'b') + "\r\n"
+                                        << 0 << 0 << "del " + QString(36, u'b');
+    QTest::newRow("last line of a page: to the page's end") << "x del fine" << 2 << 0 << "del fine";
+    QTest::newRow("after a form feed, from one on")
+        << "Capitolo 2\r\nTesto" << 0 << 1 << "Capitolo 2";
 }
 
 void TestBookIndex::lineEntryRule()
@@ -245,12 +248,10 @@ void TestBookIndex::keywordScan()
 
 void TestBookIndex::formFeedScan()
 {
-    layOut({"Capitolo 1", "Testo uno.\f", "Capitolo 2", "Testo due.\f", "Capitolo 3",
-            "Testo tre."},
+    layOut({"Capitolo 1", "Testo uno.\f", "Capitolo 2", "Testo due.\f", "Capitolo 3", "Testo tre."},
            2);
     IndexCommand(book(), IndexMenuItem::AddFormFeedLines);
-    QCOMPARE(book().indexEntries,
-             (QStringList{"Pag. 002 - Capitolo 2", "Pag. 003 - Capitolo 3"}));
+    QCOMPARE(book().indexEntries, (QStringList{"Pag. 002 - Capitolo 2", "Pag. 003 - Capitolo 3"}));
     QVERIFY(m_host->dialogs().isEmpty());
     QCOMPARE(s().IndexScanMode, int16_t(0));
 }
@@ -318,7 +319,7 @@ void TestBookIndex::jumpSelectsTheTextOnTheLeftPage()
 void TestBookIndex::searchShowsTheHitOnTheLeft()
 {
     QStringList lines = numbered(30, QStringLiteral("testo"));
-    lines[16] = QStringLiteral("Riga 17 con amore"); // page 6
+    lines[16] = QStringLiteral("Riga 17 con amore");    // page 6
     lines[25] = QStringLiteral("Riga 26 Amore ancora"); // page 9
     layOut(lines, 3, 5);
     m_host->queueInputBox(QStringLiteral("amore"));
@@ -327,7 +328,8 @@ void TestBookIndex::searchShowsTheHitOnTheLeft()
     QCOMPARE(m_host->dialogs().last().title, QStringLiteral("Ricerca per frase"));
     QCOMPARE(s().CurPage, int16_t(7)); // pages 6 and 7
     QCOMPARE(book().Page(0).SelText(), QStringLiteral("amore"));
-    const int32_t first = static_cast<int32_t>(m_view->editor.Text().indexOf(QStringLiteral("amore")));
+    const int32_t first =
+        static_cast<int32_t>(m_view->editor.Text().indexOf(QStringLiteral("amore")));
     QCOMPARE(s().BookFindPos, first + 5);
     QCOMPARE(m_view->editor.SelStart(), first); // the hit is the editor's selection too
 
@@ -337,8 +339,8 @@ void TestBookIndex::searchShowsTheHitOnTheLeft()
 
     m_host->queueMsgBox(MsgAnswer::No);
     BookSearch(book(), BookSearchItem::Next);
-    QCOMPARE(lastPrompt(), "amore" + CRLF + "Fino alla fine non si trova" + CRLF +
-                               "Vuoi cercare da capo?");
+    QCOMPARE(lastPrompt(),
+             "amore" + CRLF + "Fino alla fine non si trova" + CRLF + "Vuoi cercare da capo?");
     QCOMPARE(m_host->dialogs().last().title, QStringLiteral("Ricerca terminata"));
     QCOMPARE(s().CurPage, int16_t(10));
 }
@@ -386,8 +388,7 @@ void TestBookIndex::nextWithoutAPhraseAsksForIt()
 
 void TestBookIndex::pageBreaksStepFromPageToPage()
 {
-    layOut({"Capitolo 1", "Testo uno.\f", "Capitolo 2", "Testo due.\f", "Capitolo 3",
-            "Testo tre."},
+    layOut({"Capitolo 1", "Testo uno.\f", "Capitolo 2", "Testo due.\f", "Capitolo 3", "Testo tre."},
            2);
     BookSearch(book(), BookSearchItem::PageBreaks);
     QCOMPARE(book().labels[0], QStringLiteral("pag. 2"));

@@ -1,0 +1,139 @@
+#include "book/bookindex.h"
+#include "book/booksearch.h"
+#include "book/showpages.h"
+#include "documents/opensave.h"
+#include "host/richtextbox.h"
+#include "scriptedhost.h"
+#include "state/appstate.h"
+#include "testfiles.h"
+#include "testviews.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QJsonObject json;
+    QByteArray err;
+};
+
+Run batch(const QStringList &args, const QString &configHome)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(PAGINOR_BATCH), args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QJsonDocument::fromJson(p.readAllStandardOutput()).object(),
+            p.readAllStandardError()};
+}
+
+} // namespace
+
+// paginor-batch index, against the book window's own scan on the same pages.
+class TestBatchIndex : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sameEntriesAsTheBookWindow_data();
+    void sameEntriesAsTheBookWindow();
+    void refusals_data();
+    void refusals();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_chapters; // the novel with a form feed before each chapter
+};
+
+void TestBatchIndex::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QByteArray novel = readAll(QStringLiteral(PAGINOR_CORPUS "/texts/promessi_sposi.txt"));
+    // A form feed ends the line before each chapter's title.
+    novel.replace(QByteArrayLiteral("\r\n                            CAPITOLO"),
+                  QByteArrayLiteral("\f\r\n                            CAPITOLO"));
+    novel.replace(QByteArrayLiteral("\r\n                             CAPITOLO"),
+                  QByteArrayLiteral("\f\r\n                             CAPITOLO"));
+    QVERIFY(novel.count('\f') > 30);
+    m_chapters = m_dir.filePath(QStringLiteral("capitoli.txt"));
+    writeFile(m_chapters, novel);
+}
+
+void TestBatchIndex::sameEntriesAsTheBookWindow_data()
+{
+    QTest::addColumn<QStringList>("scan");
+    QTest::addColumn<QString>("width");
+    QTest::newRow("keyword") << QStringList{"--keyword", "Federigo"} << "9030";
+    QTest::newRow("keyword, narrow pages") << QStringList{"--keyword", "perpetua"} << "5000";
+    QTest::newRow("form feeds") << QStringList{"--form-feeds"} << "9030";
+}
+
+void TestBatchIndex::sameEntriesAsTheBookWindow()
+{
+    QFETCH(QStringList, scan);
+    QFETCH(QString, width);
+    const QStringList layout{QStringLiteral("--width"), width, QStringLiteral("--lines"),
+                             QStringLiteral("25")};
+    const Run pages = batch(QStringList{"paginate"} + layout + QStringList{m_chapters},
+                            m_dir.path());
+    QCOMPARE(pages.status, 0);
+    const Run index = batch(QStringList{"index"} + scan + layout + QStringList{m_chapters},
+                            m_dir.path());
+    QCOMPARE(index.status, 0);
+    QCOMPARE(index.json.value(QStringLiteral("pageCount")), pages.json.value("pageCount"));
+    QStringList entries;
+    for (const QJsonValue &v : index.json.value(QStringLiteral("entries")).toArray())
+        entries << v.toString();
+    QVERIFY(entries.size() > 10);
+
+    // The book window's scan over the same pages.
+    ScriptedHost host;
+    AppState state;
+    state.CrLf = QStringLiteral("\r\n");
+    TestEditorView view(state, host);
+    QVERIFY(openDocumentInto(view.editor, state, m_chapters).read);
+    const QJsonArray ends = pages.json.value(QStringLiteral("pageEnd")).toArray();
+    state.PageCount = static_cast<int16_t>(ends.size());
+    for (int p = 1; p <= ends.size(); ++p)
+        state.PageEnd[p] = ends[p - 1].toInt();
+    state.CurPage = 1;
+    ShowPages(view.book, PageTurn::PairFromCurPage);
+    if (scan.first() == QLatin1String("--keyword"))
+        ScanForIndex(view.book, IndexScan::Keyword, scan.last());
+    else
+        ScanForIndex(view.book, IndexScan::FormFeeds);
+    QCOMPARE(entries, view.book.indexEntries);
+}
+
+void TestBatchIndex::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::newRow("no scan") << QStringList{"FILE"} << 2;
+    QTest::newRow("both scans") << QStringList{"--form-feeds", "--keyword", "a", "FILE"} << 2;
+    QTest::newRow("empty keyword") << QStringList{"--keyword", "", "FILE"} << 2;
+    QTest::newRow("unknown option") << QStringList{"--form-feeds", "--pages", "FILE"} << 2;
+    QTest::newRow("bad size") << QStringList{"--form-feeds", "--size", "900", "FILE"} << 2;
+    QTest::newRow("no such file") << QStringList{"--form-feeds", "nessuno.txt"} << 1;
+}
+
+void TestBatchIndex::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    args.replaceInStrings(QStringLiteral("FILE"), m_chapters);
+    const Run r = batch(QStringList{"index"} + args, m_dir.path());
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY(r.json.isEmpty());
+}
+
+QTEST_MAIN(TestBatchIndex)
+#include "tst_batchindex.moc"
