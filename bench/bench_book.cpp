@@ -5,6 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_book
 // or on a real screen with a window manager, where the book window is shown maximized:
 //   QT_QPA_PLATFORM=xcb build/bench/bench_book --benchmark_filter=OpenBook
+#include "book/booksearch.h"
 #include "book/pagetext.h"
 #include "book/pagination.h"
 #include "book/showpages.h"
@@ -18,8 +19,10 @@
 #include "benchhost.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -179,32 +182,41 @@ void BM_CutPair(benchmark::State &state)
 }
 BENCHMARK(BM_CutPair)->Unit(benchmark::kMicrosecond);
 
+// The book window shown with the novel laid out, as after "Libro" > "Apri".
+struct ShownBook {
+    AppState s = bookState(1);
+    BenchHost host{QDir::tempPath() + QStringLiteral("/"), MsgAnswer::No};
+    Form1 editor{s, host};
+    Form2 book{editor};
+    ShownBook()
+    {
+        editor.RTB->SetText(s.WorkText);
+        book.resize(1280, 960);
+        book.show(); // the pages are painted as on screen
+        book.LayoutBook();
+        BoxLines lines(*book.RTBPROVV);
+        book.RTBPROVV->SetWidth(book.RTBQ[0]->Width());
+        book.RTBPROVV->SetRightMargin(book.RTBQ[0]->RightMargin());
+        paginateText(s, lines, loadLayoutBox(*book.RTBPROVV, s, QString()));
+        s.DocPath = QStringLiteral("promessi_sposi.txt");
+        s.CurPage = 0;
+    }
+};
+
 // A page turn in the book window on the laid-out novel: the next pair (the click beside the right
 // page) and a jump (the slider), each filling both page boxes.
 void BM_PageTurn(benchmark::State &state)
 {
     const auto mode = static_cast<PageTurn>(state.range(0));
-    AppState s = bookState(1);
-    QtHostServices host{QStringList{}};
-    Form1 editor(s, host);
-    editor.RTB->SetText(s.WorkText);
-    Form2 book(editor);
-    book.resize(1280, 960);
-    book.show(); // the pages are painted as on screen
-    book.LayoutBook();
-    BoxLines lines(*book.RTBPROVV);
-    book.RTBPROVV->SetWidth(book.RTBQ[0]->Width());
-    book.RTBPROVV->SetRightMargin(book.RTBQ[0]->RightMargin());
-    paginateText(s, lines, loadLayoutBox(*book.RTBPROVV, s, QString()));
-    s.DocPath = QStringLiteral("promessi_sposi.txt");
-    s.CurPage = 0;
+    ShownBook shown;
+    AppState &s = shown.s;
     int jump = 1;
     for (auto _ : state) {
         if (mode == PageTurn::NextPair && s.CurPage >= s.PageCount)
             s.CurPage = 0;
         if (mode == PageTurn::PairFromCurPage)
             s.CurPage = static_cast<int16_t>(jump = (jump * 37) % s.PageCount + 1);
-        ShowPages(book, mode);
+        ShowPages(shown.book, mode);
     }
     state.counters["pages"] = s.PageCount;
 }
@@ -215,6 +227,45 @@ BENCHMARK(BM_PageTurn)
 
 // "Toglie gli LF e CR" on the novel in the shown editor, then "Libro" > "Apri", timed from the
 // menu command to the caption that gives the page count, as a reader waits for it.
+// "Segue_cerca" in the book window: from a page here and there to the next hit of a name.
+void BM_BookNextHit(benchmark::State &state)
+{
+    ShownBook shown;
+    AppState &s = shown.s;
+    s.SearchText = QStringLiteral("Renzo");
+    int page = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.CurPage = static_cast<int16_t>(page = (page * 37) % (s.PageCount - 20) + 1);
+        ShowPages(shown.book, PageTurn::PairFromCurPage);
+        s.BookFindPos = 0;
+        state.ResumeTiming();
+        BookSearch(shown.book, BookSearchItem::Next);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_BookNextHit)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// "Agg. righe contenenti.." over the whole novel: a name of about a hundred hits, and "Lucia",
+// whose scan stops when the index is full (200 entries).
+void BM_BookKeywordScan(benchmark::State &state)
+{
+    ShownBook shown;
+    AppState &s = shown.s;
+    const QString word = state.range(0) == 0 ? QStringLiteral("Perpetua") : QStringLiteral("Lucia");
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.book.SetIndexEntries({});
+        s.CurPage = 1;
+        ShowPages(shown.book, PageTurn::PairFromCurPage);
+        state.ResumeTiming();
+        ScanForIndex(shown.book, IndexScan::Keyword, word);
+        QApplication::processEvents();
+    }
+    state.counters["entries"] = static_cast<double>(shown.book.List1->count());
+}
+BENCHMARK(BM_BookKeywordScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_OpenBookAfterRemovingLineEnds(benchmark::State &state)
 {
     QTemporaryDir config;

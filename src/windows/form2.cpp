@@ -315,7 +315,12 @@ void Form2::ShowIndexList(IndexList which)
 void Form2::RefreshIndexList()
 {
     List1->show();
-    List1->repaint();
+    // A scan adds entries faster than the eye follows: the list is painted a few times a second,
+    // and once more when the scan is over.
+    if (!m_listPainted.isValid() || m_listPainted.elapsed() > 100) {
+        List1->repaint();
+        m_listPainted.start();
+    }
 }
 
 bool Form2::RightButtonAddsToIndex() const

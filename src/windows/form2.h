@@ -6,6 +6,7 @@
 #include "windows/bookpicture.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QSlider>
@@ -208,4 +209,5 @@ private:
     QTimer *m_sizeWait = nullptr;
     bool m_activating = false;
     bool m_closing = false;
+    QElapsedTimer m_listPainted;
 };

@@ -81,11 +81,11 @@ void TestBatchIndex::sameEntriesAsTheBookWindow()
     QFETCH(QString, width);
     const QStringList layout{QStringLiteral("--width"), width, QStringLiteral("--lines"),
                              QStringLiteral("25")};
-    const Run pages = batch(QStringList{"paginate"} + layout + QStringList{m_chapters},
-                            m_dir.path());
+    const Run pages =
+        batch(QStringList{"paginate"} + layout + QStringList{m_chapters}, m_dir.path());
     QCOMPARE(pages.status, 0);
-    const Run index = batch(QStringList{"index"} + scan + layout + QStringList{m_chapters},
-                            m_dir.path());
+    const Run index =
+        batch(QStringList{"index"} + scan + layout + QStringList{m_chapters}, m_dir.path());
     QCOMPARE(index.status, 0);
     QCOMPARE(index.json.value(QStringLiteral("pageCount")), pages.json.value("pageCount"));
     QStringList entries;

@@ -10,8 +10,10 @@
 #include "windows/form1.h"
 #include "windows/form2.h"
 
+#include <QAction>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -82,6 +84,10 @@ private slots:
     void editorFontAndPreview();
     void manualPagination();
     void captionOfAFullTable();
+    void toolMenus();
+    void indexListJumpsAndDrags();
+    void rightClickInAPageBox();
+    void bookKeysWinInThePageBoxes();
 
 private:
     Form2 &openBook(const QString &text, int linesPerPage,
@@ -707,6 +713,119 @@ void TestBookWindow::captionOfAFullTable()
 {
     QCOMPARE(pagesCaption(QStringLiteral("a.txt"), 1), QStringLiteral("a.txt (Pagine: 1)"));
     QCOMPARE(pagesCaption(QStringLiteral("a.txt"), 2000), QStringLiteral("a.txt (Pagine: 2000+)"));
+}
+
+void TestBookWindow::toolMenus()
+{
+    Form2 &book = openBook(numberedLines(40), 3);
+    const QStringList search{"Cerca ...", "Segue_cerca", "Cerca salti pagina"};
+    const QStringList goTo{"Inizio testo", "Fine testo", "Segnalibro"};
+    const QStringList index{"Visualizza per pag.",
+                            "Visualizza alfabetico",
+                            "Aggiungi  Selezionato",
+                            "Agg. righe contenenti..",
+                            "Agg. righe dopo FF",
+                            "Correggi",
+                            "Togli",
+                            "Svuota"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(book.Mnucerca[i]->text(), search[i]);
+        QCOMPARE(book.Mnutobo[i]->text(), goTo[i]);
+    }
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(book.Mnuind[i]->text(), index[i]);
+    const std::pair<QAction *, QKeySequence> keys[] = {
+        {book.Mnucerca[0], QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {book.Mnucerca[1], QKeySequence(Qt::Key_F3)},
+        {book.Mnutobo[0], QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {book.Mnutobo[1], QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {book.Mnutobo[2], QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {book.Mnuind[0], QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {book.Mnuind[1], QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {book.Mnuind[2], QKeySequence(Qt::Key_F4)}};
+    for (const auto &[action, key] : keys)
+        QCOMPARE(action->shortcut(), key);
+    QCOMPARE(book.Txdex[0]->text(), QStringLiteral("Cerca"));
+    QCOMPARE(book.Txdex[1]->text(), QStringLiteral("Aggiunge ad indice"));
+    QVERIFY(book.Txdex[0]->isChecked());
+    book.Txdex[1]->trigger();
+    QVERIFY(book.Txdex[1]->isChecked());
+    QVERIFY(!book.Txdex[0]->isChecked());
+    for (QMenu *menu : {book.NN1, book.NN4, book.NN3, book.NNtdx})
+        QVERIFY(menu->menuAction()->isEnabled());
+}
+
+void TestBookWindow::indexListJumpsAndDrags()
+{
+    Form2 &book = openBook(numberedLines(40), 3);
+    book.SetIndexEntries({"Pag. 007 - R20", "Pag. 003 - R08"});
+    book.Mnuind[0]->trigger(); // "Visualizza per pag."
+    QListWidget *list = book.List1;
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Pag. 003 - R08"));
+    // Over the open book: a page wide, a page tall, centred.
+    QCOMPARE(list->geometry().top(), book.RTBQ[0]->geometry().top());
+    QCOMPARE(list->width(), book.RTBQ[0]->width());
+    QVERIFY(std::abs(list->geometry().center().x() - book.Image1->geometry().center().x()) <= 2);
+
+    // Dragged past the dead zone only.
+    const QPoint grip(20, 10);
+    const auto moveBy = [list, grip](int twips) {
+        QMouseEvent move(
+            QEvent::MouseMove, grip + QPoint(host::twipsToPixels(twips), 0),
+            list->viewport()->mapToGlobal(grip + QPoint(host::twipsToPixels(twips), 0)),
+            Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(list->viewport(), &move);
+    };
+    const int left = list->x();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, grip);
+    moveBy(40);
+    QCOMPARE(list->x(), left);
+    moveBy(60);
+    QCOMPARE(list->x(), left + host::twipsToPixels(60));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, grip);
+
+    // A double click jumps: the page on the left, the entry's text selected.
+    list->setCurrentRow(1);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualItemRect(list->item(1)).center());
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 7"));
+    QCOMPARE(book.RTBQ[0]->SelText(), QStringLiteral("R20"));
+    QVERIFY(!list->isVisible());
+    // So does Enter.
+    book.Mnuind[0]->trigger();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 3"));
+    QCOMPARE(book.RTBQ[0]->SelText(), QStringLiteral("R08"));
+}
+
+void TestBookWindow::rightClickInAPageBox()
+{
+    Form2 &book = openBook(numberedLines(40), 3);
+    showPair(book, 5);
+    book.Txdex[1]->trigger(); // "Aggiunge ad indice"
+    RichTextBox *right = book.RTBQ[1];
+    right->SetSelStart(static_cast<int32_t>(right->Text().indexOf(QStringLiteral("R17"))));
+    right->SetSelLength(3);
+    QTest::mouseClick(right->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    QCOMPARE(book.List1->count(), 1);
+    QCOMPARE(book.List1->item(0)->text(), QStringLiteral("Pag. 006 - R17"));
+    QVERIFY(book.List1->isVisible());
+}
+
+void TestBookWindow::bookKeysWinInThePageBoxes()
+{
+    Form2 &book = openBook(numberedLines(40), 3);
+    book.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&book));
+    showPair(book, 5);
+    book.RTBQ[0]->setFocus();
+    QTest::keyClick(book.RTBQ[0], Qt::Key_A, Qt::ControlModifier); // "Inizio testo"
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(book.RTBQ[0]->SelLength(), 0);                        // not "select all"
+    QTest::keyClick(book.RTBQ[0], Qt::Key_Z, Qt::ControlModifier); // "Fine testo"
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. %1").arg(m_state->PageCount));
 }
 
 QTEST_MAIN(TestBookWindow)
