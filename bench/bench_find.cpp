@@ -42,48 +42,54 @@ struct ShownEditor {
     FindHost user;
     AppState app;
     Form1 form{app, user};
-    explicit ShownEditor(const QString &text)
+    QString text;
+    explicit ShownEditor(const QString &shownText) : text(shownText)
     {
         form.resize(1200, 800);
         form.show();
         (void)QTest::qWaitForWindowExposed(&form);
+        reload();
+    }
+    // The text given back to the editor, laid out as after opening it.
+    void reload()
+    {
         form.RTB->SetText(text);
+        QApplication::processEvents();
+    }
+    // A command of the "Cerca" menu, up to the editor taking its change in.
+    void run(FindItem item)
+    {
+        FindCommand(form, item);
         QApplication::processEvents();
     }
 };
 
 void BM_ReplaceAllInEditor(benchmark::State &state)
 {
-    const QString text = novel();
-    ShownEditor editor(text);
+    ShownEditor editor(novel());
     for (auto _ : state) {
         state.PauseTiming();
-        editor.form.RTB->SetText(text);
-        QApplication::processEvents();
+        editor.reload();
         editor.form.Framcer->Cambtut->setChecked(true);
         editor.form.Framcer->Paresatta->setChecked(true);
         editor.app.SearchText = QStringLiteral("e");
         editor.app.ReplaceText = QStringLiteral("E");
         editor.app.ReplaceArmed = kTrue;
         state.ResumeTiming();
-        FindCommand(editor.form, FindItem::FindNext);
-        QApplication::processEvents();
+        editor.run(FindItem::FindNext);
     }
-    state.counters["hits"] = static_cast<double>(text.count(u'e'));
+    state.counters["hits"] = static_cast<double>(editor.text.count(u'e'));
 }
 BENCHMARK(BM_ReplaceAllInEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_HighlightInEditor(benchmark::State &state)
 {
-    const QString text = novel();
-    ShownEditor editor(text);
+    ShownEditor editor(novel());
     for (auto _ : state) {
         state.PauseTiming();
-        editor.form.RTB->SetText(text);
-        QApplication::processEvents();
+        editor.reload();
         state.ResumeTiming();
-        FindCommand(editor.form, FindItem::Highlight);
-        QApplication::processEvents();
+        editor.run(FindItem::Highlight);
     }
 }
 BENCHMARK(BM_HighlightInEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
