@@ -81,7 +81,7 @@ void editorOpenOrSave(benchmark::State &state, const QString &path, bool save)
     Form1 form(app, user);
     form.Load();
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    (void)QTest::qWaitForWindowExposed(&form);
     if (save) {
         FileCommand(form, FileItem::Open);
         QApplication::processEvents();
