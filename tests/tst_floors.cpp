@@ -34,8 +34,8 @@ int TestFloors::floorOf(const QString &path)
         {QStringLiteral("host"), 0},    {QStringLiteral("state"), 1},
         {QStringLiteral("views"), 1},   {QStringLiteral("documents"), 2},
         {QStringLiteral("editing"), 2}, {QStringLiteral("reading"), 2},
-        {QStringLiteral("book"), 2},    {QStringLiteral("windows"), 3},
-        {QStringLiteral("app"), 4},
+        {QStringLiteral("book"), 2},    {QStringLiteral("appearance"), 2},
+        {QStringLiteral("windows"), 3}, {QStringLiteral("app"), 4},
     };
     return floors.value(path.section(u'/', 0, 0), -1);
 }

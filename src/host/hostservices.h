@@ -47,6 +47,10 @@ public:
     virtual bool ShowFont(FontChoice &choice) = 0;
     // Colour as red + 256 green + 65536 blue; false (colour unchanged) when cancelled.
     virtual bool ShowColor(int32_t &color) = 0;
+    // What the font and colour dialogs last held: a caller that has no value for a property
+    // leaves the dialog with this one.
+    FontChoice dialogFont;
+    int32_t dialogColor = 0;
 
     virtual void ClipboardClear() = 0;
     virtual void ClipboardSetText(const QString &text) = 0;

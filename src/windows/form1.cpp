@@ -181,8 +181,7 @@ void Form1::buildMenus()
     NNtxt = NNset->addMenu(QStringLiteral("Testo"));
     NNrtf = NNset->addMenu(QStringLiteral("RTF"));
     NNlib = NNset->addMenu(QStringLiteral("Libro"));
-    for (QMenu *sub : {NNtxt, NNrtf, NNlib})
-        sub->menuAction()->setVisible(false); // until they have items
+    buildLookMenus(*NNtxt, *NNrtf, *this);
     Mnusaopt = NNset->addAction(QStringLiteral("Salva opzioni"));
     connect(Mnusaopt, &QAction::triggered, this, [this] { SaveSettings(m_state); });
 

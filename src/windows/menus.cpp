@@ -1,5 +1,6 @@
 #include "windows/menus.h"
 
+#include "appearance/appearance.h"
 #include "book/bookcommands.h"
 #include "documents/filecommand.h"
 #include "editing/editcommand.h"
@@ -103,6 +104,33 @@ QList<QAction *> buildReadMenu(QMenu &menu, EditorView &editor)
         actions << action;
     }
     return actions;
+}
+
+void buildLookMenus(QMenu &text, QMenu &rtf, EditorView &editor)
+{
+    QObject::connect(text.addAction(QStringLiteral("Caratteri")), &QAction::triggered, &text,
+                     [&editor] { TextFontCommand(editor); });
+    QMenu *colour = text.addMenu(QStringLiteral("Colore"));
+    const char *colours[3] = {"Sfondo", "Caratteri", "Lettura"};
+    for (int i = 0; i < 3; ++i) {
+        const auto item = static_cast<TextColorItem>(i);
+        QObject::connect(colour->addAction(QString::fromUtf8(colours[i])), &QAction::triggered,
+                         &text, [&editor, item] { TextColorCommand(editor, item); });
+    }
+
+    QObject::connect(rtf.addAction(QStringLiteral("Carattere")), &QAction::triggered, &rtf,
+                     [&editor] { RtfFontCommand(editor); });
+    QObject::connect(rtf.addAction(QStringLiteral("Sottolineato")), &QAction::triggered, &rtf,
+                     [&editor] { RtfUnderlineCommand(editor); });
+    QMenu *align = rtf.addMenu(QStringLiteral("Allineamento"));
+    const char *sides[3] = {"Sinistro", "Destro", "Centrato"};
+    for (int i = 0; i < 3; ++i) {
+        const auto alignment = static_cast<Alignment>(i);
+        QObject::connect(align->addAction(QString::fromUtf8(sides[i])), &QAction::triggered, &rtf,
+                         [&editor, alignment] { RtfAlignCommand(editor, alignment); });
+    }
+    QObject::connect(rtf.addAction(QStringLiteral("Colore")), &QAction::triggered, &rtf,
+                     [&editor] { RtfColorCommand(editor); });
 }
 
 void buildBookMenus(QMenu &book, QMenu &bookSettings, EditorView &editor)

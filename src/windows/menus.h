@@ -18,5 +18,7 @@ void buildEditMenu(QMenu &menu, EditorView &editor);
 QList<QAction *> buildFindMenu(QMenu &menu, EditorView &editor);
 // The "Leggi" menu's four items in order, numbered from 1.
 QList<QAction *> buildReadMenu(QMenu &menu, EditorView &editor);
+// Set > "Testo" (the plain text's font and colours) and Set > "RTF" (formatting).
+void buildLookMenus(QMenu &text, QMenu &rtf, EditorView &editor);
 // The "Libro" menu (book) and Set > "Libro" (bookSettings).
 void buildBookMenus(QMenu &book, QMenu &bookSettings, EditorView &editor);
