@@ -2,6 +2,7 @@
 // screen (QT_QPA_PLATFORM=xcb, with a window manager) for the editor's own paint:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_documents
 // The texts are the corpus books repeated: 10 MB and 50 MB plain text, a 5 MB RTF.
+#include "appearance/appearance.h"
 #include "benchhost.h"
 #include "documents/filecommand.h"
 #include "documents/opensave.h"
@@ -165,6 +166,41 @@ void BM_ReadDecodeEncode50MB(benchmark::State &s)
 {
     decodeEncode(s, fixture().plain50);
 }
+
+// Set > "Testo" > "Caratteri" on a shown 10 MB plain text, and Set > "RTF" > "Carattere" on the
+// whole of a 5 MB RTF document: the dialog hands back what it was given, and the look is applied
+// to the whole text all the same; up to the editor's first paint afterwards.
+void wholeTextFont(benchmark::State &state, const QString &path, bool rich)
+{
+    BenchHost user(fixture().config, MsgAnswer::Yes);
+    user.file = path;
+    AppState app;
+    Form1 form(app, user);
+    form.Load();
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    FileCommand(form, FileItem::Open);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        form.RTB->SetSelStart(0);
+        if (rich)
+            RtfFontCommand(form);
+        else
+            TextFontCommand(form);
+        QApplication::processEvents();
+    }
+    form.RTB->document()->setModified(false);
+}
+void BM_TextFont10MB(benchmark::State &s)
+{
+    wholeTextFont(s, fixture().plain, false);
+}
+void BM_RtfFontWhole5MB(benchmark::State &s)
+{
+    wholeTextFont(s, fixture().rich, true);
+}
+BENCHMARK(BM_TextFont10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RtfFontWhole5MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK(BM_EditorOpen10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EditorSave10MB)->Unit(benchmark::kMillisecond)->Iterations(3);

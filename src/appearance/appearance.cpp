@@ -71,11 +71,10 @@ bool wholeTextAllowed(EditorView &editor)
 {
     if (editor.Editor().SelLength() != 0)
         return true;
-    return editor.host().MsgBox(QStringLiteral("Non è operata alcuna selezione") +
-                                    editor.state().CrLf +
-                                    QStringLiteral("Vuoi modificare tutto il testo?"),
-                                MsgButtons::YesNo,
-                                QStringLiteral("Operazione di edit")) == MsgAnswer::Yes;
+    return editor.host().MsgBox(
+               QStringLiteral("Non è operata alcuna selezione") + editor.state().CrLf +
+                   QStringLiteral("Vuoi modificare tutto il testo?"),
+               MsgButtons::YesNo, QStringLiteral("Operazione di edit")) == MsgAnswer::Yes;
 }
 
 void selectAll(RichTextBox &rtb)

@@ -42,8 +42,8 @@ private:
     void setRich()
     {
         m_state->IsRtf = kTrue;
-        rtb().SetTextRTF(QStringLiteral(
-            "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}{\\b uno} {\\cf1\\ul due}\\par tre}"));
+        rtb().SetTextRTF(QStringLiteral("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}{\\b "
+                                        "uno} {\\cf1\\ul due}\\par tre}"));
     }
 
     std::unique_ptr<ScriptedHost> m_host;
@@ -92,7 +92,7 @@ void TestAppearance::textFontOnTheWholeText()
     QCOMPARE(rtb().SelFontName(), std::optional(QStringLiteral("Liberation Serif")));
     QCOMPARE(rtb().SelFontSize(), std::optional(14.0));
     QCOMPARE(rtb().SelBold(), std::optional(true));
-    QCOMPARE(rtb().SelItalic(), std::optional(true)); // shown, not kept
+    QCOMPARE(rtb().SelItalic(), std::optional(true));      // shown, not kept
     QCOMPARE(rtb().SelColor(), std::optional<int32_t>(0)); // the red is gone
     // One undo step brings the old look back.
     rtb().undo();
@@ -274,7 +274,7 @@ void TestAppearance::fontOfASelection()
     at(0);
     QVERIFY(rtb().SelFontName() != std::optional(QStringLiteral("Liberation Serif")));
     QCOMPARE(m_state->TextFontName, QStringLiteral("Liberation Sans")); // settings untouched
-    rtb().undo(); // one step
+    rtb().undo();                                                       // one step
     at(5);
     QVERIFY(rtb().SelFontSize() != std::optional(20.0));
 }
