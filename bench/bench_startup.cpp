@@ -1,11 +1,14 @@
-// Start-up to a shown editor window, settings file present, on the offscreen platform:
+// Start-up to a shown editor window, settings file present, and the help window opening, on the
+// offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_startup
 #include "benchhost.h"
 #include "state/appstate.h"
 #include "state/settings.h"
 #include "windows/form1.h"
+#include "windows/helpwindow.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -30,5 +33,20 @@ void BM_StartupToShownEditor(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StartupToShownEditor)->Unit(benchmark::kMillisecond);
+
+// Help > "Indice": the help window made and shown on its contents, the first time in the program
+// (its store made and the pages registered) and afterwards (the store kept between runs).
+void BM_HelpWindowOpens(benchmark::State &state)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    for (auto _ : state) {
+        HelpWindow &help = HelpWindow::Show(HelpWindow::Place::Contents);
+        benchmark::DoNotOptimize(QTest::qWaitForWindowExposed(&help));
+        state.PauseTiming();
+        delete &help;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HelpWindowOpens)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -27,10 +27,14 @@ int main(int argc, char *argv[])
 
     // Qt's own dialogs speak Italian, as the rest of the program does.
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    QTranslator qtTranslators[2];
+    const char *catalogues[2] = {"qtbase", "qt_help"}; // the help window's own words too
+    for (int i = 0; i < 2; ++i) {
+        if (qtTranslators[i].load(QLocale(QLocale::Italian), QString::fromLatin1(catalogues[i]),
+                                  QStringLiteral("_"),
+                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(&qtTranslators[i]);
+    }
 
     static AppState state;
     QtHostServices host(QApplication::arguments().mid(1) + names);

@@ -13,6 +13,7 @@
 #include "state/settings.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
+#include "windows/helpwindow.h"
 #include "windows/libri.h"
 #include "windows/menus.h"
 
@@ -202,6 +203,12 @@ void Form1::buildMenus()
     std::copy(readItems.begin(), readItems.end(), Mnulet.begin() + 1);
     NNlibr = bar->addMenu(QStringLiteral("Libro"));
     NNhlp = bar->addMenu(QStringLiteral("Help"));
+    Mnuhelp[0] = NNhlp->addAction(QStringLiteral("Indice"));
+    Mnuhelp[1] = NNhlp->addAction(QStringLiteral("Cerca"));
+    connect(Mnuhelp[0], &QAction::triggered, this,
+            [] { HelpWindow::Show(HelpWindow::Place::Contents); });
+    connect(Mnuhelp[1], &QAction::triggered, this,
+            [] { HelpWindow::Show(HelpWindow::Place::Search); });
     MnuAbout = NNhlp->addAction(QStringLiteral("About"));
     connect(MnuAbout, &QAction::triggered, this, &Form1::ShowAbout);
     buildBookMenus(*NNlibr, *NNlib, *this);

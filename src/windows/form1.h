@@ -155,6 +155,7 @@ public:
     QAction *Mnutop = nullptr;
     QAction *Mnubot = nullptr;
     std::array<QAction *, 2> Mnuslib{};
+    std::array<QAction *, 2> Mnuhelp{}; // "Indice", "Cerca"
     QAction *MnuAbout = nullptr;
 
 protected:

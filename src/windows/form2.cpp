@@ -9,6 +9,7 @@
 #include "editing/showcaret.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
+#include "windows/helpwindow.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -31,6 +32,9 @@
 #include <QWindow>
 
 namespace {
+
+// The help topic of the book window.
+constexpr int kBookHelpTopic = 1910;
 
 // Design geometry of the window's controls, twips.
 constexpr double kPageTop = 504;
@@ -472,6 +476,7 @@ void Form2::buildMenus()
     Mnufin = bar->addAction(QStringLiteral("Torna"));
     connect(Mnufin, &QAction::triggered, this, &Form2::ReturnToEditor);
     Mnuhelp = bar->addAction(QStringLiteral("Help"));
+    connect(Mnuhelp, &QAction::triggered, this, [] { HelpWindow::ShowTopic(kBookHelpTopic); });
     buildToolMenus();
 }
 

@@ -30,6 +30,7 @@ private slots:
     void colourOfAMixedSelection();
     void fontOfASelection();
     void fontOfTheWholeRichText();
+    void formattingSurvivesSavingAsRtf();
 
 private:
     RichTextBox &rtb() { return m_view->editor; }
@@ -297,6 +298,35 @@ void TestAppearance::fontOfTheWholeRichText()
     QCOMPARE(rtb().SelBold(), std::optional(false));
     QCOMPARE(rtb().SelUnderline(), std::optional(false));
     QCOMPARE(rtb().Text(), QStringLiteral("uno due") + CRLF + QStringLiteral("tre"));
+}
+
+void TestAppearance::formattingSurvivesSavingAsRtf()
+{
+    setRich();
+    rtb().SetSelStart(0);
+    rtb().SetSelLength(3);
+    HostServices::FontChoice chosen;
+    chosen.name = QStringLiteral("Liberation Serif");
+    chosen.size = 18;
+    m_host->queueFont(chosen);
+    RtfFontCommand(*m_view);
+    rtb().SetSelStart(0);
+    rtb().SetSelLength(3);
+    m_host->queueColor(kBlue);
+    RtfColorCommand(*m_view);
+    RtfAlignCommand(*m_view, Alignment::Right);
+    RtfUnderlineCommand(*m_view);
+
+    RichTextBox reopened;
+    reopened.SetTextRTF(rtb().TextRTF());
+    QCOMPARE(reopened.Text(), rtb().Text());
+    reopened.SetSelStart(0);
+    reopened.SetSelLength(3);
+    QCOMPARE(reopened.SelFontName(), std::optional(QStringLiteral("Liberation Serif")));
+    QCOMPARE(reopened.SelFontSize(), std::optional(18.0));
+    QCOMPARE(reopened.SelColor(), std::optional(kBlue));
+    QCOMPARE(reopened.SelUnderline(), std::optional(true));
+    QCOMPARE(reopened.SelAlignment(), std::optional<int16_t>(1));
 }
 
 QTEST_MAIN(TestAppearance)
