@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHelpContentWidget>
 #include <QHelpContentModel>
+#include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
@@ -118,11 +118,10 @@ void HelpWindow::showLink(const QUrl &url)
 HelpWindow &HelpWindow::Show(Place place)
 {
     QPointer<HelpWindow> &window = theWindow();
-    const bool fresh = !window;
-    if (fresh)
+    if (!window)
         window = new HelpWindow;
     window->m_tabs->setCurrentIndex(place == Place::Contents ? 0 : 2);
-    if (place == Place::Contents && (fresh || window->m_page->source().isEmpty()))
+    if (window->m_page->source().isEmpty())
         window->showLink(QUrl(QStringLiteral("qthelp://%1/doc/index.html").arg(kNamespace)));
     if (place == Place::Search) {
         if (auto *words = window->m_engine->searchEngine()->queryWidget()->findChild<QLineEdit *>())

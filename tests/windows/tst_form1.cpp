@@ -39,6 +39,7 @@ private slots:
     void doubleClickInEolModeIsOneClick();
     void editMenuItems();
     void readingMenuAndTheFileCommands();
+    void helpMenuItems();
 
 private:
     // Resizes the window so that its outer width (borders included) is outerPixels.
@@ -390,6 +391,15 @@ void TestForm1::readingMenuAndTheFileCommands()
     FileCommand(*m_form, FileItem::Open);
     QVERIFY(!m_form->RTBLETT->isVisible());
     QCOMPARE(m_state->ReadActive, int16_t(0));
+}
+
+void TestForm1::helpMenuItems()
+{
+    const QList<QAction *> help = m_form->NNhlp->actions();
+    const QStringList captions{"Indice", "Cerca", "About"};
+    QCOMPARE(help.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(help[i]->text(), captions[i]);
 }
 
 QTEST_MAIN(TestForm1)

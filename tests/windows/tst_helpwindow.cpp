@@ -43,8 +43,9 @@ void TestHelpWindow::contentsSearchAndTheBookTopic()
     HelpWindow::ShowTopic(1910);
     QVERIFY(help.Page()->source().toString().endsWith(QStringLiteral("libro.html")));
     QVERIFY(help.Page()->toPlainText().contains(QStringLiteral("Segue_cerca")));
-    // Every keyword of the index leads to a page.
-    const QList<QHelpLink> links = help.Engine()->documentsForKeyword(QStringLiteral("Lettura guidata"));
+    // A keyword of the index leads to its page.
+    const QList<QHelpLink> links =
+        help.Engine()->documentsForKeyword(QStringLiteral("Lettura guidata"));
     QCOMPARE(links.size(), 1);
     QVERIFY(links.first().url.toString().endsWith(QStringLiteral("leggi.html")));
 }
