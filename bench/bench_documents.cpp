@@ -71,27 +71,39 @@ Fixture &fixture()
     return f;
 }
 
+// The editor started and shown, every file dialog picking path and every question answered
+// answer; the document opened in it when open is set. Left unchanged, so nothing is asked at
+// the end.
+struct ShownEditor {
+    BenchHost user;
+    AppState app;
+    Form1 form{app, user};
+    ShownEditor(const QString &path, MsgAnswer answer, bool open) : user(fixture().config, answer)
+    {
+        user.file = path;
+        form.Load();
+        form.show();
+        (void)QTest::qWaitForWindowExposed(&form);
+        if (open)
+            run(FileItem::Open);
+    }
+    ~ShownEditor() { form.RTB->document()->setModified(false); }
+    // A File command, up to the editor's first paint afterwards.
+    void run(FileItem item)
+    {
+        FileCommand(form, item);
+        QApplication::processEvents();
+    }
+};
+
 // "Apri ..." on the shown editor, up to the first paint of the opened text; then, when save is
-// set, "Salva" of the same document (only the saves are timed then).
+// set, "Salva" of the same document (only the saves are timed then). The question about the page
+// references is answered No.
 void editorOpenOrSave(benchmark::State &state, const QString &path, bool save)
 {
-    // Every file dialog picks the document, every question ("save the page references?") is No.
-    BenchHost user(fixture().config, MsgAnswer::No);
-    user.file = path;
-    AppState app;
-    Form1 form(app, user);
-    form.Load();
-    form.show();
-    (void)QTest::qWaitForWindowExposed(&form);
-    if (save) {
-        FileCommand(form, FileItem::Open);
-        QApplication::processEvents();
-    }
-    for (auto _ : state) {
-        FileCommand(form, save ? FileItem::Save : FileItem::Open);
-        QApplication::processEvents();
-    }
-    form.RTB->document()->setModified(false);
+    ShownEditor editor(path, MsgAnswer::No, save);
+    for (auto _ : state)
+        editor.run(save ? FileItem::Save : FileItem::Open);
 }
 
 void open(benchmark::State &state, const QString &path)
@@ -172,24 +184,15 @@ void BM_ReadDecodeEncode50MB(benchmark::State &s)
 // to the whole text all the same; up to the editor's first paint afterwards.
 void wholeTextFont(benchmark::State &state, const QString &path, bool rich)
 {
-    BenchHost user(fixture().config, MsgAnswer::Yes);
-    user.file = path;
-    AppState app;
-    Form1 form(app, user);
-    form.Load();
-    form.show();
-    (void)QTest::qWaitForWindowExposed(&form);
-    FileCommand(form, FileItem::Open);
-    QApplication::processEvents();
+    ShownEditor editor(path, MsgAnswer::Yes, true);
     for (auto _ : state) {
-        form.RTB->SetSelStart(0);
+        editor.form.RTB->SetSelStart(0);
         if (rich)
-            RtfFontCommand(form);
+            RtfFontCommand(editor.form);
         else
-            TextFontCommand(form);
+            TextFontCommand(editor.form);
         QApplication::processEvents();
     }
-    form.RTB->document()->setModified(false);
 }
 void BM_TextFont10MB(benchmark::State &s)
 {
