@@ -21,7 +21,6 @@ public:
     virtual void FormatReadingLine(int32_t color, const QString &font, double points,
                                    bool bold) = 0;
     virtual void SetReadingLine(const QString &text) = 0;
-    virtual QString ReadingLine() const = 0;
     // Reading buttons 0 to count - 1 shown in front of the status line; 0 hides them all.
     virtual void ShowReadingButtons(int count) = 0;
     virtual bool ReadingButtonsShown() const = 0;

@@ -457,11 +457,6 @@ void Form1::SetReadingLine(const QString &text)
     Label3->setText(text);
 }
 
-QString Form1::ReadingLine() const
-{
-    return Label3->text();
-}
-
 void Form1::ShowReadingButtons(int count)
 {
     for (int i = 0; i < 5; ++i) {

@@ -99,7 +99,6 @@ public:
     void ShowReadingLine(bool shown) override;
     void FormatReadingLine(int32_t color, const QString &font, double points, bool bold) override;
     void SetReadingLine(const QString &text) override;
-    QString ReadingLine() const override;
     void ShowReadingButtons(int count) override;
     bool ReadingButtonsShown() const override;
     bool TimerEnabled() const override;

@@ -129,7 +129,6 @@ public:
         lineBold = bold;
     }
     void SetReadingLine(const QString &text) override { line = text; }
-    QString ReadingLine() const override { return line; }
     void ShowReadingButtons(int count) override { buttons = count; }
     bool ReadingButtonsShown() const override { return buttons > 0; }
     bool TimerEnabled() const override { return timerOn; }
