@@ -103,9 +103,9 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)
             [searchEngine] { searchEngine->search(searchEngine->queryWidget()->searchInput()); });
     connect(searchEngine->resultWidget(), &QHelpSearchResultWidget::requestShowLink, this,
             &HelpWindow::showLink);
-    // The words of the pages are indexed once, the first time the help is opened.
-    if (searchEngine->searchResultCount() == 0)
-        searchEngine->reindexDocumentation();
+    // The words of the pages are indexed when the window is made (once a run): an update of the
+    // installed pages is searched as it stands.
+    searchEngine->reindexDocumentation();
     // Gone before the program's end takes the help store's database driver away.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delete this; });
 }
