@@ -11,15 +11,13 @@
 
 std::optional<DocumentFile> readDocumentFile(const QString &path)
 {
-    std::optional<QByteArray> bytes = host::readRegularFile(path);
-    if (!bytes)
+    std::optional<host::TextFile> read = host::readTextFile(path, rtf::isRtfSource);
+    if (!read)
         return std::nullopt;
     DocumentFile file;
-    file.rich = rtf::isRtfSource(*bytes);
-    if (file.rich)
-        file.rtfSource = std::move(*bytes);
-    else
-        file.plain = host::decodeText(*bytes);
+    file.rich = read->raw;
+    file.rtfSource = std::move(read->bytes);
+    file.plain = std::move(read->decoded);
     return file;
 }
 

@@ -138,7 +138,9 @@ std::optional<QByteArray> saveTarget(QByteArray path, bool &exists, struct stat 
 
 } // namespace
 
-std::optional<QByteArray> readRegularFile(const QString &path)
+std::optional<qsizetype> readRegularFile(const QString &path,
+                                         const std::function<char *(qsizetype)> &room,
+                                         QByteArray &grown)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
@@ -148,16 +150,15 @@ std::optional<QByteArray> readRegularFile(const QString &path)
     Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
-    preferHugePages(bytes.data(), bytes.size());
+    const auto size = static_cast<qsizetype>(st.st_size);
+    char *const into = room(size);
     qsizetype used = 0;
     for (;;) {
         // Once the size fstat gave is read, a small read tells whether the file grew since.
         char more[65536];
-        const bool within = used < bytes.size();
-        char *into = within ? bytes.data() + used : more;
-        const ssize_t n =
-            ::read(fd.get(), into, within ? size_t(bytes.size() - used) : sizeof more);
+        const bool within = used < size;
+        const ssize_t n = ::read(fd.get(), within ? into + used : more,
+                                 within ? size_t(size - used) : sizeof more);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -165,11 +166,29 @@ std::optional<QByteArray> readRegularFile(const QString &path)
         }
         if (n == 0)
             break;
-        if (!within)
-            bytes.append(more, n);
-        used += n;
+        if (within)
+            used += n;
+        else
+            grown.append(more, n);
     }
-    bytes.truncate(used);
+    return used;
+}
+
+std::optional<QByteArray> readRegularFile(const QString &path)
+{
+    QByteArray bytes, grown;
+    const std::optional<qsizetype> used = readRegularFile(
+        path,
+        [&bytes](qsizetype size) {
+            bytes.resize(size);
+            preferHugePages(bytes.data(), size);
+            return bytes.data();
+        },
+        grown);
+    if (!used)
+        return std::nullopt;
+    bytes.truncate(*used);
+    bytes += grown;
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Whole files read and written with every step checked: a document is only ever read from a
@@ -13,6 +14,12 @@ namespace host {
 // regular file (a folder, a FIFO, a device: such a file is never opened for reading, so it cannot
 // block) or when reading fails.
 std::optional<QByteArray> readRegularFile(const QString &path);
+// The same, read into the memory room(size) gives for the size the file has when it is opened:
+// the number of bytes put there (fewer when the file shrank meanwhile). What the file gained
+// while it was read is appended to grown.
+std::optional<qsizetype> readRegularFile(const QString &path,
+                                         const std::function<char *(qsizetype)> &room,
+                                         QByteArray &grown);
 
 enum class WriteResult {
     Written,

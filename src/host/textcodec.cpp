@@ -78,6 +78,10 @@ struct Scan {
     qsizetype loneEnds = 0;  // lone CRs and lone LFs, each of which grows by one unit
     bool hasCr = false;
     bool hasLf = false;
+    // How far the decoded text runs ahead of its bytes: the most that twice the units decoded
+    // exceeds the bytes read, at any point of the UTF-8 decoding. Decoding in place needs the
+    // bytes to lie that far behind the start of the text.
+    qsizetype utf8Lead = 0;
 };
 
 // Counts the line-end character c at position i of n elements read by at(), so that a CR LF
@@ -157,21 +161,29 @@ Scan scanBytes(const unsigned char *p, qsizetype n)
             s.utf8 = false; // the same byte is counted again as Windows-1252
             continue;
         }
+        // Only a sequence of three bytes decodes to fewer bytes than it takes: the lead is
+        // highest just before one.
+        if (length == 3)
+            s.utf8Lead = std::max(s.utf8Lead, 2 * (s.utf8Units + s.loneEnds) - i);
         s.multiByte = true;
         s.utf8Units += cp >= 0x10000 ? 2 : 1;
         i += length;
     }
+    s.utf8Lead = std::max(s.utf8Lead, 2 * (s.utf8Units + s.loneEnds) - n);
     return s;
 }
 
 // Writes a line-end character met at position i and returns the position of the last element
-// it used: CR LF for a CR (taking the LF after it), or for an LF alone.
+// it used: CR LF for a CR (taking the LF after it), or for an LF alone. Like every step of the
+// decoders below, it reads what it uses before it writes, so that bytes decoded in place are
+// read before the text overwrites them.
 template <typename At>
 inline qsizetype putLineEnd(char16_t c, qsizetype i, qsizetype n, At at, char16_t *&o)
 {
+    const qsizetype last = (c == u'\r' && i + 1 < n && at(i + 1) == u'\n') ? i + 1 : i;
     *o++ = u'\r';
     *o++ = u'\n';
-    return (c == u'\r' && i + 1 < n && at(i + 1) == u'\n') ? i + 1 : i;
+    return last;
 }
 
 // Eight ASCII bytes without line ends, widened; false when the next eight are not such.
@@ -179,20 +191,22 @@ inline bool copyAsciiRun(const unsigned char *p, qsizetype &i, qsizetype n, char
 {
     if (i + 8 > n)
         return false;
-    const uint64_t v = load64(p + i);
+    unsigned char run[8];
+    std::memcpy(run, p + i, 8);
+    const uint64_t v = load64(run);
     if ((v & kByteHigh) || holdsLineEndByte(v))
         return false;
     for (int k = 0; k < 8; ++k)
-        o[k] = p[i + k];
+        o[k] = run[k];
     o += 8;
     i += 8;
     return true;
 }
 
-QString decodeUtf8(const unsigned char *p, qsizetype n, qsizetype units)
+// The decoders write the text from o on. The bytes may lie in the same memory, as far behind o
+// as the scan's lead (see decodeInPlace).
+void decodeUtf8(const unsigned char *p, qsizetype n, char16_t *o)
 {
-    QString out = newText(units);
-    char16_t *o = reinterpret_cast<char16_t *>(out.data());
     const auto at = [p](qsizetype k) { return char16_t(p[k]); };
     qsizetype i = 0;
     while (i < n) {
@@ -216,13 +230,10 @@ QString decodeUtf8(const unsigned char *p, qsizetype n, qsizetype units)
             *o++ = char16_t(cp);
         }
     }
-    return out;
 }
 
-QString decodeCp1252(const unsigned char *p, qsizetype n, qsizetype units)
+void decodeCp1252(const unsigned char *p, qsizetype n, char16_t *o)
 {
-    QString out = newText(units);
-    char16_t *o = reinterpret_cast<char16_t *>(out.data());
     const auto at = [p](qsizetype k) { return char16_t(p[k]); };
     qsizetype i = 0;
     while (i < n) {
@@ -235,7 +246,6 @@ QString decodeCp1252(const unsigned char *p, qsizetype n, qsizetype units)
             *o++ = kCp1252[c];
         ++i;
     }
-    return out;
 }
 
 DecodedText decodeUtf16(const unsigned char *p, qsizetype n, bool bigEndian)
@@ -484,26 +494,129 @@ QString normalizeLineEnds(const QString &text)
     return out;
 }
 
+namespace {
+
+bool isUtf16(const unsigned char *p, qsizetype n)
+{
+    return n >= 2 && n % 2 == 0 &&
+           ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF));
+}
+
+// How bytes that are not UTF-16 decode, as one scan finds it.
+struct Decoding {
+    bool utf8 = false;
+    qsizetype skip = 0;  // bytes of a UTF-8 byte-order mark
+    qsizetype units = 0; // of the text
+    qsizetype lead = 0;  // see Scan::utf8Lead
+    TextFileForm form;
+
+    void run(const unsigned char *p, qsizetype n, char16_t *o) const
+    {
+        if (utf8)
+            decodeUtf8(p + skip, n - skip, o);
+        else
+            decodeCp1252(p, n, o);
+    }
+};
+
+Decoding planDecoding(const unsigned char *p, qsizetype n)
+{
+    const Scan s = scanBytes(p, n);
+    Decoding d;
+    const bool utf8Mark = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
+    d.utf8 = s.utf8 && (s.multiByte || utf8Mark);
+    if (d.utf8) {
+        d.skip = utf8Mark ? 3 : 0;
+        // The mark decodes to one unit, which is not part of the text; the lead counted with it
+        // is the larger one.
+        d.units = s.utf8Units - d.skip / 3 + s.loneEnds;
+        d.lead = s.utf8Lead;
+        d.form = {TextEncoding::Utf8, utf8Mark, s.hasLf && !s.hasCr};
+    } else {
+        // Every byte is one unit, and a lone line end two: the lead only grows.
+        d.units = n + s.loneEnds;
+        d.lead = n + 2 * s.loneEnds;
+        d.form = {TextEncoding::Windows1252, false, s.hasLf && !s.hasCr};
+    }
+    return d;
+}
+
+// Decodes the n bytes that lie in text's own memory from byte offset at on, into text from its
+// start: the text takes the place of its bytes, so a book is never held twice. The text is made
+// longer first (the bytes moved to its end) when its bytes do not lie far enough behind its start.
+DecodedText decodeInPlace(QString &&text, qsizetype at, qsizetype n)
+{
+    const auto bytesAt = [&text, &at] {
+        return reinterpret_cast<const unsigned char *>(text.constData()) + at;
+    };
+    if (isUtf16(bytesAt(), n)) // rare enough to be decoded into new memory
+        return decodeText(QByteArrayView(bytesAt(), n));
+    const Decoding d = planDecoding(bytesAt(), n);
+    const qsizetype units = std::max(d.units, (d.lead + n + 1) / 2);
+    if (units > text.size()) { // then also at < d.lead, as at is 2 * text.size() - n
+        text.resize(units);
+        char *const bytes = reinterpret_cast<char *>(text.data());
+        std::memmove(bytes + 2 * units - n, bytes + at, size_t(n));
+        at = 2 * units - n;
+    }
+    d.run(bytesAt(), n, reinterpret_cast<char16_t *>(text.data()));
+    // Keep one unit to spare, as newText does, and give the rest back.
+    text.resize(d.units + 1);
+    text.squeeze();
+    text.resize(d.units);
+    return {std::move(text), d.form};
+}
+
+} // namespace
+
 DecodedText decodeText(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    qsizetype n = bytes.size();
-    if (n >= 2 && n % 2 == 0 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)))
+    const qsizetype n = bytes.size();
+    if (isUtf16(p, n))
         return decodeUtf16(p + 2, n - 2, p[0] == 0xFE);
-
-    DecodedText result;
-    const bool utf8Mark = bytes.startsWith("\xEF\xBB\xBF");
-    const Scan s = scanBytes(p, n);
-    if (s.utf8 && (s.multiByte || utf8Mark)) {
-        const int skip = utf8Mark ? 3 : 0;
-        // The mark decodes to one unit, which is not part of the text.
-        result.text = decodeUtf8(p + skip, n - skip, s.utf8Units - skip / 3 + s.loneEnds);
-        result.form = {TextEncoding::Utf8, utf8Mark, s.hasLf && !s.hasCr};
-    } else {
-        result.text = decodeCp1252(p, n, n + s.loneEnds);
-        result.form = {TextEncoding::Windows1252, false, s.hasLf && !s.hasCr};
-    }
+    const Decoding d = planDecoding(p, n);
+    DecodedText result{newText(d.units), d.form};
+    d.run(p, n, reinterpret_cast<char16_t *>(result.text.data()));
     return result;
+}
+
+std::optional<TextFile> readTextFile(const QString &path, bool (*isRaw)(QByteArrayView))
+{
+    QString text;
+    qsizetype at = 0;
+    QByteArray grown;
+    const std::optional<qsizetype> n = readRegularFile(
+        path,
+        [&text, &at](qsizetype size) {
+            // The bytes go to the end of room for their text, with a line end added every 16
+            // characters; a text that needs more is given more once its bytes are scanned.
+            const qsizetype units = size + size / 16 + 64;
+            text = newText(units);
+            at = 2 * units - size;
+            return reinterpret_cast<char *>(text.data()) + at;
+        },
+        grown);
+    if (!n)
+        return std::nullopt;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(text.constData()) + at, *n);
+    TextFile file;
+    if (!grown.isEmpty()) {
+        const QByteArray all = bytes.toByteArray() + grown;
+        text.clear();
+        file.raw = isRaw(all);
+        if (file.raw)
+            file.bytes = all;
+        else
+            file.decoded = decodeText(all);
+    } else {
+        file.raw = isRaw(bytes);
+        if (file.raw)
+            file.bytes = bytes.toByteArray();
+        else
+            file.decoded = decodeInPlace(std::move(text), at, *n);
+    }
+    return file;
 }
 
 QByteArray encodeText(std::initializer_list<QStringView> list, TextFileForm &form)

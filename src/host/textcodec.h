@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <initializer_list>
+#include <optional>
 
 // Plain-text files in memory: encoding detection, decoding and encoding, line ends. Each of
 // decoding and encoding reads its input once and writes its output once, with no copy between.
@@ -31,6 +32,18 @@ struct DecodedText {
 // undefined bytes become U+0081, U+008D, U+008F, U+0090 and U+009D, so every byte survives a
 // round trip. Lone CR and lone LF become CR LF.
 DecodedText decodeText(QByteArrayView bytes);
+
+struct TextFile {
+    bool raw = false;    // the bytes are kept as they are (see readTextFile)
+    QByteArray bytes;    // raw: the file's bytes
+    DecodedText decoded; // not raw: the text, decoded as decodeText does it
+};
+
+// The regular file at path (see readRegularFile), decoded as decodeText does it, or kept as it is
+// when isRaw says so of its bytes. The bytes are read into the far end of the memory their text
+// will fill and decoded forward from its start, so that a book is never held twice. Nothing when
+// the file cannot be read.
+std::optional<TextFile> readTextFile(const QString &path, bool (*isRaw)(QByteArrayView));
 
 // Decoded Windows-1252 with the five undefined bytes kept, no line-end change.
 QString decodeWindows1252(QByteArrayView bytes);

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <numeric>
 
 using host::TextEncoding;
 
@@ -40,6 +42,7 @@ private slots:
     void filesRoundTripByteForByte_data();
     void filesRoundTripByteForByte();
     void decodesAsQtDoes();
+    void readsFilesAsItDecodesBytes();
     void encodesPartsAsOneText_data();
     void encodesPartsAsOneText();
     void unrepresentableTextFallsBackToUtf8();
@@ -190,6 +193,65 @@ void TestTextCodec::decodesAsQtDoes()
         QCOMPARE(d.text, host::normalizeLineEnds(expected));
         host::TextFileForm form = d.form;
         QCOMPARE(host::decodeText(host::encodeText(d.text, form)).text, d.text);
+    }
+}
+
+void TestTextCodec::readsFilesAsItDecodesBytes()
+{
+    // A file's bytes are decoded in the memory its text fills. Texts that grow much (lone LFs),
+    // that shrink (three-byte characters) or do both in turn put its bytes in the text's way.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("testo.txt"));
+    const auto check = [&path](const QByteArray &bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        const std::optional<host::TextFile> read =
+            host::readTextFile(path, [](QByteArrayView b) { return b.startsWith("{\\rtf"); });
+        QVERIFY(read);
+        if (bytes.startsWith("{\\rtf")) {
+            QVERIFY(read->raw);
+            QCOMPARE(read->bytes, bytes);
+            return;
+        }
+        QVERIFY(!read->raw);
+        const host::DecodedText expected = host::decodeText(bytes);
+        QCOMPARE(read->decoded.text, expected.text);
+        QCOMPARE(read->decoded.form.encoding, expected.form.encoding);
+        QCOMPARE(read->decoded.form.byteOrderMark, expected.form.byteOrderMark);
+        QCOMPARE(read->decoded.form.lfOnly, expected.form.lfOnly);
+    };
+    const QByteArray euro = "\xE2\x82\xAC", grin = "\xF0\x9F\x98\x80";
+    for (const QByteArray &bytes :
+         {QByteArray(), QByteArray("\n"), QByteArray(5000, '\n'), QByteArray(5000, '\r'),
+          QByteArray(3000, '\n') + euro.repeated(2000),
+          euro.repeated(2000) + QByteArray(3000, '\n'),
+          QByteArray("\xEF\xBB\xBF") + QByteArray(900, '\n') + euro.repeated(900),
+          (QByteArray(40, '\n') + euro.repeated(40) + grin).repeated(100),
+          QByteArray("citt\xE0\n").repeated(2000), QByteArray("{\\rtf1 x}"),
+          utf16(QStringLiteral("a\nb\r\nc\r").repeated(500), false),
+          corpusBook(QStringLiteral("promessi_sposi.txt"))})
+        check(bytes);
+
+    QRandomGenerator random(11);
+    const QList<QByteArray> pieces = {"ab", "\n", "\r", "\r\n", "\xC3\xA0", euro, grin, "\xE0"};
+    for (int round = 0; round < 300; ++round) {
+        // Each file leans on a few pieces, so that some are mostly line ends and others mostly
+        // long characters.
+        QList<int> weights;
+        for (qsizetype k = 0; k < pieces.size(); ++k)
+            weights << random.bounded(k == pieces.size() - 1 ? 2 : 10);
+        const int total = std::accumulate(weights.begin(), weights.end(), 0);
+        QByteArray bytes;
+        for (int n = random.bounded(3000); n > 0 && total > 0; --n) {
+            int pick = random.bounded(total);
+            qsizetype k = 0;
+            while (pick >= weights[k])
+                pick -= weights[k++];
+            bytes += pieces[k];
+        }
+        check(bytes);
     }
 }
 
