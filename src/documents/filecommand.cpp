@@ -130,10 +130,11 @@ void openOrCreate(EditorView &editor, FileItem item)
     if (opensWithElementi(item))
         busy.emplace(editor);
     RichTextBox::EditGroup group(rtb);
+    // Undo never reaches into the document left behind, even when this one fails to open: the
+    // history starts with the new document.
+    std::optional<RichTextBox::FreshHistory> history(std::in_place, rtb);
     resetDocument(editor);
     rtb.document()->setModified(false); // emptied by us, not by the user
-    // Undo never reaches into the document left behind, even when this one fails to open.
-    rtb.ClearUndoHistory();
     OpenedDocument opened;
     if (item == FileItem::NewRtf) {
         s.DocPath = QStringLiteral("Nuovo testo.rtf");
@@ -150,7 +151,7 @@ void openOrCreate(EditorView &editor, FileItem item)
         s.IsRtf = flag(opened.rich || isRichTextName(s.DocPath));
     }
     rtb.document()->setModified(false);
-    rtb.ClearUndoHistory(); // the history starts with the document
+    history.reset();
     editor.UpdateCaption();
     rtb.SetSelStart(0);
     editor.LayoutEditor();

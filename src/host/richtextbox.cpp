@@ -3,6 +3,7 @@
 #include "host/rtf/rtfreader.h"
 #include "host/rtf/rtfwriter.h"
 #include "host/twips.h"
+#include "host/viewlayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -177,6 +178,12 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     m_countTimer.setSingleShot(true);
     m_countTimer.setInterval(0);
     connect(&m_countTimer, &QTimer::timeout, this, &RichTextBox::countLinesWhileIdle);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_view && !m_holdingAnchor) {
+            m_anchorBlock = m_view->blockAt(value);
+            m_anchorOffset = value - m_view->blockTop(m_anchorBlock);
+        }
+    });
 }
 
 // --- editing --------------------------------------------------------------------------------
@@ -253,12 +260,24 @@ void RichTextBox::ClearUndoHistory()
     m_groupStarted = false; // the next edit of a group opens a step of its own
 }
 
+RichTextBox::FreshHistory::FreshHistory(RichTextBox &box) : m_box(box)
+{
+    m_box.document()->setUndoRedoEnabled(false); // which also drops the history
+}
+
+RichTextBox::FreshHistory::~FreshHistory()
+{
+    m_box.document()->setUndoRedoEnabled(true);
+    m_box.ClearUndoHistory();
+}
+
 void RichTextBox::resumeLayout()
 {
     if (!m_layoutSuspended)
         return;
     m_layoutSuspended = false;
     invalidateLines(0);
+    chooseLayout();
     applyWrapWidth(); // the editor gives the document its page size back
     if (m_scrollPending) {
         m_scrollPending = false;
@@ -529,6 +548,8 @@ QString RichTextBox::documentText(int from, int to) const
 
 void RichTextBox::onContentsChange(int position, int removed, int added)
 {
+    if (m_switchingLayout) // the same content, told again to the new layout
+        return;
     const QTextDocument *doc = document();
     // The document always ends with a separator that Text does not show.
     const int docEnd = doc->characterCount() - 1;
@@ -828,13 +849,18 @@ int32_t RichTextBox::countedLines() const
     if (m_linesValid == 0)
         return 0;
     const QTextBlock last = document()->findBlockByNumber(m_linesValid - 1);
-    return m_blockFirstLine[m_linesValid - 1] + std::max(last.layout()->lineCount(), 1);
+    return m_blockFirstLine[m_linesValid - 1] + std::max(blockLines(last), 1);
+}
+
+int RichTextBox::blockLines(const QTextBlock &block) const
+{
+    return m_view ? m_view->lineCount(block) : block.layout()->lineCount();
 }
 
 void RichTextBox::countLinesThrough(const QTextBlock &block)
 {
     QTextDocument *doc = document();
-    // Laying out the block lays out everything before it.
+    // Qt's layout lays out everything before the block with it; ours measures what is counted.
     doc->documentLayout()->blockBoundingRect(block);
     const int target = block.blockNumber();
     if (m_linesValid > target)
@@ -845,8 +871,10 @@ void RichTextBox::countLinesThrough(const QTextBlock &block)
     for (QTextBlock b = doc->findBlockByNumber(m_linesValid);
          b.isValid() && b.blockNumber() <= target; b = b.next()) {
         m_blockFirstLine[b.blockNumber()] = line;
-        line += std::max(b.layout()->lineCount(), 1);
+        line += std::max(blockLines(b), 1);
     }
+    if (m_view)
+        m_view->settle();
     m_linesValid = target + 1;
 }
 
@@ -938,6 +966,47 @@ bool RichTextBox::SaveFile(const QString &path, FileKind kind)
 }
 
 // --- control properties -------------------------------------------------------------------
+
+void RichTextBox::SetSeenOnlyLayoutFrom(qsizetype chars)
+{
+    m_seenOnlyFrom = chars;
+    if (!m_layoutSuspended)
+        chooseLayout();
+}
+
+void RichTextBox::chooseLayout()
+{
+    QTextDocument *doc = document();
+    const bool seenOnly =
+        m_seenOnlyFrom > 0 && doc->characterCount() >= m_seenOnlyFrom && ViewLayout::canShow(*doc);
+    if (seenOnly == (m_view != nullptr))
+        return;
+    m_switchingLayout = true;
+    // The document deletes the layout it had; without one, it makes Qt's own again.
+    m_view = seenOnly ? new ViewLayout(doc) : nullptr;
+    doc->setDocumentLayout(m_view);
+    m_switchingLayout = false;
+    if (m_view) {
+        connect(m_view, &ViewLayout::sizeAboutToChange, this, [this] { m_holdingAnchor = true; });
+        connect(m_view, &ViewLayout::sizeChangeDone, this, [this] {
+            m_holdingAnchor = false;
+            keepViewAnchor();
+        });
+    }
+    m_appliedWrap = -1;
+    invalidateLines(0);
+    applyWrapWidth();
+}
+
+void RichTextBox::keepViewAnchor()
+{
+    if (!m_view || m_anchorBlock >= document()->blockCount())
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int value = qRound(m_view->blockTop(m_anchorBlock) + m_anchorOffset);
+    if (value != bar->value() && value <= bar->maximum())
+        bar->setValue(value);
+}
 
 void RichTextBox::applyWrapWidth()
 {

@@ -14,6 +14,7 @@
 
 class QTextBlock;
 class QTextDocument;
+class ViewLayout;
 
 // The rich text control every text area of the program is made of. Members carry the names the
 // rest of the program knows them by (Text, SelStart, Find, GetLineFromChar, ...).
@@ -41,6 +42,19 @@ public:
         ~EditGroup();
         EditGroup(const EditGroup &) = delete;
         EditGroup &operator=(const EditGroup &) = delete;
+
+    private:
+        RichTextBox &m_box;
+    };
+
+    // While it lives the box keeps no history, so loading a whole document records nothing to
+    // undo; when it ends, the history starts afresh (as ClearUndoHistory leaves it).
+    class FreshHistory {
+    public:
+        explicit FreshHistory(RichTextBox &box);
+        ~FreshHistory();
+        FreshHistory(const FreshHistory &) = delete;
+        FreshHistory &operator=(const FreshHistory &) = delete;
 
     private:
         RichTextBox &m_box;
@@ -144,6 +158,11 @@ public:
     MousePointer Pointer() const { return m_pointer; }
     void SetMouseIcon(const QCursor &cursor);
 
+    // A document of at least chars characters is laid out only where it is seen (see
+    // ViewLayout); 0, as a box starts, lays every document out whole.
+    void SetSeenOnlyLayoutFrom(qsizetype chars);
+    bool LaysOutSeenOnly() const { return m_view != nullptr; }
+
     // Scrolls the caret into view, once the layout is there if the program is still editing.
     void ScrollToCaret();
 
@@ -189,6 +208,12 @@ private:
     void mergeSelectionFormat(const QTextCharFormat &format);
     template <typename T, typename Get> std::optional<T> uniformCharProperty(Get get) const;
     void applyWrapWidth();
+    // Gives the document the layout its size calls for (see SetSeenOnlyLayoutFrom).
+    void chooseLayout();
+    // The display lines of block, laid out (or measured) if need be.
+    int blockLines(const QTextBlock &block) const;
+    // Keeps the paragraph at the top of the view in place while heights above it are learnt.
+    void keepViewAnchor();
     void invalidateLines(int fromBlock);
     void countLinesThrough(const QTextBlock &block);
     // Counts at most about budget more characters; true once the line of block is known or at
@@ -203,6 +228,13 @@ private:
     std::vector<int> docPositions(const std::vector<int32_t> &textPositions) const;
 
     QString m_text;
+    ViewLayout *m_view = nullptr; // the document's layout, when it is one of ours
+    qsizetype m_seenOnlyFrom = 0;
+    bool m_switchingLayout = false;
+    // The block at the top of the view and how far into it the view starts.
+    int m_anchorBlock = 0;
+    qreal m_anchorOffset = 0;
+    bool m_holdingAnchor = false;          // while the view scrolls for a new size
     std::optional<QString> m_assignedText; // while SetText replaces everything
     bool m_formatOnly = false;             // while ColorRanges changes formats alone
     host::TextFileForm m_fileForm;

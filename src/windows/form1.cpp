@@ -29,6 +29,9 @@
 
 namespace {
 
+// Two million characters: a long novel is still laid out whole, in a moment.
+constexpr qsizetype kSeenOnlyLayoutChars = 2'000'000;
+
 QFont statusFont()
 {
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -84,6 +87,8 @@ void Form1::buildControls()
 
     RTB = new RichTextBox(client);
     host::setGeometryTwips(RTB, {36, 336, 2604, 1620});
+    // A book is shown without laying out all of it first; smaller texts get Qt's own layout.
+    RTB->SetSeenOnlyLayoutFrom(kSeenOnlyLayoutChars);
     connect(RTB, &RichTextBox::MouseDown, this,
             [this](int button, int, double x, double y) { editorMouseDown(button, x, y); });
     connect(RTB, &RichTextBox::MouseMove, this, &Form1::editorMouseMove);

@@ -1,0 +1,239 @@
+#include "host/richtextbox.h"
+#include "host/viewlayout.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <memory>
+
+namespace {
+
+QString corpusText(const QString &name)
+{
+    QFile file(QStringLiteral(PAGINOR_CORPUS "/texts/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll())
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\n', QStringLiteral("\r\n"));
+}
+
+// A shown editor box holding text, laid out by our layout (seenOnly) or by Qt's.
+std::unique_ptr<RichTextBox> shownBox(const QString &text, bool seenOnly, bool rtf = false)
+{
+    auto box = std::make_unique<RichTextBox>();
+    box->SetSelFontName(QStringLiteral("Liberation Sans"));
+    box->SetSelFontSize(10);
+    box->SetWidth(9000);
+    box->SetHeight(6000);
+    box->SetSeenOnlyLayoutFrom(seenOnly ? 1 : 0);
+    box->show();
+    if (rtf)
+        box->SetTextRTF(text);
+    else
+        box->SetText(text);
+    box->SetSelStart(0);
+    QCoreApplication::processEvents();
+    return box;
+}
+
+int laidOutBlocks(const QTextDocument &doc)
+{
+    int count = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        count += b.layout()->lineCount() > 0 ? 1 : 0;
+    return count;
+}
+
+// The height of the document with every block measured.
+qreal heightOfAll(const QTextDocument &doc)
+{
+    auto *view = qobject_cast<ViewLayout *>(doc.documentLayout());
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        view->lineCount(b);
+    return view->blockTop(doc.blockCount());
+}
+
+} // namespace
+
+class TestViewLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void breaksAndStandsAsQtLayoutDoes_data();
+    void breaksAndStandsAsQtLayoutDoes();
+    void laysOutOnlyWhatIsSeen();
+    void followsEditsAndWidths();
+    void onlyBigDocumentsWithoutPicturesGetIt();
+};
+
+void TestViewLayout::breaksAndStandsAsQtLayoutDoes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("rtf");
+    QTest::newRow("novel") << corpusText(QStringLiteral("promessi_sposi.txt")).left(300000)
+                           << false;
+    QTest::newRow("verses") << corpusText(QStringLiteral("divina_commedia.txt")).left(100000)
+                            << false;
+    QTest::newRow("tabs, empty lines, a long word")
+        << QStringLiteral("a\tb\t\tc\r\n\r\n\r\n") + QString(3000, u'x') +
+               QStringLiteral("\r\nfine")
+        << false;
+    QTest::newRow("rtf: alignment, sizes, bold")
+        << QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 Primo paragrafo "
+                          "lungo lungo lungo lungo lungo lungo lungo lungo lungo lungo lungo "
+                          "lungo lungo lungo lungo lungo lungo lungo lungo lungo.\\par\\qc "
+                          "{\\b\\fs48 Centrato grande}\\par\\qr a destra\\par\\ql\\fs16 piccolo "
+                          "\\par}")
+        << true;
+}
+
+void TestViewLayout::breaksAndStandsAsQtLayoutDoes()
+{
+    // Every paragraph gets the same lines, the same height and the same place as with Qt's
+    // layout, whether it was measured for a count or laid out to be shown; so does every line
+    // number the status line shows.
+    QFETCH(QString, text);
+    QFETCH(bool, rtf);
+    const auto ours = shownBox(text, true, rtf);
+    const auto qts = shownBox(text, false, rtf);
+    QVERIFY(ours->LaysOutSeenOnly());
+    QVERIFY(!qts->LaysOutSeenOnly());
+    auto *view = qobject_cast<ViewLayout *>(ours->document()->documentLayout());
+    QVERIFY(view);
+    QAbstractTextDocumentLayout *qt = qts->document()->documentLayout();
+    const QTextDocument &doc = *ours->document();
+    QCOMPARE(doc.blockCount(), qts->document()->blockCount());
+
+    // Measured first (every other block), then laid out.
+    int n = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next(), ++n) {
+        if (n % 2 == 0) {
+            const QTextBlock q = qts->document()->findBlockByNumber(n);
+            qt->blockBoundingRect(q);
+            QCOMPARE(view->lineCount(b), q.layout()->lineCount());
+        }
+    }
+    n = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next(), ++n) {
+        const QTextBlock q = qts->document()->findBlockByNumber(n);
+        const QRectF mine = view->blockBoundingRect(b);
+        const QRectF theirs = qt->blockBoundingRect(q);
+        QCOMPARE(b.layout()->lineCount(), q.layout()->lineCount());
+        QCOMPARE(mine.height(), theirs.height());
+        QCOMPARE(mine.top(), theirs.top());
+    }
+    QCOMPARE(view->documentSize().height(), qt->documentSize().height());
+    for (int32_t pos : {0, ours->TextLength() / 3, ours->TextLength() / 2, ours->TextLength()})
+        QCOMPARE(ours->GetLineFromChar(pos), qts->GetLineFromChar(pos));
+}
+
+void TestViewLayout::laysOutOnlyWhatIsSeen()
+{
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("Riga %1 di un testo lungo, che va a capo quando la riga finisce "
+                               "prima della fine della frase.\r\n")
+                    .arg(i);
+    const auto box = shownBox(text, true);
+    const QTextDocument &doc = *box->document();
+    QVERIFY(laidOutBlocks(doc) < 100);
+    QVERIFY(box->document()->documentLayout()->documentSize().height() > box->height() * 100);
+
+    // The end of the text, shown: the caret's paragraph is laid out, the middle is not.
+    box->SetSelStart(box->TextLength());
+    box->ScrollToCaret();
+    QCoreApplication::processEvents();
+    QCOMPARE(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
+    QVERIFY(box->viewport()->rect().contains(box->cursorRect()));
+    // It stays in view while the paragraphs above it are measured in idle time.
+    auto *view = qobject_cast<ViewLayout *>(box->document()->documentLayout());
+    QTRY_VERIFY(view->knowsAllHeights());
+    QCoreApplication::processEvents();
+    QVERIFY(box->viewport()->rect().contains(box->cursorRect()));
+    QCOMPARE(view->documentSize().height(), heightOfAll(doc));
+    QCOMPARE(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
+    QVERIFY(laidOutBlocks(doc) < 500);
+    QVERIFY(!doc.findBlockByNumber(10000).layout()->lineCount());
+
+    // A click lands on the character under the pointer.
+    const QTextBlock last = doc.findBlockByNumber(doc.blockCount() - 2);
+    const QRect r = box->cursorRect(QTextCursor(last));
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, r.center() + QPoint(2, 0));
+    QCOMPARE(box->textCursor().block().blockNumber(), last.blockNumber());
+    QVERIFY(box->textCursor().positionInBlock() <= 1);
+    const int shown = laidOutBlocks(doc);
+
+    // Counting the lines before the caret keeps no layout of what it counted.
+    const int32_t line = box->GetLineFromChar(box->TextLength());
+    QVERIFY(line >= 20000);
+    QCOMPARE(laidOutBlocks(doc), shown);
+}
+
+void TestViewLayout::followsEditsAndWidths()
+{
+    // After edits that add and remove paragraphs, and a new width, the heights are those Qt's
+    // layout gives the resulting text.
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("Paragrafo %1 con qualche parola in più per andare a capo.\r\n")
+                    .arg(i)
+                    .repeated(1 + i % 3);
+    const auto ours = shownBox(text, true);
+    ours->SetSelStart(100);
+    ours->SetSelText(QStringLiteral("nuovo\r\ninserito\r\n\r\n"));
+    ours->SetSelStart(5000);
+    ours->SetSelLength(3000);
+    ours->SetSelText(QString());
+    ours->SetSelStart(9000);
+    ours->SetSelText(QStringLiteral(" e qui una frase che allunga il paragrafo di parecchio"));
+    ours->SetRightMargin(5000);
+    QCoreApplication::processEvents();
+
+    const auto qts = shownBox(ours->Text(), false);
+    qts->SetRightMargin(5000);
+    QCoreApplication::processEvents();
+    auto *view = qobject_cast<ViewLayout *>(ours->document()->documentLayout());
+    QVERIFY(view);
+    QAbstractTextDocumentLayout *qt = qts->document()->documentLayout();
+    int n = 0;
+    for (QTextBlock b = ours->document()->begin(); b.isValid(); b = b.next(), ++n)
+        QCOMPARE(view->blockBoundingRect(b),
+                 qt->blockBoundingRect(qts->document()->findBlockByNumber(n)));
+    QCOMPARE(view->documentSize(), qt->documentSize());
+}
+
+void TestViewLayout::onlyBigDocumentsWithoutPicturesGetIt()
+{
+    RichTextBox box;
+    box.SetSeenOnlyLayoutFrom(1000);
+    box.show();
+    box.SetText(QString(500, u'a'));
+    QCoreApplication::processEvents();
+    QVERIFY(!box.LaysOutSeenOnly());
+    box.SetText(QString(2000, u'a'));
+    QCoreApplication::processEvents();
+    QVERIFY(box.LaysOutSeenOnly());
+    QCOMPARE(box.Text(), QString(2000, u'a')); // the switch left the text alone
+    box.SetText(QStringLiteral("corto"));
+    QCoreApplication::processEvents();
+    QVERIFY(!box.LaysOutSeenOnly());
+
+    // A picture is left to Qt's layout, however big the document.
+    box.SetSeenOnlyLayoutFrom(1);
+    QVERIFY(box.LaysOutSeenOnly());
+    QFile picture(QStringLiteral(PAGINOR_CORPUS "/rtf/rtfjs_simplepngbin.rtf"));
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    box.SetTextRTF(QString::fromLatin1(picture.readAll()));
+    QCoreApplication::processEvents();
+    QVERIFY(box.document()->toRawText().contains(QChar::ObjectReplacementCharacter));
+    QVERIFY(!box.LaysOutSeenOnly());
+}
+
+QTEST_MAIN(TestViewLayout)
+#include "tst_viewlayout.moc"
