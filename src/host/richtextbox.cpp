@@ -989,8 +989,8 @@ void RichTextBox::chooseLayout()
     if (m_view) {
         connect(m_view, &ViewLayout::sizeAboutToChange, this, [this] { m_holdingAnchor = true; });
         connect(m_view, &ViewLayout::sizeChangeDone, this, [this] {
-            m_holdingAnchor = false;
             keepViewAnchor();
+            m_holdingAnchor = false;
         });
     }
     m_appliedWrap = -1;
@@ -1004,8 +1004,19 @@ void RichTextBox::keepViewAnchor()
         return;
     QScrollBar *bar = verticalScrollBar();
     const int value = qRound(m_view->blockTop(m_anchorBlock) + m_anchorOffset);
-    if (value != bar->value() && value <= bar->maximum())
-        bar->setValue(value);
+    bar->setValue(value);
+    // The view shows what it showed, unless the new size kept it from scrolling that far.
+    if (bar->value() != value)
+        viewport()->update();
+}
+
+void RichTextBox::scrollContentsBy(int dx, int dy)
+{
+    // While heights above the view change, the content moves under the view as much as the view
+    // scrolls: what is shown stays, and moving its pixels would be wrong.
+    if (m_holdingAnchor)
+        return;
+    QTextEdit::scrollContentsBy(dx, dy);
 }
 
 void RichTextBox::applyWrapWidth()

@@ -210,12 +210,44 @@ void ViewLayout::ensureLaidOut(const QTextBlock &block) const
     setHeight(n, height);
 }
 
+bool ViewLayout::fitsOneLine(const QTextBlock &block) const
+{
+    // Most lines of a book are short: a paragraph of one font whose every character is narrower
+    // than the font's widest glyph, and that many of those fit in the width, is one line of that
+    // font. Tabs, control characters and characters that another font may have to draw are left
+    // to a real layout.
+    const QFont font = block.charFormat().font();
+    const int chars = block.length() - 1;
+    if (chars > 0) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().font() != font)
+                return false;
+        }
+    }
+    if (font != m_oneLine.font) {
+        m_oneLine.font = font;
+        m_oneLine.widest = QFontMetricsF(font).maxWidth();
+        QTextLayout probe(QStringLiteral("x"), font);
+        probe.setTextOption(document()->defaultTextOption());
+        m_oneLine.height = layLines(probe);
+    }
+    if (chars * m_oneLine.widest > width())
+        return false;
+    const QString text = block.text();
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
+}
+
 int ViewLayout::lineCount(const QTextBlock &block) const
 {
     const int n = block.blockNumber();
     if (n < 0 || std::size_t(n) >= m_state.size())
         return 1;
-    if (m_state[n] == State::Estimated) {
+    if (m_state[n] == State::Estimated && fitsOneLine(block)) {
+        m_lines[n] = 1;
+        m_state[n] = State::Measured;
+        setHeight(n, m_oneLine.height);
+    } else if (m_state[n] == State::Estimated) {
         // Measured on a layout of its own, which goes when it is counted.
         QTextLayout scratch(block.text(), block.charFormat().font());
         scratch.setFormats(block.textFormats());

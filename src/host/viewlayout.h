@@ -62,6 +62,8 @@ private:
     // Lays out the lines of layout at the document's width, one under the other; their height.
     qreal layLines(QTextLayout &layout) const;
     void ensureLaidOut(const QTextBlock &block) const;
+    // Whether block is surely one line, known without laying it out.
+    bool fitsOneLine(const QTextBlock &block) const;
     void setHeight(int blockNumber, qreal height) const;
     void resetAll();
     void rebuildTree();
@@ -77,6 +79,13 @@ private:
     mutable bool m_settleQueued = false;
     mutable bool m_drawing = false;
     qreal m_lineHeight = 0;
+    // The font of the last paragraph found to be one line, its widest glyph and its line height.
+    struct OneLine {
+        QFont font;
+        qreal widest = 0;
+        qreal height = 0;
+    };
+    mutable OneLine m_oneLine;
     qreal m_charWidth = 0;
     qreal m_appliedWidth = -1;
     int m_nextToMeasure = 0;

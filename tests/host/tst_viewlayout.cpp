@@ -25,12 +25,13 @@ QString corpusText(const QString &name)
 }
 
 // A shown editor box holding text, laid out by our layout (seenOnly) or by Qt's.
-std::unique_ptr<RichTextBox> shownBox(const QString &text, bool seenOnly, bool rtf = false)
+std::unique_ptr<RichTextBox> shownBox(const QString &text, bool seenOnly, bool rtf = false,
+                                      double widthTwips = 9000)
 {
     auto box = std::make_unique<RichTextBox>();
     box->SetSelFontName(QStringLiteral("Liberation Sans"));
     box->SetSelFontSize(10);
-    box->SetWidth(9000);
+    box->SetWidth(widthTwips);
     box->SetHeight(6000);
     box->SetSeenOnlyLayoutFrom(seenOnly ? 1 : 0);
     box->show();
@@ -76,21 +77,24 @@ void TestViewLayout::breaksAndStandsAsQtLayoutDoes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("rtf");
-    QTest::newRow("novel") << corpusText(QStringLiteral("promessi_sposi.txt")).left(300000)
-                           << false;
+    QTest::addColumn<double>("widthTwips");
+    const QString novel = corpusText(QStringLiteral("promessi_sposi.txt")).left(300000);
+    QTest::newRow("novel") << novel << false << 9000.0;
+    // Wide enough for most lines to be known as one line without a layout.
+    QTest::newRow("novel, wide") << novel << false << 30000.0;
     QTest::newRow("verses") << corpusText(QStringLiteral("divina_commedia.txt")).left(100000)
-                            << false;
+                            << false << 9000.0;
     QTest::newRow("tabs, empty lines, a long word")
         << QStringLiteral("a\tb\t\tc\r\n\r\n\r\n") + QString(3000, u'x') +
                QStringLiteral("\r\nfine")
-        << false;
+        << false << 30000.0;
     QTest::newRow("rtf: alignment, sizes, bold")
         << QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 Primo paragrafo "
                           "lungo lungo lungo lungo lungo lungo lungo lungo lungo lungo lungo "
                           "lungo lungo lungo lungo lungo lungo lungo lungo lungo.\\par\\qc "
                           "{\\b\\fs48 Centrato grande}\\par\\qr a destra\\par\\ql\\fs16 piccolo "
                           "\\par}")
-        << true;
+        << true << 9000.0;
 }
 
 void TestViewLayout::breaksAndStandsAsQtLayoutDoes()
@@ -100,8 +104,9 @@ void TestViewLayout::breaksAndStandsAsQtLayoutDoes()
     // number the status line shows.
     QFETCH(QString, text);
     QFETCH(bool, rtf);
-    const auto ours = shownBox(text, true, rtf);
-    const auto qts = shownBox(text, false, rtf);
+    QFETCH(double, widthTwips);
+    const auto ours = shownBox(text, true, rtf, widthTwips);
+    const auto qts = shownBox(text, false, rtf, widthTwips);
     QVERIFY(ours->LaysOutSeenOnly());
     QVERIFY(!qts->LaysOutSeenOnly());
     auto *view = qobject_cast<ViewLayout *>(ours->document()->documentLayout());
@@ -110,15 +115,14 @@ void TestViewLayout::breaksAndStandsAsQtLayoutDoes()
     const QTextDocument &doc = *ours->document();
     QCOMPARE(doc.blockCount(), qts->document()->blockCount());
 
-    // Measured first (every other block), then laid out.
+    // Measured first, then laid out.
     int n = 0;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next(), ++n) {
-        if (n % 2 == 0) {
-            const QTextBlock q = qts->document()->findBlockByNumber(n);
-            qt->blockBoundingRect(q);
-            QCOMPARE(view->lineCount(b), q.layout()->lineCount());
-        }
+        const QTextBlock q = qts->document()->findBlockByNumber(n);
+        qt->blockBoundingRect(q);
+        QCOMPARE(view->lineCount(b), q.layout()->lineCount());
     }
+    QCOMPARE(view->documentSize().height(), qt->documentSize().height());
     n = 0;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next(), ++n) {
         const QTextBlock q = qts->document()->findBlockByNumber(n);
