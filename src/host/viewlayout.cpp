@@ -17,6 +17,8 @@ namespace {
 
 // Taller than any screen the box is likely shown on, in pixels.
 constexpr qreal kScreenAbove = 3000;
+// The characters whose advances are known for the one-line test: the Latin letters.
+constexpr char16_t kFirstLatin = 0x20;
 // A slice of idle measuring: short enough that typing and scrolling never wait for it.
 constexpr int kIdleSliceMs = 8;
 
@@ -212,13 +214,11 @@ void ViewLayout::ensureLaidOut(const QTextBlock &block) const
 
 bool ViewLayout::fitsOneLine(const QTextBlock &block) const
 {
-    // Most lines of a book are short: a paragraph of one font whose every character is narrower
-    // than the font's widest glyph, and that many of those fit in the width, is one line of that
-    // font. Tabs, control characters and characters that another font may have to draw are left
-    // to a real layout.
+    // Most lines of a book are short: a paragraph of one font and of Latin letters whose advances
+    // add up to well within the width is one line of that font. Tabs, control characters and
+    // characters that another font may have to draw are left to a real layout.
     const QFont font = block.charFormat().font();
-    const int chars = block.length() - 1;
-    if (chars > 0) {
+    if (block.length() > 1) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (it.fragment().charFormat().font() != font)
                 return false;
@@ -226,16 +226,23 @@ bool ViewLayout::fitsOneLine(const QTextBlock &block) const
     }
     if (font != m_oneLine.font) {
         m_oneLine.font = font;
-        m_oneLine.widest = QFontMetricsF(font).maxWidth();
+        const QFontMetricsF metrics(font);
+        for (std::size_t c = 0; c < m_oneLine.advance.size(); ++c)
+            m_oneLine.advance[c] = metrics.horizontalAdvance(QChar(char16_t(kFirstLatin + c)));
         QTextLayout probe(QStringLiteral("x"), font);
         probe.setTextOption(document()->defaultTextOption());
         m_oneLine.height = layLines(probe);
     }
-    if (chars * m_oneLine.widest > width())
-        return false;
     const QString text = block.text();
-    return std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
+    qreal advance = 0;
+    for (const QChar c : text) {
+        const std::size_t at = std::size_t(c.unicode()) - kFirstLatin;
+        if (at >= m_oneLine.advance.size())
+            return false;
+        advance += m_oneLine.advance[at];
+    }
+    // Room for kerning and rounding, which may widen a line a little.
+    return advance * 1.05 + 2 <= width();
 }
 
 int ViewLayout::lineCount(const QTextBlock &block) const

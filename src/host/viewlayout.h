@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -79,10 +80,11 @@ private:
     mutable bool m_settleQueued = false;
     mutable bool m_drawing = false;
     qreal m_lineHeight = 0;
-    // The font of the last paragraph found to be one line, its widest glyph and its line height.
+    // The font of the last paragraph tested for one line: the advances of its characters from
+    // U+0020 to U+024F, and its line height.
     struct OneLine {
         QFont font;
-        qreal widest = 0;
+        std::array<qreal, 0x250 - 0x20> advance{};
         qreal height = 0;
     };
     mutable OneLine m_oneLine;
