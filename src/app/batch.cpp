@@ -4,7 +4,6 @@
 #include "editing/batchedit.h"
 #include "editing/batchreplace.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTextStream>
 
@@ -62,11 +61,6 @@ int main(int argc, char *argv[])
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QFile::decodeName(argv[i]);
-    int qtArgc = 1;
-    // The engine lays text out with real fonts but never shows a window.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(qtArgc, argv);
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
         args.first() == QLatin1String("-h")) {
         std::fputs(kUsage, args.isEmpty() ? stderr : stdout);

@@ -43,6 +43,7 @@ void loadBookDefaults(AppState &state)
 
 std::optional<BatchBook> openBatchBook(const QStringList &args, QStringList &others, int &status)
 {
+    needWidgets();
     BatchBook book;
     AppState &state = *book.state;
     loadBookDefaults(state);

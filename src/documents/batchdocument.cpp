@@ -5,6 +5,7 @@
 #include "host/fileio.h"
 #include "host/richtextbox.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +47,20 @@ QStringList optionsBefore(const QStringList &args, QStringList &names)
     }
     names = args.mid(end + 1);
     return args.first(end);
+}
+
+void needWidgets()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "paginor-batch";
+    static char *argv[] = {name, nullptr};
+    // The engine lays text out with real fonts but never shows a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // It lives as long as the process: the command's controls are gone by the time it ends.
+    new QApplication(argc, argv);
 }
 
 int batchFailure(const QString &line, int status)
@@ -99,6 +114,7 @@ int runBatchConvert(const QStringList &args)
         return writeBatchOutput(
             output, plainDocumentBytes(file->plain.text, savedSidecar(state), file->plain.form));
     }
+    needWidgets();
     RichTextBox box;
     loadDocumentInto(box, state, std::move(*file));
     host::TextFileForm form;
@@ -112,6 +128,7 @@ int runBatchSidecar(const QStringList &args)
     if (files.size() != 1)
         return batchFailure(QStringLiteral("Uso: paginor-batch sidecar [--] FILE"), 2);
     AppState state;
+    needWidgets();
     RichTextBox box;
     const OpenedDocument opened = openDocumentInto(box, state, files[0]);
     if (!opened.read)

@@ -31,6 +31,10 @@ QStringList optionsBefore(const QStringList &args, QStringList &names);
 // on standard error saying why output could not be written.
 int writeBatchOutput(const QString &output, const QByteArray &bytes);
 
+// Starts the widget application that controls and fonts need, the first time a command needs
+// one: a plain text read, changed and written needs none, and starting it costs more than that.
+void needWidgets();
+
 // Prints line on standard error and returns status.
 int batchFailure(const QString &line, int status);
 

@@ -72,6 +72,7 @@ QString answerOf(const Request &r)
 // formatting is read, kept and written as the program does.
 int editInBox(const Request &r, DocumentFile &&file)
 {
+    needWidgets();
     RichTextBox box;
     AppState state;
     loadDocumentInto(box, state, std::move(file));

@@ -104,6 +104,7 @@ int runBatchReplace(const QStringList &args)
     if (file->rich || richOutput) {
         // Through the editor's control, so the formatting is read, kept and written as the
         // program does.
+        needWidgets();
         RichTextBox box;
         loadDocumentInto(box, state, std::move(*file));
         const std::vector<TextRange> ranges = replaceAllRanges(box.Text(), *r->find, r->matchCase);
