@@ -138,6 +138,22 @@ void decodeEncode(benchmark::State &state, const QString &path)
     }
 }
 
+// Ctrl+End then Ctrl+Home on the shown editor, 1400 x 900, holding the 50 MB text, each up to
+// its paint: the text is laid out only where it is seen.
+void BM_EditorEndAndBack50MB(benchmark::State &s)
+{
+    ShownEditor editor(fixture().plain50, MsgAnswer::No, true);
+    editor.form.resize(1400, 900);
+    QApplication::processEvents();
+    RichTextBox &box = *editor.form.RTB;
+    for (auto _ : s) {
+        QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+        QApplication::processEvents();
+        QTest::keyClick(&box, Qt::Key_Home, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+}
+
 void BM_EditorOpen10MB(benchmark::State &s)
 {
     editorOpenOrSave(s, fixture().plain, false);
@@ -209,6 +225,7 @@ BENCHMARK(BM_EditorOpen10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EditorSave10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EditorOpen50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EditorSave50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EditorEndAndBack50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenPlain10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenRtf5MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SavePlain10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
