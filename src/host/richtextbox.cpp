@@ -1199,22 +1199,24 @@ void RichTextBox::paintEvent(QPaintEvent *event)
 {
     resumeLayout();
     QTextEdit::paintEvent(event);
-    // A form feed is a page break: draw a small mark where it stands so the user sees it.
-    if (!m_text.contains(kFormFeed))
-        return;
+    // A form feed is a page break: draw a small mark where it stands so the user sees it. Only
+    // the paragraphs in view are looked at: a paint never reads a whole book.
     const QTextCursor first = cursorForPosition(QPoint(0, 0));
     const QTextCursor last = cursorForPosition(QPoint(viewport()->width(), viewport()->height()));
-    QPainter painter(viewport());
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+    std::optional<QPainter> painter;
     for (QTextBlock b = document()->findBlock(first.position());
          b.isValid() && b.position() <= last.position(); b = b.next()) {
         const QString text = b.text();
         for (qsizetype i = text.indexOf(kFormFeed); i >= 0; i = text.indexOf(kFormFeed, i + 1)) {
+            if (!painter) {
+                painter.emplace(viewport());
+                painter->setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+            }
             QTextCursor at(document());
             at.setPosition(b.position() + static_cast<int>(i));
             const QRect r = cursorRect(at);
             const int w = std::max(6, r.height() / 2);
-            painter.drawRect(r.left() + 1, r.top() + r.height() / 4, w, r.height() / 2);
+            painter->drawRect(r.left() + 1, r.top() + r.height() / 4, w, r.height() / 2);
         }
     }
 }
