@@ -849,12 +849,12 @@ int32_t RichTextBox::countedLines() const
     if (m_linesValid == 0)
         return 0;
     const QTextBlock last = document()->findBlockByNumber(m_linesValid - 1);
-    return m_blockFirstLine[m_linesValid - 1] + std::max(blockLines(last), 1);
+    return m_blockFirstLine[m_linesValid - 1] + std::max(blockLines(last, m_linesValid - 1), 1);
 }
 
-int RichTextBox::blockLines(const QTextBlock &block) const
+int RichTextBox::blockLines(const QTextBlock &block, int blockNumber) const
 {
-    return m_view ? m_view->lineCount(block) : block.layout()->lineCount();
+    return m_view ? m_view->lineCountAt(block, blockNumber) : block.layout()->lineCount();
 }
 
 void RichTextBox::countLinesThrough(const QTextBlock &block)
@@ -868,10 +868,10 @@ void RichTextBox::countLinesThrough(const QTextBlock &block)
     if (static_cast<int>(m_blockFirstLine.size()) < doc->blockCount())
         m_blockFirstLine.resize(doc->blockCount());
     int32_t line = countedLines();
-    for (QTextBlock b = doc->findBlockByNumber(m_linesValid);
-         b.isValid() && b.blockNumber() <= target; b = b.next()) {
-        m_blockFirstLine[b.blockNumber()] = line;
-        line += std::max(blockLines(b), 1);
+    int n = m_linesValid;
+    for (QTextBlock b = doc->findBlockByNumber(n); b.isValid() && n <= target; b = b.next(), ++n) {
+        m_blockFirstLine[n] = line;
+        line += std::max(blockLines(b, n), 1);
     }
     if (m_view)
         m_view->settle();

@@ -211,8 +211,8 @@ private:
     void applyWrapWidth();
     // Gives the document the layout its size calls for (see SetSeenOnlyLayoutFrom).
     void chooseLayout();
-    // The display lines of block, laid out (or measured) if need be.
-    int blockLines(const QTextBlock &block) const;
+    // The display lines of block (whose number is given), laid out or measured if need be.
+    int blockLines(const QTextBlock &block, int blockNumber) const;
     // Keeps the paragraph at the top of the view in place while heights above it are learnt.
     void keepViewAnchor();
     void invalidateLines(int fromBlock);

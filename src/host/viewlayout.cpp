@@ -34,13 +34,22 @@ void ViewLayout::measureWhileIdle()
 {
     QElapsedTimer slice;
     slice.start();
-    const QTextDocument *doc = document();
-    QTextBlock b = doc->findBlockByNumber(m_nextToMeasure);
-    for (; b.isValid() && !slice.hasExpired(kIdleSliceMs); b = b.next())
-        lineCount(b);
-    m_nextToMeasure = b.isValid() ? b.blockNumber() : doc->blockCount();
+    const auto count = int(m_state.size());
+    int n = m_nextToMeasure;
+    QTextBlock block; // block number n, while the blocks are taken one after the other
+    for (int k = 0; n < count; ++n, ++k) {
+        if (k % 64 == 0 && slice.hasExpired(kIdleSliceMs))
+            break;
+        if (m_state[std::size_t(n)] != State::Estimated) {
+            block = QTextBlock();
+            continue;
+        }
+        block = block.isValid() ? block.next() : document()->findBlockByNumber(n);
+        lineCountAt(block, n);
+    }
+    m_nextToMeasure = n;
     settle();
-    if (b.isValid())
+    if (n < count)
         m_idle.start();
 }
 
@@ -245,9 +254,8 @@ bool ViewLayout::fitsOneLine(const QTextBlock &block) const
     return advance * 1.05 + 2 <= width();
 }
 
-int ViewLayout::lineCount(const QTextBlock &block) const
+int ViewLayout::lineCountAt(const QTextBlock &block, int n) const
 {
-    const int n = block.blockNumber();
     if (n < 0 || std::size_t(n) >= m_state.size())
         return 1;
     if (m_state[n] == State::Estimated && fitsOneLine(block)) {

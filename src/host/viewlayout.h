@@ -34,7 +34,9 @@ public:
 
     // The number of lines of block at the document's width: measured without keeping its lines
     // when it is not laid out, so that counting the lines of a whole book keeps nothing.
-    int lineCount(const QTextBlock &block) const;
+    int lineCount(const QTextBlock &block) const { return lineCountAt(block, block.blockNumber()); }
+    // The same for a block whose number the caller knows: finding it walks the document's tree.
+    int lineCountAt(const QTextBlock &block, int blockNumber) const;
     // Whether every block has been measured or laid out since the last change.
     bool knowsAllHeights() const { return m_nextToMeasure >= int(m_state.size()); }
     // Tells the views of the heights changed since the last time (documentSizeChanged, between
