@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 
 #include <memory>
@@ -70,6 +72,8 @@ private slots:
     void breaksAndStandsAsQtLayoutDoes();
     void laysOutOnlyWhatIsSeen();
     void followsEditsAndWidths();
+    void followsTypingAndUndo();
+    void followsEditsOutOfView();
     void onlyBigDocumentsWithoutPicturesGetIt();
 };
 
@@ -210,6 +214,128 @@ void TestViewLayout::followsEditsAndWidths()
         QCOMPARE(view->blockBoundingRect(b),
                  qt->blockBoundingRect(qts->document()->findBlockByNumber(n)));
     QCOMPARE(view->documentSize(), qt->documentSize());
+}
+
+void TestViewLayout::followsTypingAndUndo()
+{
+    // Typing, deleting and undoing change the document while it is laid out (program edits
+    // suspend the layout, these do not): every block keeps the height Qt's layout gives it.
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("Riga %1 con parole che vanno a capo quando la riga è lunga.\r\n")
+                    .arg(i)
+                    .repeated(1 + i % 2);
+    const auto ours = shownBox(text, true);
+    ours->ClearUndoHistory();
+    auto *view = qobject_cast<ViewLayout *>(ours->document()->documentLayout());
+    QVERIFY(view);
+    QRandomGenerator random(5);
+    for (int round = 0; round < 150; ++round) {
+        QTextCursor c(ours->document());
+        c.setPosition(random.bounded(ours->document()->characterCount() - 1));
+        if (random.bounded(3) == 0)
+            c.setPosition(std::min(c.position() + random.bounded(400),
+                                   ours->document()->characterCount() - 1),
+                          QTextCursor::KeepAnchor);
+        ours->setTextCursor(c);
+        switch (random.bounded(5)) {
+        case 0:
+            QTest::keyClick(ours->viewport(), Qt::Key_Return);
+            break;
+        case 1:
+            QTest::keyClick(ours->viewport(), Qt::Key_Backspace);
+            break;
+        case 2:
+            QTest::keyClick(ours->viewport(), Qt::Key_Delete);
+            break;
+        case 3:
+            QTest::keyClick(ours->viewport(), Qt::Key_Z, Qt::ControlModifier);
+            break;
+        default:
+            QTest::keyClicks(ours->viewport(), QStringLiteral("parola nuova "));
+        }
+        if (round % 10 == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(view == ours->document()->documentLayout());
+
+    // The same document, formats and all, laid out by Qt at the same width.
+    QTextEdit qts;
+    qts.setDocument(ours->document()->clone(&qts));
+    qts.setLineWrapMode(QTextEdit::FixedPixelWidth);
+    qts.setLineWrapColumnOrWidth(int(ours->document()->pageSize().width()));
+    qts.show();
+    QCoreApplication::processEvents();
+    QAbstractTextDocumentLayout *qt = qts.document()->documentLayout();
+    QCOMPARE(qts.document()->pageSize().width(), ours->document()->pageSize().width());
+    int n = 0;
+    for (QTextBlock b = ours->document()->begin(); b.isValid(); b = b.next(), ++n) {
+        QCOMPARE(view->lineCount(b), [&] {
+            const QTextBlock q = qts.document()->findBlockByNumber(n);
+            qt->blockBoundingRect(q);
+            return q.layout()->lineCount();
+        }());
+    }
+    QCOMPARE(view->documentSize(), qt->documentSize());
+    n = 0;
+    for (QTextBlock b = ours->document()->begin(); b.isValid(); b = b.next(), ++n)
+        QCOMPARE(view->blockBoundingRect(b),
+                 qt->blockBoundingRect(qts.document()->findBlockByNumber(n)));
+}
+
+void TestViewLayout::followsEditsOutOfView()
+{
+    // Edits nobody looks at (no view scrolls to them): measured blocks that change are measured
+    // again, and the blocks added and removed keep the others in their places.
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(QStringLiteral("Liberation Sans"), 10));
+    doc.setDocumentMargin(0);
+    auto *view = new ViewLayout(&doc);
+    doc.setDocumentLayout(view);
+    doc.setPageSize(QSizeF(300, -1));
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("Riga %1 breve.\n").arg(i) +
+                QStringLiteral("Una riga lunga, che va a capo due o tre volte a questa larghezza "
+                               "di pagina. ")
+                    .repeated(i % 3) +
+                u'\n';
+    QTextCursor(&doc).insertText(text);
+
+    // A measured line made longer in place wraps: it is measured again.
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        view->lineCount(b);
+    QCOMPARE(view->lineCount(doc.findBlockByNumber(2)), 1);
+    QTextCursor(doc.findBlockByNumber(2)).insertText(QStringLiteral("parole ").repeated(20));
+    QVERIFY(view->lineCount(doc.findBlockByNumber(2)) > 1);
+
+    QRandomGenerator random(8);
+    const QStringList inserts = {QStringLiteral("\n"), QStringLiteral("x\ny\nz"),
+                                 QStringLiteral(" parole in più che allungano la riga "),
+                                 QStringLiteral("\n\n\n")};
+    for (int round = 0; round < 200; ++round) {
+        // Everything measured, as after idle time, so that stale counts would show.
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            view->lineCount(b);
+        QTextCursor c(&doc);
+        c.setPosition(random.bounded(doc.characterCount() - 1));
+        if (random.bounded(2) == 0)
+            c.setPosition(std::min(c.position() + random.bounded(300), doc.characterCount() - 1),
+                          QTextCursor::KeepAnchor);
+        c.insertText(random.bounded(3) == 0 ? QString() : inserts[random.bounded(inserts.size())]);
+    }
+    QTextDocument *copy = doc.clone(&doc);
+    copy->setDocumentLayout(nullptr); // Qt's own
+    copy->setPageSize(doc.pageSize());
+    QAbstractTextDocumentLayout *qt = copy->documentLayout();
+    int n = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next(), ++n) {
+        const QTextBlock q = copy->findBlockByNumber(n);
+        qt->blockBoundingRect(q);
+        QCOMPARE(view->lineCount(b), q.layout()->lineCount());
+    }
+    QCOMPARE(view->documentSize().height(), qt->documentSize().height());
 }
 
 void TestViewLayout::onlyBigDocumentsWithoutPicturesGetIt()
