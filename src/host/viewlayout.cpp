@@ -105,6 +105,13 @@ qreal ViewLayout::layLines(QTextLayout &layout) const
     return y;
 }
 
+qreal ViewLayout::lineHeightOf(const QFont &font) const
+{
+    QTextLayout probe(QStringLiteral("x"), font);
+    probe.setTextOption(document()->defaultTextOption());
+    return layLines(probe);
+}
+
 void ViewLayout::setHeight(int blockNumber, qreal height) const
 {
     const qreal delta = height - m_height[blockNumber];
@@ -142,9 +149,7 @@ void ViewLayout::resetAll()
     QTextDocument *doc = document();
     const QFont font = doc->defaultFont();
     m_charWidth = QFontMetricsF(font).averageCharWidth();
-    QTextLayout probe(QStringLiteral("x"), font);
-    probe.setTextOption(doc->defaultTextOption());
-    m_lineHeight = layLines(probe);
+    m_lineHeight = lineHeightOf(font);
     m_appliedWidth = width();
 
     const auto count = std::size_t(doc->blockCount());
@@ -238,9 +243,7 @@ bool ViewLayout::fitsOneLine(const QTextBlock &block) const
         const QFontMetricsF metrics(font);
         for (std::size_t c = 0; c < m_oneLine.advance.size(); ++c)
             m_oneLine.advance[c] = metrics.horizontalAdvance(QChar(char16_t(kFirstLatin + c)));
-        QTextLayout probe(QStringLiteral("x"), font);
-        probe.setTextOption(document()->defaultTextOption());
-        m_oneLine.height = layLines(probe);
+        m_oneLine.height = lineHeightOf(font);
     }
     const QString text = block.text();
     qreal advance = 0;

@@ -64,6 +64,8 @@ private:
     QTextOption optionFor(const QTextBlock &block) const;
     // Lays out the lines of layout at the document's width, one under the other; their height.
     qreal layLines(QTextLayout &layout) const;
+    // The height of one line of font.
+    qreal lineHeightOf(const QFont &font) const;
     void ensureLaidOut(const QTextBlock &block) const;
     // Whether block is surely one line, known without laying it out.
     bool fitsOneLine(const QTextBlock &block) const;
