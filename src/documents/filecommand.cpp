@@ -132,7 +132,7 @@ void openOrCreate(EditorView &editor, FileItem item)
     RichTextBox::EditGroup group(rtb);
     // Undo never reaches into the document left behind, even when this one fails to open: the
     // history starts with the new document.
-    std::optional<RichTextBox::FreshHistory> history(std::in_place, rtb);
+    const RichTextBox::FreshHistory history(rtb);
     resetDocument(editor);
     rtb.document()->setModified(false); // emptied by us, not by the user
     OpenedDocument opened;
@@ -151,7 +151,6 @@ void openOrCreate(EditorView &editor, FileItem item)
         s.IsRtf = flag(opened.rich || isRichTextName(s.DocPath));
     }
     rtb.document()->setModified(false);
-    history.reset();
     editor.UpdateCaption();
     rtb.SetSelStart(0);
     editor.LayoutEditor();
