@@ -131,6 +131,9 @@ int runBatchIndex(const QStringList &args)
         editor.SetText(state.WorkText);
     BatchHost host;
     HeadlessBook book(state, host, editor);
+    // As the book window, the scan adds to the index saved with the document, and the index's
+    // limit counts the saved entries too.
+    book.SetIndexEntries(storedIndex(state));
     state.CurPage = 1;
     ShowPages(book, PageTurn::PairFromCurPage);
     ScanForIndex(book, keyword ? IndexScan::Keyword : IndexScan::FormFeeds,

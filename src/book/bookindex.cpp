@@ -73,7 +73,22 @@ void StoreIndex(BookView &book)
         s.IndexItem[i] = entries[i - 1];
 }
 
+QStringList storedIndex(const AppState &state)
+{
+    QStringList entries;
+    for (qsizetype i = 1; i < state.IndexItem.size() && !state.IndexItem[i].isEmpty(); ++i)
+        entries << state.IndexItem[i];
+    return entries;
+}
+
 bool indexBefore(const QString &a, const QString &b)
+{
+    const int pageA = entryPage(a);
+    const int pageB = entryPage(b);
+    return pageA != pageB ? pageA < pageB : alphabeticalBefore(a, b);
+}
+
+bool alphabeticalBefore(const QString &a, const QString &b)
 {
     const int folded = QString::compare(a, b, Qt::CaseInsensitive);
     return folded != 0 ? folded < 0 : a < b;
@@ -98,8 +113,10 @@ QString lineEntryText(const QString &pageText, int hitStart, int skip)
     QString line = pageText.mid(hitStart, lf >= 0 ? lf - hitStart : -1);
     cutBefore(line, u'\r');
     cutBefore(line, u'\n');
-    if (line.size() > 40)
-        line = line.left(35) + QStringLiteral(" ...");
+    if (line.size() > 40) {
+        const qsizetype cut = line[34].isHighSurrogate() ? 34 : 35;
+        line = line.left(cut) + QStringLiteral(" ...");
+    }
     return line;
 }
 
@@ -108,10 +125,15 @@ QString alphabeticalForm(const QString &entry)
     return entry.mid(11) + QStringLiteral("  ") + entry.left(9);
 }
 
+int entryPage(const QString &entry)
+{
+    // Five characters hold no number an int cannot.
+    return static_cast<int>(roundHalfEven(leadingNumber(QStringView(entry).mid(4, 5))));
+}
+
 IndexJump entryJump(const QString &entry)
 {
-    return {static_cast<int>(roundHalfEven(leadingNumber(QStringView(entry).mid(4, 5)))),
-            entry.mid(10).trimmed()};
+    return {entryPage(entry), entry.mid(10).trimmed()};
 }
 
 IndexJump alphabeticalJump(const QString &alphabetic)

@@ -6,6 +6,8 @@
 #include "state/appstate.h"
 #include "views/bookview.h"
 
+#include <algorithm>
+
 namespace {
 
 // Removes the first hit of what in the box when it lies beyond position 0 (or exactly at 1 for
@@ -74,7 +76,14 @@ void ShowPages(BookView &book, PageTurn turn)
             return;
         ++s.CurPage;
         break;
-    default:
+    case PageTurn::PairFromCurPage:
+        // A jump beyond the book (an index entry corrected to a page it never had, a bookmark
+        // of a longer layout, the slider's far end) shows the book's last pair rather than two
+        // empty pages without numbers.
+        if (s.PageCount > 0 && s.CurPage > s.PageCount)
+            s.CurPage = static_cast<int16_t>(std::max(1, s.PageCount - 1));
+        break;
+    case PageTurn::RightPageOnly:
         break;
     }
 

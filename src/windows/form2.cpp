@@ -259,14 +259,15 @@ void Form2::SetIndexEntries(const QStringList &entries)
 
 namespace {
 
-// Puts text into list at its place in the index order.
-void insertSorted(QListWidget *list, const QString &text)
+// Puts text into list at its place in the list's order.
+void insertSorted(QListWidget *list, const QString &text,
+                  bool (*before)(const QString &, const QString &))
 {
     int lo = 0;
     int hi = list->count();
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (indexBefore(text, list->item(mid)->text()))
+        if (before(text, list->item(mid)->text()))
             hi = mid;
         else
             lo = mid + 1;
@@ -278,7 +279,7 @@ void insertSorted(QListWidget *list, const QString &text)
 
 void Form2::AddIndexEntry(const QString &entry)
 {
-    insertSorted(List1, entry);
+    insertSorted(List1, entry, indexBefore);
 }
 
 QList<int> Form2::SelectedIndexRows() const
@@ -299,7 +300,7 @@ void Form2::SetAlphabeticalEntries(const QStringList &entries)
 {
     List2->clear();
     for (const QString &entry : entries)
-        insertSorted(List2, entry);
+        insertSorted(List2, entry, alphabeticalBefore);
 }
 
 void Form2::ShowIndexList(IndexList which)

@@ -1,3 +1,4 @@
+#include "book/bookcommands.h"
 #include "book/bookindex.h"
 #include "book/booksearch.h"
 #include "book/showpages.h"
@@ -35,21 +36,36 @@ Run batch(const QStringList &args, const QString &configHome)
             p.readAllStandardError()};
 }
 
+// The document's bytes with an index section saved after its text, as "Salva" puts it: before
+// the final line end, whose place the section's first line end takes.
+QByteArray withSavedIndex(QByteArray text, const QStringList &entries)
+{
+    if (text.endsWith("\r\n"))
+        text.chop(2);
+    text += "\r\n* INDICE * \r\n";
+    for (const QString &entry : entries)
+        text += entry.toLatin1() + "\r\n";
+    return text;
+}
+
 } // namespace
 
-// paginor-batch index, against the book window's own scan on the same pages.
+// paginor-batch index, against the book window's own scan on the same pages, both starting from
+// the index saved with the document.
 class TestBatchIndex : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void sameEntriesAsTheBookWindow_data();
     void sameEntriesAsTheBookWindow();
+    void savedEntriesCountTowardsTheLimit();
     void refusals_data();
     void refusals();
 
 private:
     QTemporaryDir m_dir;
-    QString m_chapters; // the novel with a form feed before each chapter
+    QByteArray m_novel; // the novel with a form feed before each chapter
+    QString m_chapters; // that novel with two index entries saved
 };
 
 void TestBatchIndex::initTestCase()
@@ -62,8 +78,10 @@ void TestBatchIndex::initTestCase()
     novel.replace(QByteArrayLiteral("\r\n                             CAPITOLO"),
                   QByteArrayLiteral("\f\r\n                             CAPITOLO"));
     QVERIFY(novel.count('\f') > 30);
+    m_novel = novel;
     m_chapters = m_dir.filePath(QStringLiteral("capitoli.txt"));
-    writeFile(m_chapters, novel);
+    writeFile(m_chapters, withSavedIndex(novel, {QStringLiteral("Pag. 500 - Voce salvata"),
+                                                 QStringLiteral("Pag. 001 - Prima voce")}));
 }
 
 void TestBatchIndex::sameEntriesAsTheBookWindow_data()
@@ -93,12 +111,17 @@ void TestBatchIndex::sameEntriesAsTheBookWindow()
         entries << v.toString();
     QVERIFY(entries.size() > 10);
 
-    // The book window's scan over the same pages.
+    QVERIFY(entries.contains(QStringLiteral("Pag. 500 - Voce salvata")));
+    QVERIFY(entries.contains(QStringLiteral("Pag. 001 - Prima voce")));
+
+    // The book window's scan over the same pages, the index taken from the document as "Libro" >
+    // "Apri" takes it.
     ScriptedHost host;
     AppState state;
     state.CrLf = QStringLiteral("\r\n");
     TestEditorView view(state, host);
     QVERIFY(openDocumentInto(view.editor, state, m_chapters).read);
+    BookCommand(view, BookItem::Open);
     const QJsonArray ends = pages.json.value(QStringLiteral("pageEnd")).toArray();
     state.PageCount = static_cast<int16_t>(ends.size());
     for (int p = 1; p <= ends.size(); ++p)
@@ -110,6 +133,28 @@ void TestBatchIndex::sameEntriesAsTheBookWindow()
     else
         ScanForIndex(view.book, IndexScan::FormFeeds);
     QCOMPARE(entries, view.book.indexEntries);
+}
+
+void TestBatchIndex::savedEntriesCountTowardsTheLimit()
+{
+    QStringList saved;
+    for (int i = 1; i < kMaxIndexEntries; ++i)
+        saved << indexEntry(i, QStringLiteral("salvata"));
+    const QString path = m_dir.filePath(QStringLiteral("piena.txt"));
+    writeFile(path, withSavedIndex(m_novel, saved));
+    const Run r = batch(
+        {QStringLiteral("index"), QStringLiteral("--keyword"), QStringLiteral("Federigo"), path},
+        m_dir.path());
+    QCOMPARE(r.status, 0);
+    // One place was left: the first hit fills it, and the scan stops there, saying why.
+    QStringList entries;
+    for (const QJsonValue &v : r.json.value(QStringLiteral("entries")).toArray())
+        entries << v.toString();
+    QCOMPARE(entries.size(), kMaxIndexEntries);
+    for (const QString &entry : saved)
+        QVERIFY2(entries.contains(entry), qPrintable(entry));
+    QCOMPARE(entries.filter(QStringLiteral("Federigo"), Qt::CaseInsensitive).size(), 1);
+    QCOMPARE(QString::fromUtf8(r.err).trimmed(), QStringLiteral("L'indice è pieno (200 voci)"));
 }
 
 void TestBatchIndex::refusals_data()

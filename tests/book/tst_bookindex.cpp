@@ -26,6 +26,9 @@ private slots:
     void jumpsFromEntries();
     void lineEntryRule_data();
     void lineEntryRule();
+    void indexByPageFollowsThePageNumber();
+    void jumpsBeyondTheBook_data();
+    void jumpsBeyondTheBook();
     void selectionsOfBothPages();
     void indexHoldsAtMost200Entries();
     void keywordScan();
@@ -167,6 +170,14 @@ void TestBookIndex::lineEntryRule_data()
     QTest::newRow("last line of a page: to the page's end") << "x del fine" << 2 << 0 << "del fine";
     QTest::newRow("after a form feed, from one on")
         << "Capitolo 2\r\nTesto" << 0 << 1 << "Capitolo 2";
+    // A character outside the Basic Multilingual Plane is two UTF-16 units: the cut never keeps
+    // half of one.
+    const QString doubleStruck = QStringLiteral("\U0001D538"); // 𝔸
+    QTest::newRow("the cut would split a character: it goes whole")
+        << doubleStruck.repeated(30) + "\r\n"
+        << 0 << 0 << doubleStruck.repeated(17) + " ...";
+    QTest::newRow("the cut falls between characters")
+        << "x" + doubleStruck.repeated(30) << 0 << 0 << "x" + doubleStruck.repeated(17) + " ...";
 }
 
 void TestBookIndex::lineEntryRule()
@@ -176,6 +187,85 @@ void TestBookIndex::lineEntryRule()
     QFETCH(int, skip);
     QFETCH(QString, line);
     QCOMPARE(lineEntryText(page, hit, skip), line);
+}
+
+void TestBookIndex::indexByPageFollowsThePageNumber()
+{
+    // A book of more than 999 pages: "Pag. 1006" is no longer after "Pag. 279" as text.
+    book().SetIndexEntries({"Pag. 1006 - Renzo", "Pag. 279 - Lucia", "Pag. 2000 - Fine",
+                            "Pag. 012 - don Abbondio", "Pag. 1006 - Agnese", "Pag. 999 - Griso",
+                            "Pag. 012 - Bravi", "appunto senza pagina"});
+    // By page; entries of one page as the list orders text (case ignored); an entry that names no
+    // page leads to page 0 and stands first.
+    const QStringList byPage{"appunto senza pagina", "Pag. 012 - Bravi", "Pag. 012 - don Abbondio",
+                             "Pag. 279 - Lucia",     "Pag. 999 - Griso", "Pag. 1006 - Agnese",
+                             "Pag. 1006 - Renzo",    "Pag. 2000 - Fine"};
+    QCOMPARE(book().indexEntries, byPage);
+    // An entry added later, or corrected, takes its place by its page.
+    book().AddIndexEntry(QStringLiteral("Pag. 1000 - Innominato"));
+    QCOMPARE(book().indexEntries.indexOf("Pag. 1000 - Innominato"), 5);
+    // Stored (and so saved) in that order.
+    IndexCommand(book(), IndexMenuItem::Alphabetical);
+    for (int i = 0; i < byPage.size(); ++i)
+        QCOMPARE(s().IndexItem[i + 1], book().indexEntries[i]);
+    // The alphabetical list stays in the order of its text, even where that text begins with
+    // something that reads as a page.
+    QCOMPARE(book().alphabetical.first(), QStringLiteral(" Agnese  Pag. 1006"));
+    QVERIFY(book().alphabetical.indexOf(QStringLiteral("Bravi  Pag. 012 ")) <
+            book().alphabetical.indexOf(QStringLiteral("Griso  Pag. 999 ")));
+    book().SetIndexEntries({"Pag. 003 - Zeta", "Pag. 001 - Anno 1628, la peste"});
+    IndexCommand(book(), IndexMenuItem::Alphabetical);
+    QCOMPARE(book().alphabetical,
+             (QStringList{"Anno 1628, la peste  Pag. 001 ", "Zeta  Pag. 003 "}));
+}
+
+void TestBookIndex::jumpsBeyondTheBook_data()
+{
+    QTest::addColumn<int>("lines");     // 3 a page
+    QTest::addColumn<QString>("jump");  // an entry of a list, or "bookmark N"
+    QTest::addColumn<QString>("left");  // the left page's label afterwards
+    QTest::addColumn<QString>("right"); // the right page's label
+    QTest::addColumn<QString>("selected");
+    const auto row = [](const char *name, int lines, const char *jump, const char *left,
+                        const char *right, const char *selected) {
+        QTest::newRow(name) << lines << QString::fromUtf8(jump) << QString::fromUtf8(left)
+                            << QString::fromUtf8(right) << QString::fromUtf8(selected);
+    };
+    // Ten pages: the last pair is 9 and 10.
+    row("index entry, far beyond", 30, "Pag. 999 - riga 26", "pag. 9", "pag. 10", "Riga 26");
+    row("index entry, just past the last page", 30, "Pag. 011 - Riga 25", "pag. 9", "pag. 10",
+        "Riga 25");
+    // The fixed cuts leave the dash in the text sought after a four-digit page: nothing selected.
+    row("index entry, four digits", 30, "Pag. 9999 - Renzo", "pag. 9", "pag. 10", "");
+    row("alphabetical entry", 30, "Riga 27  Pag. 9999", "pag. 9", "pag. 10", "Riga 27");
+    row("bookmark of a longer layout", 30, "bookmark 40", "pag. 9", "pag. 10", "");
+    row("a book of one page", 2, "Pag. 999 - Riga 02", "pag. 1", "", "Riga 02");
+    // The last page itself stays alone on the left, as "Fine testo" shows it.
+    row("the last page", 30, "Pag. 010 - Riga 30", "pag. 10", "", "Riga 30");
+}
+
+void TestBookIndex::jumpsBeyondTheBook()
+{
+    QFETCH(int, lines);
+    QFETCH(QString, jump);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(QString, selected);
+    layOut(numbered(lines, QStringLiteral("testo")), 3, 1);
+    if (jump.startsWith(QLatin1String("bookmark"))) {
+        s().BookmarkPage = static_cast<int16_t>(jump.section(u' ', 1).toInt());
+        BookGoTo(book(), BookGoToItem::Bookmark);
+    } else if (jump.startsWith(QLatin1String("Pag."))) {
+        JumpToIndexEntry(book(), entryJump(jump));
+    } else {
+        JumpToIndexEntry(book(), alphabeticalJump(jump));
+    }
+    QCOMPARE(book().labels[0], left);
+    QCOMPARE(book().labels[1], right);
+    QVERIFY(!book().Page(0).Text().isEmpty());
+    QCOMPARE(book().Page(1).Text().isEmpty(), right.isEmpty());
+    QCOMPARE(book().sliderValue, left.mid(5).toInt());
+    QCOMPARE(book().Page(0).SelText(), selected);
 }
 
 void TestBookIndex::selectionsOfBothPages()

@@ -35,7 +35,7 @@ void TestBookView::AddIndexEntry(const QString &entry)
 void TestBookView::SetAlphabeticalEntries(const QStringList &entries)
 {
     alphabetical = entries;
-    std::stable_sort(alphabetical.begin(), alphabetical.end(), indexBefore);
+    std::stable_sort(alphabetical.begin(), alphabetical.end(), alphabeticalBefore);
 }
 
 TestEditorView::TestEditorView(AppState &state, HostServices &host)

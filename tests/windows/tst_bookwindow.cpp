@@ -284,10 +284,11 @@ void TestBookWindow::lastPageOnTheLeft()
     QCOMPARE(book.Label2[1]->text(), QString());
     QCOMPARE(m_state->CurPage, int16_t(7));
     QCOMPARE(book.Slider1->value(), 6);
-    // Beyond the book both boxes are empty.
+    // Beyond the book: its last pair.
     showPair(book, 9);
-    QCOMPARE(book.RTBQ[0]->Text(), QString());
-    QCOMPARE(m_state->CurPage, int16_t(10));
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 5"));
+    QCOMPARE(book.RTBQ[1]->Text(), line(15));
+    QCOMPARE(m_state->CurPage, int16_t(6));
     // Page 0 shows as pages 1 and 2.
     showPair(book, 0);
     QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 1"));
