@@ -32,11 +32,11 @@ int usage()
     return 2;
 }
 
-// The book values of the settings file, or those the start-up recovery writes when it is missing.
+// The book values of the settings file; those the start-up recovery writes where it gives none.
 void loadBookDefaults(AppState &state)
 {
     state.WinDir = host::settingsFolder();
-    applySettings(state, LoadSettings(state).value_or(defaultSettings(0)));
+    applySettings(state, LoadSettings(state, defaultSettings(0)).read.values);
 }
 
 } // namespace

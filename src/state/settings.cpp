@@ -5,6 +5,7 @@
 #include "state/vbnumber.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <limits>
 
 namespace {
@@ -18,21 +19,56 @@ QString numberLine(int64_t value)
     return numberWithSign(value) + u' ';
 }
 
-template <typename T>
-bool readNumber(QStringView line, T &out, int64_t min = std::numeric_limits<T>::min(),
-                int64_t max = std::numeric_limits<T>::max())
-{
-    const auto v = parseWholeNumber(line, min, max);
-    if (!v)
-        return false;
-    out = static_cast<T>(*v);
-    return true;
-}
+// The file's lines one by one: each value is taken from its line, or the line's default is kept
+// and the line noted.
+class LineReader {
+public:
+    LineReader(const QStringList &lines, SettingsRead &read) : m_lines(lines), m_read(read) {}
 
-// A size or a line count the windows cannot work with is as damaged as a line that is no number.
-template <typename T> bool readNumber(QStringView line, T &out, ValueRange range)
+    template <typename T>
+    void number(int line, T &out, int64_t min = std::numeric_limits<T>::min(),
+                int64_t max = std::numeric_limits<T>::max())
+    {
+        const auto v = has(line) ? parseWholeNumber(m_lines[line - 1], min, max) : std::nullopt;
+        if (v)
+            out = static_cast<T>(*v);
+        else
+            m_read.defaultedLines.push_back(line);
+    }
+    // A size or a line count the windows cannot work with is as damaged as a line that is no
+    // number.
+    template <typename T> void number(int line, T &out, ValueRange range)
+    {
+        number(line, out, range.min, range.max);
+    }
+    void fontName(int line, QString &out)
+    {
+        if (has(line) && !m_lines[line - 1].isEmpty())
+            out = m_lines[line - 1];
+        else
+            m_read.defaultedLines.push_back(line);
+    }
+    void text(int line, QString &out)
+    {
+        if (has(line))
+            out = m_lines[line - 1];
+        else
+            m_read.defaultedLines.push_back(line);
+    }
+
+private:
+    bool has(int line) const { return line <= m_lines.size(); }
+
+    const QStringList &m_lines;
+    SettingsRead &m_read;
+};
+
+// The file's text, or nothing when it cannot be a settings file.
+std::optional<QString> settingsText(const QByteArray &bytes)
 {
-    return readNumber(line, out, range.min, range.max);
+    if (bytes.size() > kMaxSettingsBytes || bytes.contains('\0'))
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
 }
 
 } // namespace
@@ -42,30 +78,39 @@ QString settingsPath(const AppState &state)
     return state.WinDir + QLatin1String(kSettingsFileName);
 }
 
+SettingsRead readSettings(const QByteArray &bytes, const SettingsValues &defaults)
+{
+    SettingsRead read{defaults, {}};
+    const std::optional<QString> text = settingsText(bytes);
+    QStringList lines;
+    if (text) {
+        lines = host::normalizeLineEnds(*text).split(QStringLiteral("\r\n"));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast(); // what follows the last line end is no line
+    }
+    SettingsValues &v = read.values;
+    LineReader line(lines, read);
+    line.fontName(1, v.textFontName);
+    line.number(2, v.textFontSize, kTextFontSizeRange);
+    line.number(3, v.textFontBold);
+    line.number(4, v.textBackColor);
+    line.number(5, v.textForeColor);
+    line.number(6, v.readColor);
+    line.fontName(7, v.bookFontName);
+    line.number(8, v.bookFontSize, kBookFontSizeRange);
+    line.number(9, v.bookFontBold);
+    line.number(10, v.linesPerPage, kLinesPerPageRange);
+    line.text(11, v.lastDocument);
+    line.text(12, v.libraryDir);
+    return read;
+}
+
 std::optional<SettingsValues> parseSettings(const QByteArray &bytes)
 {
-    if (bytes.size() > kMaxSettingsBytes)
+    SettingsRead read = readSettings(bytes, defaultSettings(0));
+    if (!read.complete())
         return std::nullopt;
-    QString text = host::normalizeLineEnds(QString::fromUtf8(bytes));
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // what follows the last line end is no line
-    if (lines.size() < kLines)
-        return std::nullopt;
-
-    SettingsValues v;
-    v.textFontName = lines[0];
-    v.bookFontName = lines[6];
-    v.lastDocument = lines[10];
-    v.libraryDir = lines[11];
-    if (!readNumber(lines[1], v.textFontSize, kTextFontSizeRange) ||
-        !readNumber(lines[2], v.textFontBold) || !readNumber(lines[3], v.textBackColor) ||
-        !readNumber(lines[4], v.textForeColor) || !readNumber(lines[5], v.readColor) ||
-        !readNumber(lines[7], v.bookFontSize, kBookFontSizeRange) ||
-        !readNumber(lines[8], v.bookFontBold) ||
-        !readNumber(lines[9], v.linesPerPage, kLinesPerPageRange))
-        return std::nullopt;
-    return v;
+    return read.values;
 }
 
 QByteArray formatSettings(const SettingsValues &v)
@@ -136,14 +181,20 @@ SettingsValues defaultSettings(int32_t textBackColor)
     return v;
 }
 
-std::optional<SettingsValues> LoadSettings(const AppState &state)
+LoadedSettings LoadSettings(const AppState &state, const SettingsValues &defaults)
 {
+    LoadedSettings loaded{SettingsFile::Read, {defaults, {}}};
     QFile file(settingsPath(state));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    if (file.size() > kMaxSettingsBytes)
-        return std::nullopt;
-    return parseSettings(file.read(kMaxSettingsBytes + 1));
+    if (!file.exists()) {
+        loaded.file = SettingsFile::Missing;
+        return loaded;
+    }
+    if (!file.open(QIODevice::ReadOnly) || QFileInfo(file).isDir()) {
+        loaded.file = SettingsFile::Unreadable;
+        return loaded;
+    }
+    loaded.read = readSettings(file.read(kMaxSettingsBytes + 1), defaults);
+    return loaded;
 }
 
 bool SaveSettings(const AppState &state)
@@ -152,4 +203,33 @@ bool SaveSettings(const AppState &state)
     v.lastDocument = state.DocPath;
     v.libraryDir = state.LibraryDir;
     return host::writeFileAtomically(settingsPath(state), formatSettings(v));
+}
+
+QString settingsDefaultedMessage(const AppState &state, const LoadedSettings &loaded)
+{
+    const QString path = settingsPath(state);
+    if (loaded.file == SettingsFile::Unreadable)
+        return QStringLiteral("Il file ") + path +
+               QStringLiteral(" non si può leggere: valgono le opzioni predefinite.");
+    const std::vector<int> &lines = loaded.read.defaultedLines;
+    if (lines.size() == kLines)
+        return QStringLiteral("Il file ") + path +
+               QStringLiteral(" non contiene opzioni valide: valgono quelle predefinite.");
+    QStringList numbers;
+    for (int line : lines)
+        numbers += QString::number(line);
+    return QStringLiteral("Nel file ") + path +
+           (lines.size() == 1 ? QStringLiteral(" la riga ") + numbers.first() +
+                                    QStringLiteral(" manca o non ha un valore valido: per "
+                                                   "quell'opzione vale il valore predefinito.")
+                              : QStringLiteral(" le righe ") + numbers.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" mancano o non hanno un valore valido: "
+                                                   "per quelle opzioni valgono i valori "
+                                                   "predefiniti."));
+}
+
+QString settingsNotSavedMessage(const AppState &state)
+{
+    return QStringLiteral("Le opzioni non sono state salvate: il file ") + settingsPath(state) +
+           QStringLiteral(" non si può scrivere.");
 }

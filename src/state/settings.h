@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <vector>
 
 // The settings file "Paginor.ini" in WinDir: twelve lines, one value each, CR LF line ends.
 // A number is written with a blank before it (or its minus sign) and a blank after it.
@@ -28,10 +29,21 @@ inline constexpr const char *kSettingsFileName = "Paginor.ini";
 
 QString settingsPath(const AppState &state);
 
-// Each value from its own line (a comma is part of the value). Nothing when there are fewer than
-// twelve lines, a numeric line holds no whole number or one beyond its field's width, a font
-// size or the lines per page lie outside what the windows work with (editor font 1 to 200, book
-// font 4 to 72, lines 1 to 500), or the file is too large to be a settings file.
+// What a settings file gave: all twelve values, a line's default standing in wherever the line is
+// missing or holds no value its field can take.
+struct SettingsRead {
+    SettingsValues values;
+    std::vector<int> defaultedLines; // 1-based numbers of the lines that took their default
+    bool complete() const { return defaultedLines.empty(); }
+};
+
+// Each value from its own line (a comma is part of the value). A line takes its default from
+// defaults when it is missing, when a numeric line holds no whole number or one beyond its
+// field's width, when a font size or the lines per page lie outside what the windows work with
+// (editor font 1 to 200, book font 4 to 72, lines 1 to 500), or when a font name is empty. A file
+// too large to be a settings file or holding a NUL byte is not one: every line takes its default.
+SettingsRead readSettings(const QByteArray &bytes, const SettingsValues &defaults);
+// The values of a file whose twelve lines are all valid; nothing otherwise.
 std::optional<SettingsValues> parseSettings(const QByteArray &bytes);
 QByteArray formatSettings(const SettingsValues &values);
 
@@ -41,8 +53,25 @@ void applySettings(AppState &state, const SettingsValues &values);
 // The values the start-up recovery writes; the editor's background colour is the caller's.
 SettingsValues defaultSettings(int32_t textBackColor);
 
-// Reads the file in state.WinDir; nothing when it is missing or not a valid settings file.
-std::optional<SettingsValues> LoadSettings(const AppState &state);
+// The settings file as LoadSettings found it.
+enum class SettingsFile {
+    Read,       // read (some lines may have taken their defaults)
+    Missing,    // not there: every value is its default
+    Unreadable, // there but cannot be read (a folder, no permission): every value is its default
+};
+struct LoadedSettings {
+    SettingsFile file = SettingsFile::Missing;
+    SettingsRead read;
+};
+
+// Reads the file in state.WinDir, defaults standing in for what it cannot give.
+LoadedSettings LoadSettings(const AppState &state, const SettingsValues &defaults);
 // Writes lines 1 to 10 from the record, 11 from DocPath and 12 from LibraryDir. False when the
 // file cannot be written (the old one is then left as it was).
 bool SaveSettings(const AppState &state);
+
+// The messages about the settings file, naming its path.
+// A file that is there but gave a default for some lines (listed) or could not be read at all.
+QString settingsDefaultedMessage(const AppState &state, const LoadedSettings &loaded);
+// SaveSettings failed.
+QString settingsNotSavedMessage(const AppState &state);

@@ -189,7 +189,10 @@ void Form1::buildMenus()
     NNlib = NNset->addMenu(QStringLiteral("Libro"));
     buildLookMenus(*NNtxt, *NNrtf, *this);
     Mnusaopt = NNset->addAction(QStringLiteral("Salva opzioni"));
-    connect(Mnusaopt, &QAction::triggered, this, [this] { SaveSettings(m_state); });
+    connect(Mnusaopt, &QAction::triggered, this, [this] {
+        if (!SaveSettings(m_state))
+            m_host.MsgBox(settingsNotSavedMessage(m_state));
+    });
 
     NNvai = bar->addMenu(QStringLiteral("Vai_a"));
     Mnutop = NNvai->addAction(QStringLiteral("Inizio"));

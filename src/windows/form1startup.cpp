@@ -12,6 +12,7 @@
 #include "windows/form3.h"
 
 #include <QProgressBar>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -24,7 +25,8 @@ QString withTrailingSlash(QString dir)
 }
 
 // Before the window is laid out: the folders, the settings and the empty editor; false when
-// the settings file cannot be used.
+// there is no settings file. A line of the file that gives no valid value takes its default
+// alone, and the reader is told which.
 bool stageOne(Form1 &form)
 {
     AppState &s = form.state();
@@ -38,12 +40,17 @@ bool stageOne(Form1 &form)
     host::setTopTwips(form.Framcer, form.RTB->Top());
     s.WinDir = withTrailingSlash(host.ConfigDir());
 
-    const auto values = LoadSettings(s);
-    if (!values)
+    const LoadedSettings loaded = LoadSettings(s, defaultSettings(form.RTB->BackColor()));
+    if (loaded.file == SettingsFile::Missing)
         return false;
-    applySettings(s, *values);
-    s.LibraryDir = values->libraryDir;
-    form.ShowRecentEntry(values->lastDocument);
+    const SettingsValues &values = loaded.read.values;
+    applySettings(s, values);
+    s.LibraryDir = values.libraryDir;
+    const std::vector<int> &defaulted = loaded.read.defaultedLines;
+    if (std::find(defaulted.begin(), defaulted.end(), 11) == defaulted.end())
+        form.ShowRecentEntry(values.lastDocument);
+    if (loaded.file == SettingsFile::Unreadable || !loaded.read.complete())
+        host.MsgBox(settingsDefaultedMessage(s, loaded));
     return true;
 }
 
@@ -53,7 +60,7 @@ void startupRecovery(Form1 &form)
     form.host().MsgBox(QStringLiteral("su ") + s.WinDir +
                        QStringLiteral("paginor.ini non si trova"));
     applySettings(s, defaultSettings(form.RTB->BackColor()));
-    SaveSettings(s); // a folder that cannot be written costs only the saved options
+    SaveSettings(s); // the reader has just been told that there are no saved options
 }
 
 // The rest of the start: the editor's format, the command-line document, the layout, the About
@@ -122,9 +129,14 @@ void Form1::startUp()
 
 void Form1::shutDown()
 {
-    if (const auto values = LoadSettings(m_state))
-        applySettings(m_state, *values);
-    SaveSettings(m_state);
+    // The options stay as the file holds them; a line it cannot give keeps the value in use.
+    SettingsValues inUse = settingsFromState(m_state);
+    inUse.lastDocument = m_state.DocPath;
+    inUse.libraryDir = m_state.LibraryDir;
+    const LoadedSettings loaded = LoadSettings(m_state, inUse);
+    applySettings(m_state, loaded.read.values);
+    if (!SaveSettings(m_state))
+        m_host.MsgBox(settingsNotSavedMessage(m_state));
     if (m_about)
         m_about->close();
     CloseBookWindow();

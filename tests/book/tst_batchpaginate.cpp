@@ -136,16 +136,25 @@ void TestBatchPaginate::settingsGiveTheDefaults()
                  m_config);
     QCOMPARE(ints(r.json.value(QStringLiteral("pageEnd"))).first(), 106);
 
-    // Book values the book cannot use make the file damaged: the defaults, 25 lines, hold.
-    for (const char *book : {" 200 \r\n 0 \r\n 2 ", " 32767 \r\n 0 \r\n 2 ", " 9 \r\n 0 \r\n 0 "}) {
+    // A book value the book cannot use takes its default alone: a font of 200 or 32767 points is
+    // 9 points, and the 2 lines of the file still hold; no lines per page is 25.
+    const struct {
+        const char *book;
+        QList<int> ends;
+    } damaged[] = {
+        {" 200 \r\n 0 \r\n 2 ", {34, 106, 178, 250, 322, 360}},
+        {" 32767 \r\n 0 \r\n 2 ", {34, 106, 178, 250, 322, 360}},
+        {" 9 \r\n 0 \r\n 0 ", {360}},
+    };
+    for (const auto &row : damaged) {
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(QByteArray("Liberation Sans\r\n 10 \r\n 0 \r\n 16777215 \r\n 0 \r\n 16711680 \r\n"
                              "Liberation Sans\r\n") +
-                  book + "\r\n\r\n\r\n");
+                  row.book + "\r\n\r\n\r\n");
         ini.close();
         r = paginate({QStringLiteral("--width"), QStringLiteral("40000"), path}, m_config);
         QCOMPARE(r.status, 0);
-        QCOMPARE(ints(r.json.value(QStringLiteral("pageEnd"))), QList<int>{360});
+        QCOMPARE(ints(r.json.value(QStringLiteral("pageEnd"))), row.ends);
     }
     QFile::remove(ini.fileName());
 }

@@ -70,8 +70,9 @@ private slots:
     void defaultsAreWrittenExactly();
     void roundTripKeepsCommasAndNegativeColours();
     void readerIsLenientAboutBlanksAndLineEnds();
-    void badFilesAreRefused_data();
-    void badFilesAreRefused();
+    void eachBadLineTakesItsDefaultAlone_data();
+    void eachBadLineTakesItsDefaultAlone();
+    void messagesNameTheFileAndTheLines();
     void saveAndLoadThroughTheFolder();
     void fullDiskKeepsTheOldFile();
 };
@@ -118,66 +119,114 @@ void TestSettings::readerIsLenientAboutBlanksAndLineEnds()
     QVERIFY(parseSettings(lines(validLines()) + "extra\r\n"));
 }
 
-void TestSettings::badFilesAreRefused_data()
+void TestSettings::eachBadLineTakesItsDefaultAlone_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QStringList eleven = validLines();
-    eleven.removeLast();
-    QStringList wordSize = validLines();
-    wordSize[1] = QStringLiteral("dieci");
-    QStringList trailing = validLines();
-    trailing[1] = QStringLiteral("10abc");
-    QStringList wide = validLines();
-    wide[7] = QStringLiteral("40000"); // integer field
-    QStringList wideLong = validLines();
-    wideLong[3] = QStringLiteral("2147483648"); // long field
-    QStringList empty = validLines();
-    empty[9] = QString();
-    QStringList fraction = validLines();
-    fraction[1] = QStringLiteral("10.5");
-    // Values the windows cannot work with.
+    QTest::addColumn<QList<int>>("defaulted"); // 1-based lines
     const struct {
-        int line;
+        int line; // 1-based
         const char *value;
         const char *name;
-    } outOfRange[] = {
-        {1, "0", "editor font 0"},
-        {1, "201", "editor font 201"},
-        {1, "32767", "editor font 32767"},
-        {1, "-10", "negative editor font"},
-        {7, "3", "book font 3"},
-        {7, "73", "book font 73"},
-        {7, "200", "book font 200"},
-        {7, "32767", "book font 32767"},
-        {9, "0", "no lines per page"},
-        {9, "501", "501 lines per page"},
-        {9, "-25", "negative lines per page"},
+    } rows[] = {
+        {2, "dieci", "word for a number"},
+        {2, "10abc", "number with text after it"},
+        {2, "10.5", "fraction"},
+        {8, "40000", "beyond an integer"},
+        {4, "2147483648", "beyond a long"},
+        {10, "", "empty numeric line"},
+        {1, "", "no editor font name"},
+        {7, "", "no book font name"},
+        // Values the windows cannot work with.
+        {2, "0", "editor font 0"},
+        {2, "201", "editor font 201"},
+        {2, "32767", "editor font 32767"},
+        {2, "-10", "negative editor font"},
+        {8, "3", "book font 3"},
+        {8, "73", "book font 73"},
+        {8, "32767", "book font 32767"},
+        {10, "0", "no lines per page"},
+        {10, "-5", "negative lines per page"},
+        {10, "501", "501 lines per page"},
+        {10, "99999", "99999 lines per page"},
     };
-    for (const auto &row : outOfRange) {
+    for (const auto &row : rows) {
         QStringList l = validLines();
-        l[row.line] = QString::fromLatin1(row.value);
-        QTest::newRow(row.name) << lines(l);
+        l[row.line - 1] = QString::fromLatin1(row.value);
+        QTest::newRow(row.name) << lines(l) << QList<int>{row.line};
     }
+    QStringList twoBad = validLines();
+    twoBad[1] = QStringLiteral("0");
+    twoBad[9] = QStringLiteral("99999");
+    QTest::newRow("two bad lines") << lines(twoBad) << QList<int>{2, 10};
+    QStringList eleven = validLines();
+    eleven.removeLast();
+    QTest::newRow("eleven lines") << lines(eleven) << QList<int>{12};
+    QStringList ten = validLines().mid(0, 10);
+    QTest::newRow("ten lines") << lines(ten) << QList<int>{11, 12};
 
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("eleven lines") << lines(eleven);
-    QTest::newRow("word for a number") << lines(wordSize);
-    QTest::newRow("number with text after it") << lines(trailing);
-    QTest::newRow("beyond an integer") << lines(wide);
-    QTest::newRow("beyond a long") << lines(wideLong);
-    QTest::newRow("empty numeric line") << lines(empty);
-    QTest::newRow("fraction") << lines(fraction);
+    const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    QTest::newRow("empty file") << QByteArray() << all;
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
         binary.append(static_cast<char>((i * 37) & 0xFF));
-    QTest::newRow("binary") << binary;
-    QTest::newRow("ten megabytes") << QByteArray(10 * 1024 * 1024, 'x') + lines(validLines());
+    QTest::newRow("binary") << binary << all;
+    QTest::newRow("ten megabytes")
+        << QByteArray(10 * 1024 * 1024, 'x') + lines(validLines()) << all;
 }
 
-void TestSettings::badFilesAreRefused()
+void TestSettings::eachBadLineTakesItsDefaultAlone()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QList<int>, defaulted);
+    SettingsValues defaults = defaultSettings(777);
+    defaults.lastDocument = QStringLiteral("/predefinito.txt");
+    defaults.libraryDir = QStringLiteral("/predefinita/");
+    const SettingsRead read = readSettings(bytes, defaults);
+    QCOMPARE(QList<int>(read.defaultedLines.begin(), read.defaultedLines.end()), defaulted);
     QVERIFY(!parseSettings(bytes));
+
+    // Line by line: the default where the file gives no valid value, the file's value elsewhere.
+    const SettingsValues good = *parseSettings(lines(validLines()));
+    const auto pick = [&defaulted](int line, auto fromDefaults, auto fromFile) {
+        return defaulted.contains(line) ? fromDefaults : fromFile;
+    };
+    const SettingsValues &v = read.values;
+    QCOMPARE(v.textFontName, pick(1, defaults.textFontName, good.textFontName));
+    QCOMPARE(v.textFontSize, pick(2, defaults.textFontSize, good.textFontSize));
+    QCOMPARE(v.textFontBold, pick(3, defaults.textFontBold, good.textFontBold));
+    QCOMPARE(v.textBackColor, pick(4, defaults.textBackColor, good.textBackColor));
+    QCOMPARE(v.textForeColor, pick(5, defaults.textForeColor, good.textForeColor));
+    QCOMPARE(v.readColor, pick(6, defaults.readColor, good.readColor));
+    QCOMPARE(v.bookFontName, pick(7, defaults.bookFontName, good.bookFontName));
+    QCOMPARE(v.bookFontSize, pick(8, defaults.bookFontSize, good.bookFontSize));
+    QCOMPARE(v.bookFontBold, pick(9, defaults.bookFontBold, good.bookFontBold));
+    QCOMPARE(v.linesPerPage, pick(10, defaults.linesPerPage, good.linesPerPage));
+    QCOMPARE(v.lastDocument, pick(11, defaults.lastDocument, good.lastDocument));
+    QCOMPARE(v.libraryDir, pick(12, defaults.libraryDir, good.libraryDir));
+}
+
+void TestSettings::messagesNameTheFileAndTheLines()
+{
+    AppState state;
+    state.WinDir = QStringLiteral("/home/a/.config/paginor/");
+    const QString path = QStringLiteral("/home/a/.config/paginor/Paginor.ini");
+    LoadedSettings loaded;
+    loaded.file = SettingsFile::Read;
+    loaded.read.defaultedLines = {10};
+    QCOMPARE(settingsDefaultedMessage(state, loaded),
+             QStringLiteral("Nel file ") + path +
+                 QStringLiteral(" la riga 10 manca o non ha un valore valido: per quell'opzione "
+                                "vale il valore predefinito."));
+    loaded.read.defaultedLines = {2, 8};
+    QCOMPARE(settingsDefaultedMessage(state, loaded),
+             QStringLiteral("Nel file ") + path +
+                 QStringLiteral(" le righe 2, 8 mancano o non hanno un valore valido: per quelle "
+                                "opzioni valgono i valori predefiniti."));
+    loaded.file = SettingsFile::Unreadable;
+    QVERIFY(settingsDefaultedMessage(state, loaded).contains(path));
+    QCOMPARE(settingsNotSavedMessage(state),
+             QStringLiteral("Le opzioni non sono state salvate: il file ") + path +
+                 QStringLiteral(" non si può scrivere."));
 }
 
 void TestSettings::fullDiskKeepsTheOldFile()
@@ -202,7 +251,10 @@ void TestSettings::saveAndLoadThroughTheFolder()
     QTemporaryDir dir;
     AppState state;
     state.WinDir = dir.path() + u'/';
-    QVERIFY(!LoadSettings(state)); // missing
+    const SettingsValues defaults = defaultSettings(5);
+    LoadedSettings missing = LoadSettings(state, defaults);
+    QCOMPARE(missing.file, SettingsFile::Missing);
+    QCOMPARE(missing.read.values.textBackColor, 5);
     applySettings(state, defaultSettings(123));
     state.DocPath = QStringLiteral("/t/a.txt");
     state.LibraryDir = QStringLiteral("/t/");
@@ -210,10 +262,20 @@ void TestSettings::saveAndLoadThroughTheFolder()
     QFile f(settingsPath(state));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll().split('\n').size(), 13);
-    const auto v = LoadSettings(state);
-    QVERIFY(v);
-    QCOMPARE(v->textBackColor, 123);
-    QCOMPARE(v->lastDocument, QStringLiteral("/t/a.txt"));
+    const LoadedSettings read = LoadSettings(state, defaults);
+    QCOMPARE(read.file, SettingsFile::Read);
+    QVERIFY(read.read.complete());
+    QCOMPARE(read.read.values.textBackColor, 123);
+    QCOMPARE(read.read.values.lastDocument, QStringLiteral("/t/a.txt"));
+
+    // A folder where the file should be: there, but no settings can be read from it.
+    QTemporaryDir other;
+    state.WinDir = other.path() + u'/';
+    QVERIFY(QDir(other.path()).mkdir(QLatin1String(kSettingsFileName)));
+    const LoadedSettings folder = LoadSettings(state, defaults);
+    QCOMPARE(folder.file, SettingsFile::Unreadable);
+    QCOMPARE(folder.read.values.linesPerPage, defaults.linesPerPage);
+    QVERIFY(!SaveSettings(state));
 
     state.WinDir = dir.filePath(QStringLiteral("missing/")); // a folder that is not there
     QVERIFY(!SaveSettings(state));

@@ -5,6 +5,7 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "scriptedhost.h"
+#include "state/settings.h"
 #include "testfiles.h"
 #include "windows/form1.h"
 
@@ -40,6 +41,7 @@ private slots:
     void editMenuItems();
     void readingMenuAndTheFileCommands();
     void helpMenuItems();
+    void saveOptionsSaysWhenItCannotWrite();
 
 private:
     // Resizes the window so that its outer width (borders included) is outerPixels.
@@ -400,6 +402,18 @@ void TestForm1::helpMenuItems()
     QCOMPARE(help.size(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(help[i]->text(), captions[i]);
+}
+
+void TestForm1::saveOptionsSaysWhenItCannotWrite()
+{
+    // The folder is gone: the options are not saved, and the reader is told so.
+    m_state->WinDir = m_dir.filePath(QStringLiteral("sparita/"));
+    const qsizetype before = m_host.dialogs().size();
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    m_form->Mnusaopt->trigger();
+    QCOMPARE(m_host.dialogs().size(), before + 1);
+    QCOMPARE(m_host.dialogs().last().prompt, settingsNotSavedMessage(*m_state));
+    QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::OkOnly);
 }
 
 QTEST_MAIN(TestForm1)

@@ -31,8 +31,8 @@ private slots:
     void cleanup();
     void firstStartWritesDefaults();
     void secondStartReadsTheFileQuietly();
-    void damagedFileIsReplacedByDefaults_data();
-    void damagedFileIsReplacedByDefaults();
+    void damagedLinesTakeTheirDefaultsAlone_data();
+    void damagedLinesTakeTheirDefaultsAlone();
     void unwritableFolderStillStarts();
     void commandLineDocument();
     void shutDownKeepsSavedOptionsAndRecordsTheDocument();
@@ -131,42 +131,65 @@ void TestStartup::secondStartReadsTheFileQuietly()
     QCOMPARE(form->Mnufile[15]->text(), QString());
 }
 
-void TestStartup::damagedFileIsReplacedByDefaults_data()
+void TestStartup::damagedLinesTakeTheirDefaultsAlone_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<int>>("defaulted"); // 1-based lines
     QByteArray eleven = kSavedSettings;
     eleven.chop(QByteArray("/libri/\r\n").size());
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("eleven lines") << eleven;
-    QTest::newRow("text on a numeric line") << QByteArray(kSavedSettings).replace(" 12 ", "dodici");
-    QTest::newRow("size beyond an integer")
-        << QByteArray(kSavedSettings).replace(" 12 ", " 99999 ");
-    QTest::newRow("editor font 32767") << QByteArray(kSavedSettings).replace(" 12 ", " 32767 ");
-    QTest::newRow("book font 200") << QByteArray(kSavedSettings).replace(" 11 ", " 200 ");
-    QTest::newRow("book font 32767") << QByteArray(kSavedSettings).replace(" 11 ", " 32767 ");
-    QTest::newRow("no lines per page") << QByteArray(kSavedSettings).replace(" 30 ", " 0 ");
-    QTest::newRow("binary") << QByteArray("\x00\xff\x13\x10\r\n\x7f", 7).repeated(500);
-    QTest::newRow("ten megabytes") << QByteArray(10 * 1024 * 1024, '\n');
+    const auto with = [](const char *from, const char *to) {
+        return QByteArray(kSavedSettings).replace(from, to);
+    };
+    QTest::newRow("eleven lines") << eleven << QList<int>{12};
+    QTest::newRow("text on a numeric line") << with(" 12 ", "dodici") << QList<int>{2};
+    QTest::newRow("size beyond an integer") << with(" 12 ", " 99999 ") << QList<int>{2};
+    QTest::newRow("editor font 0") << with(" 12 ", " 0 ") << QList<int>{2};
+    QTest::newRow("editor font 32767") << with(" 12 ", " 32767 ") << QList<int>{2};
+    QTest::newRow("book font 200") << with(" 11 ", " 200 ") << QList<int>{8};
+    QTest::newRow("book font 32767") << with(" 11 ", " 32767 ") << QList<int>{8};
+    QTest::newRow("no lines per page") << with(" 30 ", " 0 ") << QList<int>{10};
+    QTest::newRow("-5 lines per page") << with(" 30 ", "-5 ") << QList<int>{10};
+    QTest::newRow("99999 lines per page") << with(" 30 ", " 99999 ") << QList<int>{10};
+    const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    QTest::newRow("empty") << QByteArray() << all;
+    QTest::newRow("binary") << QByteArray("\x00\xff\x13\x10\r\n\x7f", 7).repeated(500) << all;
+    QTest::newRow("ten megabytes") << QByteArray(10 * 1024 * 1024, '\n') << all;
 }
 
-void TestStartup::damagedFileIsReplacedByDefaults()
+void TestStartup::damagedLinesTakeTheirDefaultsAlone()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QList<int>, defaulted);
     writeFile(settingsFile(), bytes);
     m_host.queueMsgBox(MsgAnswer::Ok);
     auto form = start();
+    // The file is there: one message, which is not the one of a missing file.
     QCOMPARE(m_host.dialogs().size(), 1);
-    QCOMPARE(m_state->TextFontName, QStringLiteral("Arial"));
-    QCOMPARE(m_state->TextFontSize, int16_t(10));
-    QCOMPARE(m_state->BookFontSize, int16_t(9));
-    QCOMPARE(m_state->LinesPerPage, int16_t(25));
-    QVERIFY(!form->Mnufile[15]->isVisible());
+    QVERIFY(m_host.dialogs()[0].prompt.contains(settingsFile()));
+    QVERIFY(!m_host.dialogs()[0].prompt.contains(QStringLiteral("non si trova")));
+    const auto expect = [&defaulted](int line, auto fromDefaults, auto saved) {
+        return defaulted.contains(line) ? fromDefaults : saved;
+    };
+    QCOMPARE(m_state->TextFontName,
+             expect(1, QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")));
+    QCOMPARE(m_state->TextFontSize, expect(2, int16_t(10), int16_t(12)));
+    QCOMPARE(m_state->ReadColor, expect(6, 16711680, 255));
+    QCOMPARE(m_state->BookFontSize, expect(8, int16_t(9), int16_t(11)));
+    QCOMPARE(m_state->LinesPerPage, expect(10, int16_t(25), int16_t(30)));
+    QCOMPARE(m_state->LibraryDir, expect(12, QString(), QStringLiteral("/libri/")));
+    QCOMPARE(form->Mnufile[15]->isVisible(), !defaulted.contains(11));
     form->RTB->selectAll();
-    QCOMPARE(form->RTB->SelFontSize(), std::optional<double>(10));
+    QCOMPARE(form->RTB->SelFontSize(), std::optional<double>(m_state->TextFontSize));
+
+    // At exit the good lines are written back as they were, the damaged ones with their defaults.
+    form->close();
     const auto rewritten = parseSettings(readAll(settingsFile()));
     QVERIFY(rewritten);
-    QCOMPARE(rewritten->bookFontName, QStringLiteral("arial"));
-    QCOMPARE(rewritten->lastDocument, QString());
+    QCOMPARE(rewritten->textFontSize, m_state->TextFontSize);
+    QCOMPARE(rewritten->bookFontSize, expect(8, int16_t(9), int16_t(11)));
+    QCOMPARE(rewritten->linesPerPage, expect(10, int16_t(25), int16_t(30)));
+    QCOMPARE(rewritten->bookFontName,
+             expect(7, QStringLiteral("arial"), QStringLiteral("Liberation Serif")));
 }
 
 void TestStartup::unwritableFolderStillStarts()
@@ -179,7 +202,11 @@ void TestStartup::unwritableFolderStillStarts()
     QCOMPARE(m_host.dialogs().size(), 1);
     QCOMPARE(form->windowTitle(), QStringLiteral(" 32  L=Nuovo testo.txt"));
     QCOMPARE(m_state->TextFontSize, int16_t(10));
-    form->close(); // shut-down passes over the file it cannot write
+    // Shut-down says that it cannot write the file, and goes on.
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    form->close();
+    QCOMPARE(m_host.dialogs().size(), 2);
+    QCOMPARE(m_host.dialogs()[1].prompt, settingsNotSavedMessage(*m_state));
     QVERIFY(!QFile::exists(m_host.configDir + QStringLiteral("Paginor.ini")));
 }
 
