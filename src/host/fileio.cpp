@@ -62,16 +62,19 @@ bool syncFile(int fd)
     return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
 }
 
+// A hidden name beside target, made unlikely to be taken by a random part.
+QByteArray hiddenSibling(const QByteArray &target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    return target.left(slash + 1) + '.' + target.mid(slash + 1) + '.' +
+           QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+}
+
 // A new file beside target, created with 0666 less the umask; its name, or nothing.
 std::optional<QByteArray> createSibling(const QByteArray &target, int &fd)
 {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
-    const QByteArray name = slash < 0 ? target : target.mid(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray temp = folder + '.' + name + '.' +
-                                QByteArray::number(QRandomGenerator::global()->generate(), 36) +
-                                ".tmp";
+        const QByteArray temp = hiddenSibling(target);
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return temp;
@@ -136,6 +139,95 @@ std::optional<QByteArray> saveTarget(QByteArray path, bool &exists, struct stat 
     return std::nullopt;
 }
 
+FileStamp stampOf(const struct stat &st)
+{
+    return {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino),
+            static_cast<qint64>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec),
+            static_cast<qint64>(st.st_mtim.tv_nsec)};
+}
+
+// The content of a save's new file and what it takes over from the file it replaces.
+struct NewFile {
+    QByteArrayView bytes;
+    const struct stat *old; // the file replaced, or null for a new one
+
+    // Writes the bytes to fd, gives the file the old one's owner and permission bits, and syncs
+    // it; stamp (when given) receives the file's stamp. False when any of that fails.
+    bool fill(int fd, FileStamp *stamp) const
+    {
+        bool ok = writeAll(fd, bytes.data(), bytes.size());
+        if (ok && old) {
+            // The owner may only be given away by a privileged user: where it cannot, the file
+            // stays the user's own, which is no failure.
+            if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
+                (void)::fchown(fd, old->st_uid, old->st_gid);
+            ok = ::fchmod(fd, old->st_mode & 07777) == 0;
+        }
+        ok = ok && syncFile(fd);
+        if (ok && stamp) {
+            struct stat st;
+            ok = ::fstat(fd, &st) == 0;
+            *stamp = stampOf(st);
+        }
+        return ok;
+    }
+};
+
+// Gives the unnamed file open on fd the name name. False, with errno set, when it cannot: EEXIST
+// when name is taken.
+bool linkUnnamed(int fd, const QByteArray &name)
+{
+    // Through /proc any user may link a file it opened; AT_EMPTY_PATH needs a capability on
+    // older kernels, but no /proc.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    const int viaProc = errno;
+    if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno != EEXIST)
+        errno = viaProc;
+    return false;
+}
+
+enum class Placed { Done, Failed, NotLinked };
+
+// Puts the unnamed file of fd, whole and synced, in target's place, and closes fd. A new target
+// is the file's first name, so nothing else ever names it; an old one is replaced by a rename
+// from a hidden name the file holds only for that moment. NotLinked (nothing changed) when the
+// file cannot be given a name at all.
+Placed placeUnnamed(Fd &fd, const QByteArray &target, bool exists)
+{
+    if (!exists) {
+        if (linkUnnamed(fd.get(), target)) {
+            if (::close(fd.release()) == 0)
+                return Placed::Done;
+            ::unlink(target.constData());
+            return Placed::Failed;
+        }
+        if (errno != EEXIST)
+            return Placed::NotLinked;
+        // Another program made the file meanwhile: it is replaced as an old one.
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray hidden = hiddenSibling(target);
+        if (!linkUnnamed(fd.get(), hidden)) {
+            if (errno == EEXIST)
+                continue;
+            return Placed::NotLinked;
+        }
+        const bool ok =
+            ::close(fd.release()) == 0 && ::rename(hidden.constData(), target.constData()) == 0;
+        if (ok)
+            return Placed::Done;
+        ::unlink(hidden.constData());
+        return Placed::Failed;
+    }
+    return Placed::Failed;
+}
+
 } // namespace
 
 std::optional<qsizetype> readRegularFile(const QString &path,
@@ -192,7 +284,8 @@ std::optional<QByteArray> readRegularFile(const QString &path)
     return bytes;
 }
 
-WriteResult replaceFile(const QString &path, QByteArrayView bytes)
+WriteResult replaceFile(const QString &path, QByteArrayView bytes, FileStamp *written,
+                        TempFile temp)
 {
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty())
@@ -203,33 +296,51 @@ WriteResult replaceFile(const QString &path, QByteArrayView bytes)
     const std::optional<QByteArray> target = saveTarget(name, exists, old, refused);
     if (!target)
         return refused;
-    int raw = -1;
-    const std::optional<QByteArray> temp = createSibling(*target, raw);
-    if (!temp)
-        return WriteResult::Failed;
-    Fd fd(raw);
-    bool ok = writeAll(fd.get(), bytes.data(), bytes.size());
-    if (ok && exists) {
-        // The owner may only be given away by a privileged user: where it cannot, the file
-        // stays the user's own, which is no failure.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-            (void)::fchown(fd.get(), old.st_uid, old.st_gid);
-        ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
-    }
-    ok = ok && syncFile(fd.get());
-    ok = ::close(fd.release()) == 0 && ok;
-    ok = ok && ::rename(temp->constData(), target->constData()) == 0;
-    if (!ok) {
-        ::unlink(temp->constData());
-        return WriteResult::Failed;
-    }
-    // The rename itself reaches the disk with the folder; a failure here loses nothing.
     const qsizetype slash = target->lastIndexOf('/');
     const QByteArray folder = slash == 0 ? QByteArray("/") : target->left(slash);
+    const NewFile made{bytes, exists ? &old : nullptr};
+
+    Placed placed = Placed::NotLinked;
+    if (temp == TempFile::Unnamed) {
+        Fd fd(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        // A file system without unnamed files (or an old kernel) says so here: the named file
+        // is made instead.
+        if (fd.get() >= 0) {
+            if (!made.fill(fd.get(), written))
+                return WriteResult::Failed; // the unnamed file goes with its descriptor
+            placed = placeUnnamed(fd, *target, exists);
+            if (placed == Placed::Failed)
+                return WriteResult::Failed;
+        }
+    }
+    if (placed == Placed::NotLinked) {
+        int raw = -1;
+        const std::optional<QByteArray> named = createSibling(*target, raw);
+        if (!named)
+            return WriteResult::Failed;
+        Fd fd(raw);
+        bool ok = made.fill(fd.get(), written);
+        ok = ::close(fd.release()) == 0 && ok;
+        ok = ok && ::rename(named->constData(), target->constData()) == 0;
+        if (!ok) {
+            ::unlink(named->constData());
+            return WriteResult::Failed;
+        }
+    }
+    // The new name itself reaches the disk with the folder; a failure here loses nothing.
     Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         (void)::fsync(dir.get());
     return WriteResult::Written;
+}
+
+std::optional<FileStamp> fileStamp(const QString &path)
+{
+    struct stat st;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0)
+        return std::nullopt;
+    return stampOf(st);
 }
 
 bool writeFileAtomically(const QString &path, QByteArrayView bytes)

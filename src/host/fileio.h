@@ -21,6 +21,21 @@ std::optional<qsizetype> readRegularFile(const QString &path,
                                          const std::function<char *(qsizetype)> &room,
                                          QByteArray &grown);
 
+// What tells one version of a file from another: which file it is (device and inode), its size
+// and the time it was last written, to the nanosecond.
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// The stamp of the file path names (symbolic links followed); nothing when there is no such file
+// or it cannot be reached.
+std::optional<FileStamp> fileStamp(const QString &path);
+
 enum class WriteResult {
     Written,
     NotRegularFile, // path exists and is not a regular file (a folder, FIFO, device): refused
@@ -28,11 +43,22 @@ enum class WriteResult {
                     // rename failed; any old file is intact
 };
 
+// How a save makes its new file before it takes the old one's place.
+enum class TempFile {
+    Unnamed, // a file without a name (O_TMPFILE), named only once it is whole and synced, so a
+             // save killed on the way leaves nothing; a named one where the file system refuses
+    Named,   // a hidden file named after the target from the start (what a file system without
+             // unnamed files gets; tests reach that way with it)
+};
+
 // Replaces the file at path (the file a symbolic link names, for a link) atomically: the bytes go
-// to a new file in the same folder, which is written, synced and closed, each step checked, and
-// only then renamed over path. A replaced file keeps its permission bits, and its owner and group
-// where the user may set them; a new file gets the usual permissions (0666 less the umask).
-WriteResult replaceFile(const QString &path, QByteArrayView bytes);
+// to a new file in the same folder, which is written and synced, each step checked, and only then
+// put in path's place (renamed over the old file, or linked as path when there was none). A
+// replaced file keeps its permission bits, and its owner and group where the user may set them; a
+// new file gets the usual permissions (0666 less the umask). When written is given, it receives
+// the stamp of the file written.
+WriteResult replaceFile(const QString &path, QByteArrayView bytes, FileStamp *written = nullptr,
+                        TempFile temp = TempFile::Unnamed);
 
 // replaceFile(path, bytes) == WriteResult::Written.
 bool writeFileAtomically(const QString &path, QByteArrayView bytes);

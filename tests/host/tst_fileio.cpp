@@ -7,7 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +28,31 @@ QStringList filesIn(const QString &dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
+// The entry of /proc/PID/fd through which the process writes a file in folder, and that file's
+// size; "" while it has none open there.
+QByteArray fileOpenIn(pid_t pid, const QByteArray &folder, qint64 &size)
+{
+    const QByteArray fds = "/proc/" + QByteArray::number(pid) + "/fd/";
+    DIR *dir = ::opendir(fds.constData());
+    if (!dir)
+        return {};
+    QByteArray found;
+    while (const dirent *e = ::readdir(dir)) {
+        const QByteArray entry = fds + e->d_name;
+        char target[4096];
+        const ssize_t n = ::readlink(entry.constData(), target, sizeof target);
+        struct stat st;
+        if (n > 0 && QByteArray(target, n).startsWith(folder + '/') &&
+            ::stat(entry.constData(), &st) == 0) {
+            size = st.st_size;
+            found = entry;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 } // namespace
 
 class TestFileIo : public QObject {
@@ -35,6 +64,10 @@ private slots:
     void refusesWhatIsNotARegularFile();
     void fullFilesystemLeavesTheOldFileWhole();
     void readsOnlyRegularFiles();
+    void savesLeaveOnlyTheTarget_data();
+    void savesLeaveOnlyTheTarget();
+    void killedSaveLeavesNoStrayFile();
+    void stampsTellVersionsApart();
 };
 
 void TestFileIo::replacesAndKeepsPermissions()
@@ -140,6 +173,113 @@ void TestFileIo::readsOnlyRegularFiles()
     QCOMPARE(host::readRegularFile(file), std::optional<QByteArray>(QByteArray()));
     writeFile(file, "testo");
     QCOMPARE(host::readRegularFile(file), std::optional<QByteArray>("testo"));
+}
+
+void TestFileIo::savesLeaveOnlyTheTarget_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("unnamed file, new target") << true << false;
+    QTest::newRow("unnamed file, old target") << true << true;
+    QTest::newRow("named file, new target") << false << false;
+    QTest::newRow("named file, old target") << false << true;
+}
+
+void TestFileIo::savesLeaveOnlyTheTarget()
+{
+    QFETCH(bool, unnamed);
+    QFETCH(bool, exists);
+    const host::TempFile temp = unnamed ? host::TempFile::Unnamed : host::TempFile::Named;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("libro.txt"));
+    if (exists) {
+        writeFile(path, "vecchio");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0604) == 0);
+    }
+    const mode_t mask = ::umask(022);
+    host::FileStamp written;
+    const host::WriteResult result = host::replaceFile(path, "nuovo testo", &written, temp);
+    ::umask(mask);
+    QCOMPARE(result, host::WriteResult::Written);
+    QCOMPARE(readAll(path), QByteArray("nuovo testo"));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("libro.txt")});
+    QCOMPARE(modeOf(path) & 07777, mode_t(exists ? 0604 : 0644));
+    // The stamp given back is the file's as it now stands.
+    QCOMPARE(host::fileStamp(path), std::optional<host::FileStamp>(written));
+    QCOMPARE(written.size, qint64(11));
+}
+
+void TestFileIo::killedSaveLeavesNoStrayFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grande.txt"));
+    const QByteArray folder = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    const QByteArray old("vecchio testo\r\n");
+    const QByteArray big(128 << 20, 'x');
+    // The save is killed once its new file holds some of the bytes: whenever that is, the
+    // folder holds the target alone, whole, old or new.
+    bool killed = false;
+    for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+        writeFile(path, old);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0)
+            ::_exit(host::replaceFile(path, big) == host::WriteResult::Written ? 0 : 1);
+        int status = 0;
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            qint64 size = 0;
+            if (!fileOpenIn(child, folder, size).isEmpty() && size > 0) {
+                ::kill(child, SIGKILL);
+                QCOMPARE(::waitpid(child, &status, 0), child);
+                killed = WIFSIGNALED(status);
+                break;
+            }
+        }
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("grande.txt")});
+        const QByteArray now = readAll(path);
+        QVERIFY(now == old || now == big);
+    }
+    QVERIFY2(killed, "the save always ended before it was seen writing");
+}
+
+void TestFileIo::stampsTellVersionsApart()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(!host::fileStamp(path));
+    writeFile(path, "uno");
+    const std::optional<host::FileStamp> first = host::fileStamp(path);
+    QVERIFY(first);
+    QCOMPARE(host::fileStamp(path), first);
+
+    // The same size and file, written a nanosecond later.
+    struct timespec times[2] = {{0, UTIME_OMIT},
+                                {time_t(first->modifiedSeconds), long(first->modifiedNanoseconds)}};
+    times[1].tv_nsec += 1;
+    if (times[1].tv_nsec == 1000000000) {
+        times[1].tv_nsec = 0;
+        ++times[1].tv_sec;
+    }
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+    const std::optional<host::FileStamp> later = host::fileStamp(path);
+    QVERIFY(later && *later != *first);
+    QCOMPARE(later->inode, first->inode);
+    QCOMPARE(later->size, first->size);
+
+    // Replaced by another file of the same size and time.
+    const QString other = dir.filePath(QStringLiteral("b.txt"));
+    writeFile(other, "due");
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0) == 0);
+    QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) ==
+            0);
+    const std::optional<host::FileStamp> replaced = host::fileStamp(path);
+    QVERIFY(replaced && *replaced != *later);
+    QCOMPARE(replaced->modifiedNanoseconds, later->modifiedNanoseconds);
+
+    // A symbolic link stands for the file it names.
+    const QString link = dir.filePath(QStringLiteral("c.txt"));
+    QVERIFY(QFile::link(path, link));
+    QCOMPARE(host::fileStamp(link), replaced);
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)
