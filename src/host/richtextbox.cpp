@@ -30,27 +30,89 @@ constexpr int kLiveEditsPerTurn = 16;
 constexpr int kCountNowChars = 256 * 1024;
 constexpr int kCountStepChars = 64 * 1024;
 
+// The characters QTextCursor::insertText takes for paragraph breaks. The document holds each as
+// a stand-in character it keeps, whose format carries the character stood for in its ObjectType
+// property: Qt drops that property from the format of text typed or inserted after it, so nothing
+// else is ever taken for one, and undo and redo bring it back with the character.
 bool takenForBreak(QChar c)
 {
     return c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+constexpr int kStandInMark = QTextFormat::UserObject;
+
+QChar standInFor(QChar c)
+{
+    // A paragraph separator is shown as the break it means, within the paragraph.
+    return c == QChar::ParagraphSeparator ? QChar(QChar::LineSeparator)
+                                          : QChar(QChar::ReplacementCharacter);
+}
+
+bool isStandIn(QChar c)
+{
+    return c == QChar::LineSeparator || c == QChar::ReplacementCharacter;
+}
+
+// The character a stand-in of this format stands for; none when the format is no stand-in's.
+std::optional<QChar> stoodFor(const QTextCharFormat &format)
+{
+    const int mark = format.objectType() - kStandInMark;
+    if (mark < 0 || mark > 0xFFFF || !takenForBreak(QChar(char16_t(mark))))
+        return std::nullopt;
+    return QChar(char16_t(mark));
+}
+
+// Inserts text at the cursor as Text is to read it: line ends (CR LF, lone CR or LF) as paragraph
+// breaks, the characters taken for breaks as their stand-ins.
+void insertPlain(QTextCursor &cursor, const QString &text, QTextCharFormat format)
+{
+    format.clearProperty(QTextFormat::ObjectType);
+    if (std::none_of(text.cbegin(), text.cend(), takenForBreak)) {
+        cursor.insertText(text, format);
+        return;
+    }
+    qsizetype done = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!takenForBreak(text[i]))
+            continue;
+        if (i > done)
+            cursor.insertText(text.mid(done, i - done), format);
+        QTextCharFormat marked = format;
+        marked.setObjectType(kStandInMark + text[i].unicode());
+        cursor.insertText(QString(standInFor(text[i])), marked);
+        done = i + 1;
+    }
+    if (done < text.size())
+        cursor.insertText(text.mid(done), format);
+}
+
+// out holds the characters of block from document position from on: its stand-ins are turned
+// back into the characters they stand for.
+void restoreStoodFor(const QTextBlock &block, int from, QString &out)
+{
+    if (std::none_of(out.cbegin(), out.cend(), isStandIn))
+        return;
+    const int to = from + static_cast<int>(out.size());
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.position() >= to || f.position() + f.length() <= from)
+            continue;
+        const std::optional<QChar> original = stoodFor(f.charFormat());
+        if (!original)
+            continue;
+        const int end = std::min(to, f.position() + f.length());
+        for (int p = std::max(from, f.position()); p < end; ++p) {
+            if (isStandIn(out[p - from]))
+                out[p - from] = *original;
+        }
+    }
 }
 
 } // namespace
 
 QString RichTextBox::AssignedText(const QString &text)
 {
-    QString out = host::normalizeLineEnds(text);
-    if (std::none_of(out.cbegin(), out.cend(), takenForBreak))
-        return out;
-    QString fixed;
-    fixed.reserve(out.size() + 16);
-    for (QChar c : std::as_const(out)) {
-        if (takenForBreak(c))
-            fixed += u"\r\n";
-        else
-            fixed += c;
-    }
-    return fixed;
+    return host::normalizeLineEnds(text);
 }
 
 namespace {
@@ -175,6 +237,13 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     setLineWrapMode(QTextEdit::FixedPixelWidth);
     document()->setDocumentMargin(0);
     connect(document(), &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
+    // The caret moved by the user (or by anyone but selectText): the selection is the document's.
+    const auto forgetGiven = [this] {
+        if (!m_selectingText)
+            m_given.reset();
+    };
+    connect(this, &QTextEdit::cursorPositionChanged, this, forgetGiven);
+    connect(this, &QTextEdit::selectionChanged, this, forgetGiven);
     m_countTimer.setSingleShot(true);
     m_countTimer.setInterval(0);
     connect(&m_countTimer, &QTimer::timeout, this, &RichTextBox::countLinesWhileIdle);
@@ -302,7 +371,7 @@ void RichTextBox::SetText(const QString &text)
     m_assignedText = AssignedText(text);
     beginEdit(c);
     c.select(QTextCursor::Document);
-    c.insertText(*m_assignedText, format);
+    insertPlain(c, *m_assignedText, format);
     endEdit(c);
     m_assignedText.reset();
     setTextCursor(QTextCursor(document()));
@@ -315,7 +384,7 @@ void RichTextBox::SetSelText(const QString &text)
     prepareReplacement(c);
     noteProgramEdit(assigned.size() + c.selectionEnd() - c.selectionStart());
     beginEdit(c);
-    c.insertText(assigned);
+    insertPlain(c, assigned, c.charFormat());
     endEdit(c);
     setTextCursor(c);
     ScrollToCaret();
@@ -353,6 +422,8 @@ bool RichTextBox::uniformFormat(const QTextBlock &block)
     const QTextBlock::iterator first = block.begin();
     if (first.atEnd())
         return false;
+    if (stoodFor(first.fragment().charFormat()))
+        return false;
     const int format = first.fragment().charFormatIndex();
     for (QTextBlock::iterator it = first; !it.atEnd(); ++it) {
         if (it.fragment().charFormatIndex() != format)
@@ -373,6 +444,8 @@ void RichTextBox::ReplaceRanges(const std::vector<TextRange> &ranges, const QStr
             rtfSource.clear();
     }
     const QString assigned = rtfSource.isEmpty() ? AssignedText(text) : QString();
+    // A paragraph rewritten whole must not lose the marks of stand-ins, in it or in the text.
+    const bool plainHasStandIns = std::any_of(assigned.cbegin(), assigned.cend(), takenForBreak);
     std::vector<int32_t> ends;
     ends.reserve(2 * ranges.size());
     for (const TextRange &r : ranges) {
@@ -403,12 +476,12 @@ void RichTextBox::ReplaceRanges(const std::vector<TextRange> &ranges, const QStr
         while (first > 0 && doc[2 * (first - 1)] >= block.position())
             --first;
         if (!rtfSource.isEmpty() || first == i || doc[2 * i + 1] > textEnd ||
-            !uniformFormat(block)) {
+            !uniformFormat(block) || plainHasStandIns) {
             c.setPosition(doc[2 * i]);
             c.setPosition(doc[2 * i + 1], QTextCursor::KeepAnchor);
             prepareReplacement(c);
             if (rtfSource.isEmpty())
-                c.insertText(assigned);
+                insertPlain(c, assigned, c.charFormat());
             else
                 rtf::insertRtf(c, rtfSource);
             noteLast(c.position());
@@ -526,10 +599,15 @@ QString RichTextBox::documentText(int from, int to) const
     if (to - from <= 256) {
         for (int p = from; p < to; ++p) {
             const QChar c = doc->characterAt(p);
-            if (c == QChar::ParagraphSeparator)
+            if (c == QChar::ParagraphSeparator) {
                 out += u"\r\n";
-            else
+            } else if (isStandIn(c)) {
+                QString one(c);
+                restoreStoodFor(doc->findBlock(p), p, one);
+                out += one;
+            } else {
                 out += c;
+            }
         }
         return out;
     }
@@ -538,8 +616,11 @@ QString RichTextBox::documentText(int from, int to) const
         const int start = std::max(from, b.position());
         const int textEnd = b.position() + b.length() - 1; // the separator stands at textEnd
         const int end = std::min(to, textEnd);
-        if (end > start)
-            out += QStringView(b.text()).mid(start - b.position(), end - start);
+        if (end > start) {
+            QString part = b.text().mid(start - b.position(), end - start);
+            restoreStoodFor(b, start, part);
+            out += part;
+        }
         if (to > textEnd && textEnd >= start)
             out += u"\r\n";
     }
@@ -571,10 +652,17 @@ void RichTextBox::onContentsChange(int position, int removed, int added)
             oldEnd += 1;
     }
     const int addedEnd = std::min(position + added, docEnd);
-    if (m_assignedText && position == 0 && addedEnd == docEnd && oldEnd == m_text.size())
+    if (m_assignedText && position == 0 && addedEnd == docEnd && oldEnd == m_text.size()) {
         m_text = *m_assignedText;
-    else
-        m_text.replace(oldStart, oldEnd - oldStart, documentText(position, addedEnd));
+        ++m_textRevision;
+    } else {
+        const QString fresh = documentText(position, addedEnd);
+        // A change of format alone tells the characters again: they stay, and so do positions.
+        if (QStringView(m_text).mid(oldStart, oldEnd - oldStart) != fresh) {
+            m_text.replace(oldStart, oldEnd - oldStart, fresh);
+            ++m_textRevision;
+        }
+    }
     invalidateLines(block.blockNumber());
 }
 
@@ -606,35 +694,61 @@ int32_t RichTextBox::docToTextPos(int docPos) const
 
 // --- selection ---------------------------------------------------------------------------
 
+void RichTextBox::selectText(int32_t start, int32_t end)
+{
+    start = std::clamp<int32_t>(start, 0, TextLength());
+    end = std::clamp<int32_t>(end, start, TextLength());
+    QTextCursor c = textCursor();
+    c.setPosition(textToDocPos(start));
+    c.setPosition(textToDocPos(end), QTextCursor::KeepAnchor);
+    m_selectingText = true;
+    setTextCursor(c);
+    m_selectingText = false;
+    const QTextCursor now = textCursor();
+    m_given = GivenSelection{{start, end - start}, now.anchor(), now.position(), m_textRevision};
+}
+
+std::optional<TextRange> RichTextBox::givenSelection() const
+{
+    if (!m_given || m_given->revision != m_textRevision)
+        return std::nullopt;
+    const QTextCursor c = textCursor();
+    if (c.anchor() != m_given->anchor || c.position() != m_given->position)
+        return std::nullopt;
+    return m_given->range;
+}
+
 int32_t RichTextBox::SelStart() const
 {
+    if (const std::optional<TextRange> given = givenSelection())
+        return given->start;
     return docToTextPos(textCursor().selectionStart());
 }
 
 void RichTextBox::SetSelStart(int32_t pos)
 {
-    QTextCursor c = textCursor();
-    c.setPosition(textToDocPos(pos));
-    setTextCursor(c);
+    selectText(pos, pos);
 }
 
 int32_t RichTextBox::SelLength() const
 {
+    if (const std::optional<TextRange> given = givenSelection())
+        return given->length;
     const QTextCursor c = textCursor();
     return docToTextPos(c.selectionEnd()) - docToTextPos(c.selectionStart());
 }
 
 void RichTextBox::SetSelLength(int32_t length)
 {
-    QTextCursor c = textCursor();
-    const int32_t start = docToTextPos(c.selectionStart());
-    c.setPosition(textToDocPos(start));
-    c.setPosition(textToDocPos(start + std::max<int32_t>(length, 0)), QTextCursor::KeepAnchor);
-    setTextCursor(c);
+    const std::optional<TextRange> given = givenSelection();
+    const int32_t start = given ? given->start : docToTextPos(textCursor().selectionStart());
+    selectText(start, start + std::max<int32_t>(length, 0));
 }
 
 QString RichTextBox::SelText() const
 {
+    if (const std::optional<TextRange> given = givenSelection())
+        return m_text.mid(given->start, given->length);
     const QTextCursor c = textCursor();
     const int32_t start = docToTextPos(c.selectionStart());
     return m_text.mid(start, docToTextPos(c.selectionEnd()) - start);
@@ -831,10 +945,7 @@ int32_t RichTextBox::Find(const QString &text, int32_t start, int options)
     const auto hit = static_cast<int32_t>(m_text.indexOf(text, start, cs));
     if (hit < 0)
         return -1;
-    QTextCursor c = textCursor();
-    c.setPosition(textToDocPos(hit));
-    c.setPosition(textToDocPos(hit + static_cast<int32_t>(text.size())), QTextCursor::KeepAnchor);
-    setTextCursor(c);
+    selectText(hit, hit + static_cast<int32_t>(text.size()));
     ScrollToCaret();
     return hit;
 }

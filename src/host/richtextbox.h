@@ -20,13 +20,25 @@ class ViewLayout;
 // rest of the program knows them by (Text, SelStart, Find, GetLineFromChar, ...).
 //
 // Positions are 0-based offsets into Text(), where paragraphs are joined by CR LF, so a line end
-// counts two. A position between the CR and the LF of a line end means the position of the CR.
+// counts two. The document holds a line end as one paragraph break, so a caret between the CR and
+// the LF stands at the CR: what is typed or inserted there goes before the line end. A selection
+// given in positions of Text (SelStart, then SelLength; Find) reads back exactly as given, in
+// SelStart, SelLength and SelText, whichever half of a line end it starts or ends on, until the
+// caret moves otherwise or the text changes. The break goes with its LF: a selection that takes in
+// the LF takes in the paragraph break (drawn, and removed by a replacement), one that takes in
+// only the CR leaves the break where it is. So replacing the selection "\nuno" of "a\r\nuno" by
+// "X" leaves "aX", as replacing every "\nuno" does, and replacing "a\r" by "X" leaves the line
+// end after the X.
 // Geometry is in twips. Every assignment to Text, SelText, TextRTF or SelRTF, and every Sel*
 // formatting change, is one undo step; an EditGroup makes several of them one step.
 //
-// Text and the document hold the same characters: the characters the document takes for
-// paragraph breaks (U+2029, U+FDD0, U+FDD1) are assigned as CR LF. Nothing is inserted or deleted
-// between the two halves of a surrogate pair: such a selection end moves after the character.
+// Text and the document hold the same characters, one for one. The characters Qt's document
+// would take for paragraph breaks (U+2029, U+FDD0, U+FDD1) stand in the document as a character
+// it keeps (U+2028, shown as a line break, for U+2029; U+FFFD for the others) whose format's
+// ObjectType is QTextFormat::UserObject + the code of the character it stands for, so that Text,
+// and the file written from it, keep them as they were read. Nothing
+// is inserted or deleted between the two halves of a surrogate pair: such a selection end moves
+// after the character.
 // What LoadFile and SaveFile read and write.
 enum class FileKind { Rtf = 0, PlainText = 1 };
 
@@ -119,8 +131,7 @@ public:
     // Colours every range (increasing by start; they may overlap) as one undo step. The
     // selection stays as it was.
     void ColorRanges(const std::vector<TextRange> &ranges, int32_t color);
-    // The text as the document holds it once assigned: every line end, and every character the
-    // document takes for a paragraph break, as CR LF.
+    // The text as Text reads it once assigned: every line end (CR LF, lone CR, lone LF) as CR LF.
     static QString AssignedText(const QString &text);
 
     // Forgets the undo history: what the box holds now is a new document.
@@ -205,6 +216,12 @@ private:
     void endEdit(QTextCursor &cursor);
     void onContentsChange(int position, int removed, int added);
     QString documentText(int from, int to) const;
+    // Selects Text from start to end (clamped), as the document can hold it, and remembers the
+    // positions as given.
+    void selectText(int32_t start, int32_t end);
+    // The selection as last given in Text positions, while the caret and the text are as that
+    // left them.
+    std::optional<TextRange> givenSelection() const;
     QTextCursor selectionCursor() const;
     void mergeSelectionFormat(const QTextCharFormat &format);
     template <typename T, typename Get> std::optional<T> uniformCharProperty(Get get) const;
@@ -229,6 +246,15 @@ private:
     std::vector<int> docPositions(const std::vector<int32_t> &textPositions) const;
 
     QString m_text;
+    uint64_t m_textRevision = 0; // counts the changes of m_text
+    struct GivenSelection {
+        TextRange range;
+        int anchor = 0; // the document cursor it was given as
+        int position = 0;
+        uint64_t revision = 0;
+    };
+    std::optional<GivenSelection> m_given;
+    bool m_selectingText = false; // while selectText moves the cursor
     ViewLayout *m_view = nullptr; // the document's layout, when it is one of ours
     qsizetype m_seenOnlyFrom = 0;
     bool m_switchingLayout = false;

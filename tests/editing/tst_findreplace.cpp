@@ -28,6 +28,8 @@ private slots:
     void replaceSelectedHit();
     void replaceFindsFirstThenReplaces();
     void lineEndSearchAlwaysArms();
+    void replaceOneAgreesWithReplaceAll_data();
+    void replaceOneAgreesWithReplaceAll();
     void replaceAllEveryOccurrence_data();
     void replaceAllEveryOccurrence();
     void replaceAllIsOneUndoStep();
@@ -222,6 +224,51 @@ void TestFindReplace::lineEndSearchAlwaysArms()
     rtb().SetSelStart(4);
     press(FindButton::Replace, CRLF, QStringLiteral(" "));
     QCOMPARE(rtb().Text(), "uno due tre" + CRLF + "quattro");
+}
+
+void TestFindReplace::replaceOneAgreesWithReplaceAll_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("expected");
+    const QString lines = "alfa beta alfa" + CRLF + "Alfa e alfabeto" + CRLF + "uno" + CRLF +
+                          "due" + CRLF + "tre" + CRLF;
+    QTest::newRow("starts on the LF")
+        << lines << QStringLiteral("\nuno")
+        << "alfa beta alfa" + CRLF + "Alfa e alfabetoX" + CRLF + "due" + CRLF + "tre" + CRLF;
+    QTest::newRow("ends on the CR") << lines << QStringLiteral("uno\r")
+                                    << "alfa beta alfa" + CRLF + "Alfa e alfabeto" + CRLF + "X" +
+                                           CRLF + "due" + CRLF + "tre" + CRLF;
+    QTest::newRow("the LF alone") << "uno" + CRLF + "due" << QStringLiteral("\n")
+                                  << QStringLiteral("unoXdue");
+    QTest::newRow("the CR alone") << "uno" + CRLF + "due" << QStringLiteral("\r")
+                                  << "unoX" + CRLF + "due";
+    QTest::newRow("across the line end") << "uno" + CRLF + "due"
+                                         << "o" + CRLF + "d" << QStringLiteral("unXue");
+}
+
+void TestFindReplace::replaceOneAgreesWithReplaceAll()
+{
+    // "Cerca", then "Cambia" on the hit, leaves what "Cambia tutti" and the batch command leave.
+    QFETCH(QString, text);
+    QFETCH(QString, search);
+    QFETCH(QString, expected);
+    setText(text, 0);
+    press(FindButton::Find, search, QStringLiteral("X"));
+    QCOMPARE(rtb().SelText(), search);
+    press(FindButton::Replace, search, QStringLiteral("X"));
+    QCOMPARE(rtb().Text(), expected);
+
+    setText(text, 0);
+    panel().SetChecked(Option::ReplaceAll, true);
+    m_state->ReplaceArmed = kTrue;
+    m_state->SearchText = search;
+    m_state->ReplaceText = QStringLiteral("X");
+    m_host->queueMsgBox(MsgAnswer::Ok);
+    FindCommand(*m_view, FindItem::FindNext);
+    QCOMPARE(rtb().Text(), expected);
+    qsizetype count = 0;
+    QCOMPARE(replaceAllInText(text, search, QStringLiteral("X"), false, count), expected);
 }
 
 void TestFindReplace::replaceAllEveryOccurrence_data()

@@ -11,11 +11,30 @@
 
 namespace {
 
-// What Text must be, rebuilt from scratch from the document.
+// What Text must be, rebuilt from scratch from the document: a paragraph break is CR LF, and a
+// character whose format's ObjectType is QTextFormat::UserObject + a code stands for that code.
 QString rebuiltText(const RichTextBox &box)
 {
-    QString raw = box.document()->toRawText();
-    return raw.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    QString out;
+    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next()) {
+        if (b != box.document()->begin())
+            out += QStringLiteral("\r\n");
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int type = f.charFormat().objectType();
+            if (type > QTextFormat::UserObject)
+                out += QString(f.length(), QChar(char16_t(type - QTextFormat::UserObject)));
+            else
+                out += f.text();
+        }
+    }
+    return out;
+}
+
+// The selection as the document holds it (and the view draws it): a paragraph break as U+2029.
+QString drawnSelection(const RichTextBox &box)
+{
+    return box.textCursor().selectedText();
 }
 
 QString words(int count)
@@ -45,7 +64,11 @@ private slots:
     void positionsCountLineEndsAsTwo();
     void textCacheFollowsEveryKindOfEdit_data();
     void textCacheFollowsEveryKindOfEdit();
-    void charactersTakenForBreaksBecomeLineEnds();
+    void selectionsAroundLineEnds_data();
+    void selectionsAroundLineEnds();
+    void givenSelectionLastsUntilTheCaretOrTextMoves();
+    void charactersTakenForBreaksAreKept();
+    void untouchedCharactersAreSavedAsRead();
     void shiftEnterEndsTheParagraph();
     void nothingGoesBetweenTheHalvesOfAPair();
     void formFeedStaysACharacterOnItsLine();
@@ -112,12 +135,15 @@ void TestRichTextBox::positionsCountLineEndsAsTwo()
     QCOMPARE(box.SelText(), QStringLiteral("cd\r\n"));
     QCOMPARE(box.SelLength(), 4);
 
-    // Between the CR and the LF means the CR.
+    // Between the CR and the LF: read back as given, drawn at the CR.
     box.SetSelStart(3);
-    QCOMPARE(box.SelStart(), 2);
+    QCOMPARE(box.SelStart(), 3);
+    QCOMPARE(box.textCursor().position(), 2);
     box.SetSelStart(2);
     box.SetSelLength(1);
-    QCOMPARE(box.SelLength(), 0);
+    QCOMPARE(box.SelLength(), 1);
+    QCOMPARE(box.SelText(), QStringLiteral("\r"));
+    QVERIFY(!box.textCursor().hasSelection());
 
     box.SetSelStart(-3);
     QCOMPARE(box.SelStart(), 0);
@@ -207,19 +233,143 @@ void TestRichTextBox::textCacheFollowsEveryKindOfEdit()
     }
 }
 
-void TestRichTextBox::charactersTakenForBreaksBecomeLineEnds()
+void TestRichTextBox::selectionsAroundLineEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one line end") << QStringLiteral("ab\r\ncd");
+    QTest::newRow("two in a row") << QStringLiteral("a\r\n\r\nb");
+    QTest::newRow("at both ends of the text") << QStringLiteral("\r\nx\r\n");
+}
+
+void TestRichTextBox::selectionsAroundLineEnds()
+{
+    // Every selection (start, end) of the text, given as SelStart then SelLength: it reads back
+    // as given, the document holds (and draws) the paragraph break when the LF is taken in, and a
+    // replacement takes the whole line end with its LF.
+    QFETCH(QString, text);
+    const auto n = static_cast<int32_t>(text.size());
+    const auto onLf = [&text](int32_t p) {
+        return p > 0 && p < text.size() && text[p] == u'\n' && text[p - 1] == u'\r';
+    };
+    for (int32_t start = 0; start <= n; ++start) {
+        for (int32_t end = start; end <= n; ++end) {
+            const QString where = QStringLiteral("selection %1 to %2").arg(start).arg(end);
+            RichTextBox box;
+            box.SetText(text);
+            box.SetSelStart(start);
+            // As the find commands do: a hundred characters more come into view, then the hit.
+            box.SetSelLength(end - start + 100);
+            box.SetSelLength(end - start);
+            QVERIFY2(box.SelStart() == start, qPrintable(where));
+            QVERIFY2(box.SelLength() == end - start, qPrintable(where));
+            QVERIFY2(box.SelText() == text.mid(start, end - start), qPrintable(where));
+
+            QString drawn;
+            for (int32_t p = start; p < end; ++p) {
+                if (onLf(p))
+                    drawn += QChar::ParagraphSeparator;
+                else if (text[p] != u'\r')
+                    drawn += text[p];
+            }
+            QVERIFY2(drawnSelection(box) == drawn, qPrintable(where));
+
+            // A CR whose LF goes goes with it; one whose LF stays is a line end with it.
+            const QString expected = RichTextBox::AssignedText(
+                text.left(onLf(start) ? start - 1 : start) + u'X' + text.mid(end));
+            box.SetSelText(QStringLiteral("X"));
+            QVERIFY2(box.Text() == expected, qPrintable(where + QStringLiteral(": ") + box.Text()));
+            QVERIFY2(box.Text() == rebuiltText(box), qPrintable(where));
+        }
+    }
+}
+
+void TestRichTextBox::givenSelectionLastsUntilTheCaretOrTextMoves()
 {
     RichTextBox box;
-    const QString crlf = QStringLiteral("\r\n");
-    box.SetText(QStringLiteral("a") + QChar(0x2029) + QStringLiteral("b") + QChar(0xFDD0) +
-                QStringLiteral("c") + QChar(0xFDD1) + QStringLiteral("d") + QChar(0x2028) +
-                QStringLiteral("e"));
-    QCOMPARE(box.Text(), "a" + crlf + "b" + crlf + "c" + crlf + "d" + QChar(0x2028) + "e");
-    // Typing after them lands where the text shows it, and Text reads it there.
-    box.SetSelStart(3);
+    const QString text = QStringLiteral("alfabeto\r\nuno\r\ndue");
+    box.SetText(text);
+    QCOMPARE(box.Find(QStringLiteral("\nuno"), 0), 9);
+    QCOMPARE(box.SelStart(), 9);
+    QCOMPARE(box.SelText(), QStringLiteral("\nuno"));
+    box.SetSelBold(true); // a change of format moves nothing
+    QCOMPARE(box.SelText(), QStringLiteral("\nuno"));
+
+    // The user moves the selection away and back: it is the document's again.
+    QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&box, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(box.SelStart(), 8);
+    QCOMPARE(box.SelText(), QStringLiteral("\r\nuno"));
+
+    // A change of the text before it: the same.
+    box.SetSelStart(9);
+    box.SetSelLength(4);
+    QTextCursor elsewhere(box.document());
+    elsewhere.insertText(QStringLiteral("!"));
+    QCOMPARE(box.SelText(), QStringLiteral("\r\nuno"));
+    QCOMPARE(box.SelStart(), 9);
+}
+
+void TestRichTextBox::charactersTakenForBreaksAreKept()
+{
+    RichTextBox box;
+    setUpBox(box);
+    const QChar para(0x2029), line(0x2028), frameStart(0xFDD0), frameEnd(0xFDD1);
+    const QString text = "uno" + QString(para) + "due" + frameStart + "tre" + frameEnd + "quattro" +
+                         line + "cinque\r\nsei";
+    box.SetText(text);
+    QCOMPARE(box.Text(), text);
+    QCOMPARE(box.document()->blockCount(), 2);
+    // The paragraph separator is shown as a break; positions are those of Text.
+    QCOMPARE(box.GetLineFromChar(4), box.GetLineFromChar(0) + 1);
+    QCOMPARE(box.Find(QStringLiteral("sei"), 0), 28);
+
+    // Typed after them, inserted next to them, deleted and brought back: each stays itself.
+    box.SetSelStart(4);
     QTest::keyClicks(&box, QStringLiteral("X"));
-    QCOMPARE(box.Text().left(5), "a" + crlf + "X" + "b");
+    QCOMPARE(box.Text().mid(3, 3), QString(para) + "Xd");
+    box.SetSelStart(4);
+    box.SetSelText(QString(line) + frameEnd + "\r\n");
+    QCOMPARE(box.Text().mid(3, 6), QString(para) + line + frameEnd + "\r\nX");
+    box.SetSelStart(0);
+    box.SetSelLength(box.TextLength());
+    box.SetSelText(QString());
+    QCOMPARE(box.Text(), QString());
+    box.undo();
+    box.undo();
+    box.undo();
+    QCOMPARE(box.Text(), text);
+    box.redo();
+    QCOMPARE(box.Text().mid(3, 3), QString(para) + "Xd");
     QCOMPARE(box.Text(), rebuiltText(box));
+
+    // Replacements, one or many, in a paragraph of one format or not.
+    box.SetText(QStringLiteral("a-b-c"));
+    box.ReplaceRanges({{1, 1}, {3, 1}}, QString(para), false);
+    QCOMPARE(box.Text(), "a" + QString(para) + "b" + para + "c");
+    box.ReplaceRanges({{0, 1}, {2, 1}}, QStringLiteral("z"), false);
+    QCOMPARE(box.Text(), "z" + QString(para) + "z" + para + "c");
+    QCOMPARE(box.Text(), rebuiltText(box));
+}
+
+void TestRichTextBox::untouchedCharactersAreSavedAsRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("speciali.txt"));
+    const QString text = QStringLiteral("prima riga\r\nsepara\u2029qui, va a capo\u2028qui, "
+                                        "segna \uFDD0 e \uFDD1.\r\nfine");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+
+    RichTextBox box;
+    QVERIFY(box.LoadFile(path, FileKind::PlainText));
+    QCOMPARE(box.Text(), text);
+    box.SetSelStart(5);
+    QTest::keyClicks(&box, QStringLiteral("!"));
+    QVERIFY(box.SaveFile(path, FileKind::PlainText));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QString(text).insert(5, u'!').toUtf8());
 }
 
 void TestRichTextBox::shiftEnterEndsTheParagraph()
