@@ -72,6 +72,7 @@ void startPeriodReading(EditorView &editor)
         box.SetSelFontSize(state.TextFontSize + 3);
     box.SetSelUnderline(true);
     state.ReadStart = editor.Editor().SelStart();
+    state.ReadLength = 0; // no passage shown yet
     reading.ShowReadingButtons(2);
     reading.SetTimerEnabled(false);
     editor.LayoutEditor();
@@ -140,9 +141,13 @@ void ReadNextPeriod(EditorView &editor)
     rtb.setFocus();
     rtb.SetSelLength(0);
     // The caret is followed as a position of Text: after a passage it stands on the line feed
-    // that ended it, which the editor's caret cannot tell from the CR before it.
+    // that ended it, which the editor's caret cannot tell from the CR before it. The next passage
+    // starts right after that line feed; the first one at the caret at 0, else two after it.
     ShowCaretAt(rtb, state.ReadStart);
-    const int32_t b = state.ReadStart == 0 ? 0 : state.ReadStart + 2;
+    const bool afterPassage = state.ReadLength > 0;
+    const int32_t b = afterPassage           ? state.ReadStart + 1
+                      : state.ReadStart == 0 ? 0
+                                             : state.ReadStart + 2;
     state.ReadStart = b;
 
     const QString &text = rtb.Text();
@@ -230,8 +235,12 @@ void ReadNextLine(EditorView &editor)
                          QString::number(line + 1) + QStringLiteral(" di ") +
                          QString::number(state.LineCount) + QStringLiteral(" righe"));
     rtb.setFocus();
-    rtb.SetSelLength(m + 100); // the text that follows comes into view
-    rtb.SetSelLength(selected);
+    // The line feed the selection starts from belongs to the line before: the highlight starts
+    // after it, so that it covers the line and nothing of the one above.
+    const int32_t lead = text.at(s) == u'\n' ? 1 : 0;
+    rtb.SetSelStart(s + lead);
+    rtb.SetSelLength(m + 100 - lead); // the text that follows comes into view
+    rtb.SetSelLength(selected - lead);
     // The last line of the selection: what follows its last line feed but one at the end.
     QString t = text.mid(s, selected);
     for (qsizetype lf = t.indexOf(u'\n'); lf >= 0 && lf < t.size() - 1; lf = t.indexOf(u'\n'))

@@ -49,6 +49,8 @@ private slots:
     void cleanup();
     void periodReadingWorkedExample();
     void periodReadingStartsTwoAfterTheCaret();
+    void periodReadingOfARealTextLeavesNothingOut_data();
+    void periodReadingOfARealTextLeavesNothingOut();
     void shortTextIsOnePassage();
     void lastPassageWithoutLineEndIsShown();
     void readingBoxFormat();
@@ -71,6 +73,8 @@ private:
     RichTextBox &rtb() { return m_view->editor; }
     TestReadingView &reading() { return m_view->reading; }
     // The passage just shown, as the reading state names it.
+    // The editor's selection as the document holds it (and draws it): a break as U+2029.
+    QString drawnSelection() const { return m_view->editor.textCursor().selectedText(); }
     QString passage() const
     {
         return m_view->editor.Text().mid(m_state->ReadStart - m_state->ReadLength,
@@ -129,7 +133,8 @@ void TestGuidedReading::periodReadingWorkedExample()
     struct Step {
         int start, last, firstLine, lastLine;
     };
-    const Step steps[] = {{0, 214, 1, 6}, {217, 430, 7, 12}, {433, 537, 13, 15}};
+    // Each passage after the first starts right after the line feed that ended the one before.
+    const Step steps[] = {{0, 214, 1, 6}, {216, 430, 7, 12}, {432, 537, 13, 15}};
     for (const Step &step : steps) {
         if (&step != steps)
             ReadingButtonClick(*m_view, ReadButton::Next);
@@ -139,12 +144,15 @@ void TestGuidedReading::periodReadingWorkedExample()
         QCOMPARE(m_view->status, QStringLiteral(" Lettura da riga %1 a riga%2 di 15 righe")
                                      .arg(step.firstLine)
                                      .arg(step.lastLine));
-        // The box repeats the passage; the editor selects it as nearly as it can (a passage
-        // that ends on a CR ends before the line end there).
+        // The box repeats the passage; the editor selects it. The CR it ends on stands before
+        // the line end, which stays unselected.
         QCOMPARE(reading().box.Text(), RichTextBox::AssignedText(passage()));
         QCOMPARE(rtb().SelStart(), step.start);
-        QVERIFY(passage().startsWith(rtb().SelText()));
-        QVERIFY(passage().size() - rtb().SelText().size() <= 1);
+        QCOMPARE(rtb().SelText(), passage());
+        QString drawn = passage();
+        if (drawn.endsWith(u'\r'))
+            drawn.chop(1);
+        QCOMPARE(drawnSelection(), drawn.replace(CRLF, QChar(QChar::ParagraphSeparator)));
     }
     m_host->queueMsgBox(MsgAnswer::Ok);
     ReadingButtonClick(*m_view, ReadButton::Next);
@@ -157,6 +165,37 @@ void TestGuidedReading::periodReadingStartsTwoAfterTheCaret()
     ReadCommand(*m_view, ReadItem::ByPeriod);
     QCOMPARE(m_state->ReadStart - m_state->ReadLength, 7);
     QCOMPARE(m_state->ReadStart, 215); // the line feed of line 6, as from 0
+}
+
+void TestGuidedReading::periodReadingOfARealTextLeavesNothingOut_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("CR LF") << QStringLiteral("promessi_sposi.txt");
+    QTest::newRow("LF alone") << QStringLiteral("aquile_della_steppa.txt");
+}
+
+void TestGuidedReading::periodReadingOfARealTextLeavesNothingOut()
+{
+    // The passages, each with the line feed that ends it, make up the text from its start.
+    QFETCH(QString, file);
+    QVERIFY(rtb().LoadFile(QStringLiteral(PAGINOR_TEST_DATA "/corpus/texts/") + file,
+                           FileKind::PlainText));
+    const QString text = rtb().Text();
+    ReadCommand(*m_view, ReadItem::ByPeriod);
+    QString read;
+    for (int step = 0; step < 40; ++step) {
+        if (step > 0)
+            ReadingButtonClick(*m_view, ReadButton::Next);
+        const int32_t start = m_state->ReadStart - m_state->ReadLength;
+        QCOMPARE(start, read.size());
+        QCOMPARE(rtb().SelText(), passage());
+        QCOMPARE(reading().box.Text(), RichTextBox::AssignedText(passage()));
+        QCOMPARE(text.at(m_state->ReadStart), u'\n');
+        read += passage() + u'\n';
+    }
+    QCOMPARE(read, text.left(read.size()));
+    QVERIFY(read.size() > 40 * 200);
+    QVERIFY(m_host->dialogs().isEmpty());
 }
 
 void TestGuidedReading::shortTextIsOnePassage()
@@ -229,6 +268,9 @@ void TestGuidedReading::lineReadingWorkedExample()
         QCOMPARE(m_state->ReadLength, 35);
         QCOMPARE(m_state->BookmarkPos, start);
         QCOMPARE(reading().line, text.mid(start + 1, 34));
+        // The editor highlights the line itself: none of it left out, nothing of the one above.
+        QCOMPARE(rtb().SelText(), text.mid(start + 1, 34));
+        QCOMPARE(drawnSelection(), text.mid(start + 1, 34));
         QCOMPARE(m_view->status,
                  QStringLiteral("Lettura a comando a riga: %1 di 15 righe").arg(line));
     }
