@@ -135,6 +135,8 @@ void openOrCreate(EditorView &editor, FileItem item)
     const RichTextBox::FreshHistory history(rtb);
     resetDocument(editor);
     rtb.document()->setModified(false); // emptied by us, not by the user
+    s.SavedBook = bookRecord(s);
+    s.DocFile.reset();
     OpenedDocument opened;
     if (item == FileItem::NewRtf) {
         s.DocPath = QStringLiteral("Nuovo testo.rtf");
@@ -149,6 +151,9 @@ void openOrCreate(EditorView &editor, FileItem item)
         if (!opened.read)
             throw Failed{};
         s.IsRtf = flag(opened.rich || isRichTextName(s.DocPath));
+        s.SavedBook = bookRecord(s);
+        if (opened.stamp)
+            s.DocFile = DiskFile{s.DocPath, *opened.stamp};
     }
     rtb.document()->setModified(false);
     editor.UpdateCaption();
@@ -171,6 +176,31 @@ void openItem(EditorView &editor)
     openOrCreate(editor, FileItem::Open);
 }
 
+// Before a save over the document's own file: when another program (or another window) has
+// changed that file since it was opened or last saved, its work is not overwritten unasked. No
+// ends the command with nothing written.
+void confirmOverwrite(EditorView &editor, const QString &path)
+{
+    if (!changedOnDisk(editor.state(), path))
+        return;
+    const QString prompt = QStringLiteral("Il file ") + path +
+                           QStringLiteral(" è stato cambiato da un altro programma dopo "
+                                          "l'apertura o l'ultimo salvataggio.\r\nSovrascriverlo?");
+    if (editor.host().MsgBox(prompt, MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
+        throw Cancelled{};
+}
+
+// The document written to path, which it now stands for on disk.
+void writeDocumentFile(EditorView &editor, const QString &path, bool rich, const QString &sidecar)
+{
+    host::FileStamp written;
+    {
+        BusyPointer busy(editor);
+        checkWritten(writeDocument(editor.Editor(), path, rich, sidecar, &written), path);
+    }
+    editor.state().DocFile = DiskFile{path, written};
+}
+
 // Save, SaveAs and SaveAsRtf.
 void saveItem(EditorView &editor, FileItem item)
 {
@@ -180,10 +210,8 @@ void saveItem(EditorView &editor, FileItem item)
                      (item == FileItem::Save && s.DocPath.contains(QStringLiteral("Nuovo testo.")));
     if (item == FileItem::SaveAsRtf) {
         const QString name = rtfSaveName(s.DocPath);
-        {
-            BusyPointer busy(editor);
-            checkWritten(writeDocument(rtb, name, true, QString()), name);
-        }
+        confirmOverwrite(editor, name);
+        writeDocumentFile(editor, name, true, QString());
         s.DocPath = name;
         s.IsRtf = kTrue;
     }
@@ -204,10 +232,10 @@ void saveItem(EditorView &editor, FileItem item)
             QStringLiteral("Vuoi salvare anche l' indice e gli elementi delle pagine?"),
             MsgButtons::YesNo, QStringLiteral("Salvataggio Indice e pagine")) == MsgAnswer::Yes)
         sidecar = BuildSidecar(s).text();
-    {
-        BusyPointer busy(editor);
-        checkWritten(writeDocument(rtb, s.DocPath, s.IsRtf == kTrue, sidecar), s.DocPath);
-    }
+    confirmOverwrite(editor, s.DocPath);
+    writeDocumentFile(editor, s.DocPath, s.IsRtf == kTrue, sidecar);
+    // Whether the book was kept or not, the reader has decided about it.
+    s.SavedBook = bookRecord(s);
     rtb.document()->setModified(false);
     rtb.SetSelStart(0);
 }
@@ -392,10 +420,16 @@ void FileCommand(EditorView &editor, FileItem item)
 
 bool confirmLeaveDocument(EditorView &editor)
 {
-    if (!editor.Editor().document()->isModified())
+    const AppState &s = editor.state();
+    QString prompt;
+    if (editor.Editor().document()->isModified())
+        prompt = QStringLiteral("Il testo ") + s.DocPath +
+                 QStringLiteral(" è stato modificato.\r\nVuoi salvarlo?");
+    else if (bookRecord(s) != s.SavedBook)
+        prompt = QStringLiteral("L'indice o le pagine del libro ") + s.DocPath +
+                 QStringLiteral(" sono stati modificati.\r\nVuoi salvarli?");
+    else
         return true;
-    const QString prompt = QStringLiteral("Il testo ") + editor.state().DocPath +
-                           QStringLiteral(" è stato modificato.\r\nVuoi salvarlo?");
     switch (editor.host().MsgBox(prompt, MsgButtons::YesNoCancel, QStringLiteral("Paginor"))) {
     case MsgAnswer::Yes:
         try {

@@ -5,12 +5,14 @@
 #include "host/rtf/rtfreader.h"
 #include "host/rtf/rtfwriter.h"
 
+#include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <memory>
 
 std::optional<DocumentFile> readDocumentFile(const QString &path)
 {
+    std::optional<host::FileStamp> stamp = host::fileStamp(path);
     std::optional<host::TextFile> read = host::readTextFile(path, rtf::isRtfSource);
     if (!read)
         return std::nullopt;
@@ -18,6 +20,7 @@ std::optional<DocumentFile> readDocumentFile(const QString &path)
     file.rich = read->raw;
     file.rtfSource = std::move(read->bytes);
     file.plain = std::move(read->decoded);
+    file.stamp = stamp;
     return file;
 }
 
@@ -37,6 +40,7 @@ OpenedDocument loadDocumentInto(RichTextBox &box, AppState &state, DocumentFile 
     }
     result.read = true;
     result.rich = file.rich;
+    result.stamp = file.stamp;
     result.sidecar = ReadSidecar(state, state.WorkText);
     if (!file.rich || result.sidecar.failed) {
         // A damaged sidecar leaves the text read so far, as plain text.
@@ -83,14 +87,28 @@ QByteArray documentBytes(RichTextBox &box, bool rich, const QString &sidecar,
 }
 
 host::WriteResult writeDocument(RichTextBox &box, const QString &path, bool rich,
-                                const QString &sidecar)
+                                const QString &sidecar, host::FileStamp *written)
 {
     host::TextFileForm form;
-    const host::WriteResult written =
-        host::replaceFile(path, documentBytes(box, rich, sidecar, form));
-    if (written == host::WriteResult::Written && !rich)
+    const host::WriteResult result =
+        host::replaceFile(path, documentBytes(box, rich, sidecar, form), written);
+    if (result == host::WriteResult::Written && !rich)
         box.SetFileForm(form);
-    return written;
+    return result;
+}
+
+bool changedOnDisk(const AppState &state, const QString &path)
+{
+    if (!state.DocFile)
+        return false;
+    const std::optional<host::FileStamp> now = host::fileStamp(path);
+    if (!now)
+        return false; // gone (or out of reach): nothing there to lose
+    const host::FileStamp &then = state.DocFile->stamp;
+    const bool sameFile =
+        QFileInfo(path).absoluteFilePath() == QFileInfo(state.DocFile->path).absoluteFilePath() ||
+        (now->device == then.device && now->inode == then.inode);
+    return sameFile && *now != then;
 }
 
 QString rtfSaveName(const QString &path)

@@ -18,6 +18,9 @@ struct DocumentFile {
     bool rich = false;       // the file holds RTF source (whatever its name)
     QByteArray rtfSource;    // rich: the file's bytes
     host::DecodedText plain; // plain: the text, CR LF line ends, and how it was stored
+    // The file as it stood before it was read (so a change made while it was read counts as a
+    // change since the opening); nothing when it could not be told.
+    std::optional<host::FileStamp> stamp;
 };
 
 // Reads the document at path. Nothing when path names no regular file (a FIFO or a device is
@@ -28,6 +31,7 @@ struct OpenedDocument {
     bool read = false; // false: the file could not be read (the box is empty)
     bool rich = false; // read as RTF
     SidecarRead sidecar;
+    std::optional<host::FileStamp> stamp; // the file read, as DocumentFile::stamp
 };
 
 // Puts a document read by readDocumentFile into box as "Apri" does: RTF source as RTF, anything
@@ -50,9 +54,16 @@ QByteArray documentBytes(RichTextBox &box, bool rich, const QString &sidecar,
                          host::TextFileForm &form);
 
 // documentBytes written to path, replacing it atomically (host::replaceFile); once written, the
-// box remembers the form its plain text was written in.
+// box remembers the form its plain text was written in, and written (when given) receives the
+// stamp of the file written.
 host::WriteResult writeDocument(RichTextBox &box, const QString &path, bool rich,
-                                const QString &sidecar);
+                                const QString &sidecar, host::FileStamp *written = nullptr);
+
+// Whether a save to path would replace the document's file (state.DocFile: the same name, or the
+// same file under another name) and that file has changed on disk since the document was opened
+// or last saved: another program, or another window, wrote it. False for any other file, for a
+// document without a file, and when the file is gone.
+bool changedOnDisk(const AppState &state, const QString &path);
 
 // "Salva come RTF": the path with the extension of its file name replaced by "rtf", or ".rtf"
 // appended when the file name has no dot.

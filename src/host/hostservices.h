@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <optional>
 
-// Message box buttons and answers.
-enum class MsgButtons { OkOnly = 0, YesNoCancel = 3, YesNo = 4 };
+// Message box buttons and answers. YesNoDefaultNo: Yes and No, with No the answer of Enter (and
+// of Escape, as with YesNo), for a question whose Yes can lose something.
+enum class MsgButtons { OkOnly = 0, YesNoCancel = 3, YesNo = 4, YesNoDefaultNo = 4 + 256 };
 enum class MsgAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 // The one seam between the program and the user's answers and the system around it. The program

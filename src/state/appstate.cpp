@@ -1,5 +1,7 @@
 #include "state/appstate.h"
 
+#include <algorithm>
+
 int32_t paletteColor(int n)
 {
     static constexpr int32_t kPalette[16] = {
@@ -17,4 +19,16 @@ void clearPageEnd(AppState &state)
 void clearIndexItem(AppState &state)
 {
     state.IndexItem.fill(QString());
+}
+
+BookRecord bookRecord(const AppState &state)
+{
+    BookRecord record;
+    const int pages = std::clamp<int>(state.PageCount, 0, int(state.PageEnd.size()) - 1);
+    record.pageEnds.assign(state.PageEnd.begin() + 1, state.PageEnd.begin() + 1 + pages);
+    record.bookmarkPage = pages > 0 ? state.BookmarkPage : 0;
+    for (std::size_t i = 1; i < state.IndexItem.size() && !state.IndexItem[i].isEmpty(); ++i)
+        record.index << state.IndexItem[i];
+    record.index.sort();
+    return record;
 }

@@ -1,8 +1,29 @@
 #pragma once
 
+#include "host/fileio.h"
+
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
+
+// What a document's book sidecar keeps of the book: the page table, the bookmark (kept with the
+// pages only) and the index entries. Two records are equal when a save would keep the same; the
+// index is compared as a sorted list, since the index list sorts it anyway.
+struct BookRecord {
+    std::vector<int32_t> pageEnds; // PageEnd(1) to PageEnd(PageCount)
+    int32_t bookmarkPage = 0;      // BookmarkPage, 0 without pages
+    QStringList index;             // IndexItem's entries, sorted
+    friend bool operator==(const BookRecord &, const BookRecord &) = default;
+};
+
+// The file a document was read from or last written to, as it was then.
+struct DiskFile {
+    QString path;
+    host::FileStamp stamp;
+};
 
 // The one record of application-wide state, shared by every window. Fields keep their declared
 // order and widths: integers are 16 bits, longs 32 bits, flags -1 for true and 0 for false.
@@ -51,7 +72,18 @@ struct AppState {
     int32_t ReadLine = 0;
     int16_t StepDelta = 0;
     int32_t BookmarkPos = 0; // editor bookmark
+
+    // Beyond the shared record: what tells whether the document changed besides its text.
+    // The book as the document's file keeps it, taken when the document is opened, created or
+    // saved: a book that differs from it is a change of the document.
+    BookRecord SavedBook;
+    // The document's file as it was opened or last saved (nothing for a document never read or
+    // written): a save over it first asks when another program has changed it since.
+    std::optional<DiskFile> DocFile;
 };
+
+// The book of the record as BookRecord describes it.
+BookRecord bookRecord(const AppState &state);
 
 // Flags as the record stores them.
 constexpr int16_t kTrue = -1;

@@ -255,6 +255,7 @@ void Form2::SetIndexEntries(const QStringList &entries)
     List1->clear();
     for (const QString &entry : entries)
         AddIndexEntry(entry);
+    StoreIndex(*this);
 }
 
 namespace {
@@ -277,9 +278,12 @@ void insertSorted(QListWidget *list, const QString &text,
 
 } // namespace
 
+// The stored index follows the list at once: the editor's "Salva" and its question before the
+// document is left see the reader's latest entries, also while the book is still open.
 void Form2::AddIndexEntry(const QString &entry)
 {
     insertSorted(List1, entry, indexBefore);
+    StoreIndex(*this);
 }
 
 QList<int> Form2::SelectedIndexRows() const
@@ -294,6 +298,7 @@ QList<int> Form2::SelectedIndexRows() const
 void Form2::RemoveIndexRow(int row)
 {
     delete List1->takeItem(row);
+    StoreIndex(*this);
 }
 
 void Form2::SetAlphabeticalEntries(const QStringList &entries)

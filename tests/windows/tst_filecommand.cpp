@@ -1,6 +1,11 @@
+#include "book/bookcommands.h"
+#include "book/showpages.h"
 #include "documents/filecommand.h"
+#include "documents/opensave.h"
 #include "editorfixture.h"
+#include "host/fileio.h"
 #include "host/richtextbox.h"
+#include "host/twips.h"
 #include "scriptedhost.h"
 #include "smallfilesystem.h"
 #include "testfiles.h"
@@ -11,6 +16,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -18,6 +24,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 // The File menu as a user drives it, every dialog answered by the script.
@@ -43,10 +50,21 @@ private slots:
     void whatIsNotAFileIsNeitherReadNorReplaced();
     void busyPointerWhileOpening();
     void libraryHandOver();
+    void bookChangesAreNotLeftUnasked_data();
+    void bookChangesAreNotLeftUnasked();
+    void lookingAtTheBookIsNoChange();
+    void saveAsksBeforeOverwritingAnotherProgramsWork_data();
+    void saveAsksBeforeOverwritingAnotherProgramsWork();
+    void overwriteQuestionOnlyForTheDocumentsOwnFile();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     void open(const QString &file);
+    // A document of a few pages with form feeds, opened, laid out in the book window and saved
+    // with its page references: the book the reader starts from.
+    QString openLaidOutBook();
+    // "Libro" > "Apri", waiting until the pages are shown.
+    Form2 &showBook();
 
     QTemporaryDir m_dir;
     ScriptedHost m_host;
@@ -134,7 +152,9 @@ void TestFileCommand::openShowsTheElementiFrame()
     QTRY_VERIFY(m_state->PageCount > 0);
     m_form->BookWindow->close();
 
-    // Cancelling the dialog changes nothing.
+    // Cancelling the dialog changes nothing. (The pages just laid out are a change of the
+    // document's book: they are not kept.)
+    m_host.queueMsgBox(MsgAnswer::No);
     m_host.queueFile(std::nullopt);
     FileCommand(*m_form, FileItem::Open);
     QCOMPARE(m_state->DocPath, doc);
@@ -514,6 +534,313 @@ void TestFileCommand::libraryHandOver()
     QTRY_COMPARE(m_state->DocPath, doc);
     QVERIFY(m_state->LibraryChoice.isEmpty());
     QCOMPARE(m_form->RTB->Text(), QStringLiteral("dallo scaffale\r\n"));
+}
+
+namespace {
+
+const QString kBookChangedPrompt = QStringLiteral(" sono stati modificati.\r\nVuoi salvarli?");
+
+// The book a document's file keeps, read as "Apri" reads it.
+BookRecord savedBookOf(const QString &path)
+{
+    AppState state;
+    RichTextBox box;
+    if (!openDocumentInto(box, state, path).read)
+        return {};
+    return bookRecord(state);
+}
+
+// How the reader changes the book, and how the document is then left.
+enum class BookChange { EntryOfSelection, FormFeedLines, Bookmark, EntriesRemoved, LinesPerPage };
+enum class Leave { Open, NewText, NewRtf, Recent, Library, Quit };
+
+} // namespace
+
+QString TestFileCommand::openLaidOutBook()
+{
+    QByteArray text = "Il libro delle prove\r\n";
+    for (int i = 1; i <= 150; ++i) {
+        if (i % 40 == 0)
+            text += "\fCapitolo " + QByteArray::number(i / 40) + "\r\n";
+        text += "Riga " + QByteArray::number(i) + " del racconto, con qualche parola.\r\n";
+    }
+    const QString doc = path(QStringLiteral("libro-indice.txt"));
+    writeFile(doc, text);
+    open(doc);
+    showBook().ReturnToEditor();
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    FileCommand(*m_form, FileItem::Save);
+    return doc;
+}
+
+Form2 &TestFileCommand::showBook()
+{
+    BookCommand(*m_form, BookItem::Open);
+    [&] {
+        QVERIFY(m_form->BookWindow);
+        QTRY_VERIFY(!m_form->BookWindow->ActivationPending());
+        QTRY_VERIFY(m_form->BookWindow->Caption().contains(QStringLiteral("(Pagine: ")));
+    }();
+    return *m_form->BookWindow;
+}
+
+void TestFileCommand::bookChangesAreNotLeftUnasked_data()
+{
+    QTest::addColumn<int>("change"); // BookChange
+    QTest::addColumn<bool>("backWithTorna");
+    QTest::addColumn<int>("leave"); // Leave
+    const auto row = [](const char *name, BookChange change, bool torna, Leave leave) {
+        QTest::newRow(name) << int(change) << torna << int(leave);
+    };
+    row("F4 entry, Torna, Apri", BookChange::EntryOfSelection, true, Leave::Open);
+    row("form-feed lines, book left open, Nuovo testo", BookChange::FormFeedLines, false,
+        Leave::NewText);
+    row("bookmark, Torna, Nuovo RTF", BookChange::Bookmark, true, Leave::NewRtf);
+    row("index emptied, Torna, recent entry", BookChange::EntriesRemoved, true, Leave::Recent);
+    row("pages laid out again, book left open, library", BookChange::LinesPerPage, false,
+        Leave::Library);
+    row("F4 entry, Torna, Fine", BookChange::EntryOfSelection, true, Leave::Quit);
+}
+
+void TestFileCommand::bookChangesAreNotLeftUnasked()
+{
+    QFETCH(int, change);
+    QFETCH(bool, backWithTorna);
+    QFETCH(int, leave);
+    const QString doc = openLaidOutBook();
+    if (change == int(BookChange::EntriesRemoved)) {
+        Form2 &book = showBook();
+        book.Mnuind[4]->trigger();
+        book.ReturnToEditor();
+        m_host.queueMsgBox(MsgAnswer::Yes);
+        FileCommand(*m_form, FileItem::Save);
+        QVERIFY(!savedBookOf(doc).index.isEmpty());
+    }
+    const BookRecord before = bookRecord(*m_state);
+    QCOMPARE(savedBookOf(doc), before);
+
+    Form2 &book = showBook();
+    switch (BookChange(change)) {
+    case BookChange::EntryOfSelection:
+        book.RTBQ[0]->SetSelStart(0);
+        book.RTBQ[0]->SetSelLength(4);
+        book.Mnuind[2]->trigger(); // F4
+        break;
+    case BookChange::FormFeedLines:
+        book.Mnuind[4]->trigger();
+        break;
+    case BookChange::Bookmark:
+        // The spot at a quarter of the picture's width, in its top edge, marks the left page.
+        book.PictureMouseMove(0.25 * host::geometryTwips(book.Image1).width, 100);
+        book.PictureClick();
+        break;
+    case BookChange::EntriesRemoved:
+        book.Mnuind[7]->trigger(); // "Svuota"
+        break;
+    case BookChange::LinesPerPage:
+        m_host.queueMsgBox(MsgAnswer::Yes);
+        m_host.queueInputBox(QStringLiteral("12"));
+        book.AskLinesPerPage();
+        QTRY_VERIFY(book.Caption().contains(QStringLiteral("(Pagine: ")));
+        break;
+    }
+    if (backWithTorna)
+        book.ReturnToEditor();
+    const BookRecord changed = bookRecord(*m_state);
+    QVERIFY(changed != before);
+    QVERIFY(!m_form->RTB->document()->isModified());
+
+    const QString other = path(QStringLiteral("altro.txt"));
+    writeFile(other, "Un altro testo\r\n");
+    const auto leaveDocument = [&](bool answeredYes) {
+        switch (Leave(leave)) {
+        case Leave::Open:
+            if (answeredYes)
+                m_host.queueFile(other);
+            return FileCommand(*m_form, FileItem::Open);
+        case Leave::NewText:
+            return FileCommand(*m_form, FileItem::NewText);
+        case Leave::NewRtf:
+            return FileCommand(*m_form, FileItem::NewRtf);
+        case Leave::Recent:
+            return FileCommand(*m_form, FileItem::Recent);
+        case Leave::Library:
+            m_state->LibraryChoice = other;
+            return takeLibraryChoice(*m_form);
+        case Leave::Quit:
+            return FileCommand(*m_form, FileItem::Quit);
+        }
+    };
+
+    // Cancel: the document, and the book with it, stay.
+    m_host.queueMsgBox(MsgAnswer::Cancel);
+    leaveDocument(false);
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("L'indice o le pagine del libro ") + doc + kBookChangedPrompt);
+    QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoCancel);
+    QCOMPARE(m_state->DocPath, doc);
+    QCOMPARE(bookRecord(*m_state), changed);
+    QVERIFY(m_form->isVisible());
+
+    // Yes: "Salva" offers to keep the book, as it always does, and keeps it.
+    const qsizetype asked = m_host.dialogs().size();
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    leaveDocument(true);
+    QCOMPARE(m_host.dialogs().at(asked + 1).title, QStringLiteral("Salvataggio Indice e pagine"));
+    QCOMPARE(savedBookOf(doc), changed);
+    if (leave == int(Leave::Quit))
+        QVERIFY(!m_form->isVisible());
+    else if (leave == int(Leave::Recent))
+        QCOMPARE(bookRecord(*m_state), changed); // the same document, opened again as saved
+    else
+        QVERIFY(m_state->DocPath != doc);
+}
+
+void TestFileCommand::lookingAtTheBookIsNoChange()
+{
+    openLaidOutBook();
+    // Pages turned, laid out again the same, an entry added and taken away: the book the file
+    // keeps is the book there is, and nothing is asked.
+    Form2 &book = showBook();
+    ShowPages(book, PageTurn::NextPair);
+    book.Refresh();
+    QTRY_VERIFY(book.Caption().contains(QStringLiteral("(Pagine: ")));
+    book.RTBQ[1]->SetSelStart(0);
+    book.RTBQ[1]->SetSelLength(4);
+    book.Mnuind[2]->trigger();
+    QCOMPARE(book.List1->count(), 1);
+    book.List1->item(0)->setSelected(true);
+    book.Mnuind[6]->trigger(); // "Togli"
+    book.ReturnToEditor();
+    FileCommand(*m_form, FileItem::NewText);
+    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
+}
+
+void TestFileCommand::saveAsksBeforeOverwritingAnotherProgramsWork_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("another window saved it") << 0;
+    QTest::newRow("rewritten in place, same size, a nanosecond later") << 1;
+    QTest::newRow("something appended") << 2;
+}
+
+void TestFileCommand::saveAsksBeforeOverwritingAnotherProgramsWork()
+{
+    QFETCH(int, how);
+    const QString doc = path(QStringLiteral("condiviso.txt"));
+    writeFile(doc, "INIZIO\r\n");
+    open(doc);
+    const QByteArray name = QFile::encodeName(doc);
+    QByteArray theirs;
+    if (how == 0) {
+        // A second window of the program on the same file, saving first.
+        AppState secondState;
+        ScriptedHost secondHost;
+        secondHost.configDir = m_host.configDir;
+        std::unique_ptr<Form1> second = startEditor(secondState, secondHost);
+        secondHost.queueFile(doc);
+        FileCommand(*second, FileItem::Open);
+        second->RTB->SetText(QStringLiteral("SECONDA\r\n"));
+        FileCommand(*second, FileItem::Save);
+        second->RTB->document()->setModified(false);
+        QVERIFY(secondHost.allAnswersUsed());
+        theirs = "SECONDA\r\n";
+    } else if (how == 1) {
+        struct stat st;
+        QVERIFY(::stat(name.constData(), &st) == 0);
+        QFile f(doc);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write("ALTRO!\r\n");
+        f.close();
+        struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        if (++times[1].tv_nsec == 1000000000) {
+            times[1].tv_nsec = 0;
+            ++times[1].tv_sec;
+        }
+        QVERIFY(::utimensat(AT_FDCWD, name.constData(), times, 0) == 0);
+        theirs = "ALTRO!\r\n";
+    } else {
+        QFile f(doc);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("aggiunta\r\n");
+        theirs = "INIZIO\r\naggiunta\r\n";
+    }
+    QCOMPARE(readAll(doc), theirs);
+    m_form->RTB->SetText(QStringLiteral("PRIMA\r\n"));
+
+    // No (the default): nothing is written, the document stays open and changed.
+    m_host.queueMsgBox(MsgAnswer::No);
+    FileCommand(*m_form, FileItem::Save);
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il file ") + doc +
+                 QStringLiteral(" è stato cambiato da un altro programma dopo l'apertura o "
+                                "l'ultimo salvataggio.\r\nSovrascriverlo?"));
+    QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoDefaultNo);
+    QCOMPARE(readAll(doc), theirs);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("PRIMA\r\n"));
+    QVERIFY(m_form->RTB->document()->isModified());
+    QVERIFY(!m_form->windowTitle().endsWith(QStringLiteral("File non valido")));
+
+    // Leaving the document: "Sì" to saving it, then No to overwriting: the document stays.
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    m_host.queueMsgBox(MsgAnswer::No);
+    FileCommand(*m_form, FileItem::NewText);
+    QCOMPARE(m_state->DocPath, doc);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("PRIMA\r\n"));
+    QCOMPARE(readAll(doc), theirs);
+
+    // Yes: written; from then on the file on disk is the one saved, and nothing is asked.
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    FileCommand(*m_form, FileItem::Save);
+    QCOMPARE(readAll(doc), QByteArray("PRIMA\r\n"));
+    QVERIFY(!m_form->RTB->document()->isModified());
+    m_form->RTB->SetText(QStringLiteral("PRIMA, ancora\r\n"));
+    FileCommand(*m_form, FileItem::Save);
+    QCOMPARE(readAll(doc), QByteArray("PRIMA, ancora\r\n"));
+}
+
+void TestFileCommand::overwriteQuestionOnlyForTheDocumentsOwnFile()
+{
+    const QString doc = path(QStringLiteral("mio.txt"));
+    writeFile(doc, "mio\r\n");
+    open(doc);
+
+    // Deleted meanwhile: just written.
+    QVERIFY(QFile::remove(doc));
+    m_form->RTB->SetText(QStringLiteral("mio, riscritto\r\n"));
+    FileCommand(*m_form, FileItem::Save);
+    QCOMPARE(readAll(doc), QByteArray("mio, riscritto\r\n"));
+
+    // Changed by another program, then saved under another name: that file is not concerned,
+    // and the document's file is left as the other program wrote it.
+    writeFile(doc, "loro\r\n");
+    const QString copy = path(QStringLiteral("copia.txt"));
+    m_host.queueFile(copy);
+    FileCommand(*m_form, FileItem::SaveAs);
+    QCOMPARE(readAll(copy), QByteArray("mio, riscritto\r\n"));
+    QCOMPARE(readAll(doc), QByteArray("loro\r\n"));
+    FileCommand(*m_form, FileItem::Save); // the copy is the document's file now
+    QCOMPARE(readAll(copy), QByteArray("mio, riscritto\r\n"));
+
+    // "Salva con nome" onto the document's own file, changed meanwhile, asks; so does the
+    // copy "Salva come RTF" writes first when it is the document's file.
+    writeFile(copy, "cambiata\r\n");
+    m_host.queueFile(copy);
+    m_host.queueMsgBox(MsgAnswer::No);
+    FileCommand(*m_form, FileItem::SaveAs);
+    QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoDefaultNo);
+    QCOMPARE(readAll(copy), QByteArray("cambiata\r\n"));
+
+    const QString rtf = path(QStringLiteral("ricco.rtf"));
+    m_host.queueFile(rtf);
+    FileCommand(*m_form, FileItem::SaveAs);
+    QVERIFY(readAll(rtf).startsWith("{\\rtf1"));
+    writeFile(rtf, "{\\rtf1 altro}");
+    m_host.queueMsgBox(MsgAnswer::No);
+    FileCommand(*m_form, FileItem::SaveAsRtf);
+    QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoDefaultNo);
+    QCOMPARE(readAll(rtf), QByteArray("{\\rtf1 altro}"));
 }
 
 QTEST_MAIN(TestFileCommand)
