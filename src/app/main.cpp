@@ -3,11 +3,53 @@
 #include "windows/form1.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+
+namespace {
+
+const char *kUsage = "Uso: paginor [OPZIONI] [--] [FILE]\n"
+                     "\n"
+                     "Apre FILE, un testo o un documento RTF, nell'editor di Paginor.\n"
+                     "\n"
+                     "Opzioni:\n"
+                     "  -h, --help       mostra questo aiuto ed esce\n"
+                     "  -v, --version    mostra la versione ed esce\n"
+                     "  --               ogni argomento che segue fa parte del nome del file,\n"
+                     "                   anche se comincia con -\n"
+                     "\n"
+                     "Gli argomenti rimasti, uniti da uno spazio, sono il nome del documento.\n"
+                     "Valgono anche le opzioni di Qt (-platform, -style, -display, ...).\n";
+
+// Answers --help and --version, which need no window (nor a screen), with the exit status; the
+// other options are Qt's own and are left to the application.
+std::optional<int> answerInfoOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.parse(arguments); // Qt's own options (-platform, ...) are unknown here, not wrong
+    if (parser.isSet(help)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::fputs("paginor " PAGINOR_VERSION "\n", stdout);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -16,6 +58,11 @@ int main(int argc, char *argv[])
     int qtArgc = 1;
     while (qtArgc < argc && std::strcmp(argv[qtArgc], "--") != 0)
         ++qtArgc;
+    QStringList options;
+    for (int i = 0; i < qtArgc; ++i)
+        options << QFile::decodeName(argv[i]);
+    if (const auto status = answerInfoOptions(options))
+        return *status;
     QStringList names;
     for (int i = qtArgc + 1; i < argc; ++i)
         names << QFile::decodeName(argv[i]);
@@ -36,8 +83,20 @@ int main(int argc, char *argv[])
             QApplication::installTranslator(&qtTranslators[i]);
     }
 
+    // What Qt left before "--" is the document's name; an option it did not take is a mistake.
+    const QStringList words = QApplication::arguments().mid(1);
+    for (const QString &word : words) {
+        if (word.startsWith(u'-') && word.size() > 1) {
+            std::fprintf(stderr,
+                         "paginor: opzione sconosciuta: %s\n"
+                         "Un file il cui nome comincia con - si apre con: paginor -- NOME\n",
+                         QFile::encodeName(word).constData());
+            return 2;
+        }
+    }
+
     static AppState state;
-    QtHostServices host(QApplication::arguments().mid(1) + names);
+    QtHostServices host(words + names);
     Form1 form(state, host);
     host.setDialogParent(&form);
     form.Load();
