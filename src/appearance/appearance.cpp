@@ -37,6 +37,14 @@ void applyTextLook(RichTextBox &rtb, const AppState &state, const Extras &extras
     format.setForeground(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
     rtb.SetBackColor(state.TextBackColor);
     const QString text = rtb.Text();
+    RichTextBox::EditGroup oneStep(rtb);
+    // The paragraphs' alignment goes too. The text put back takes the paragraph format of the one
+    // paragraph that emptying the document leaves, which is the first's or the last's: both are
+    // made left-aligned.
+    rtb.SetSelStart(0);
+    rtb.SetSelAlignment(0);
+    rtb.SetSelStart(rtb.TextLength());
+    rtb.SetSelAlignment(0);
     QTextCursor caret = rtb.textCursor();
     caret.clearSelection();
     caret.setCharFormat(format);

@@ -1,4 +1,5 @@
 #include "appearance/appearance.h"
+#include "editing/quickmenu.h"
 #include "host/richtextbox.h"
 #include "scriptedhost.h"
 #include "state/appstate.h"
@@ -31,6 +32,9 @@ private slots:
     void fontOfASelection();
     void fontOfTheWholeRichText();
     void formattingSurvivesSavingAsRtf();
+    void wholeRichTextBecomesOneLeftAlignedText();
+    void pastedRtfKeepsTheParagraphsAlignment_data();
+    void pastedRtfKeepsTheParagraphsAlignment();
 
 private:
     RichTextBox &rtb() { return m_view->editor; }
@@ -45,6 +49,21 @@ private:
         m_state->IsRtf = kTrue;
         rtb().SetTextRTF(QStringLiteral("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}{\\b "
                                         "uno} {\\cf1\\ul due}\\par tre}"));
+    }
+
+    // The alignment of each paragraph, 0 left, 1 right, 2 centred.
+    QList<int> alignments()
+    {
+        QList<int> out;
+        const QStringList paragraphs = rtb().Text().split(CRLF);
+        int pos = 0;
+        for (const QString &p : paragraphs) {
+            rtb().SetSelStart(pos);
+            rtb().SetSelLength(0);
+            out += rtb().SelAlignment().value_or(-1);
+            pos += static_cast<int>(p.size()) + 2;
+        }
+        return out;
     }
 
     std::unique_ptr<ScriptedHost> m_host;
@@ -327,6 +346,101 @@ void TestAppearance::formattingSurvivesSavingAsRtf()
     QCOMPARE(reopened.SelColor(), std::optional(kBlue));
     QCOMPARE(reopened.SelUnderline(), std::optional(true));
     QCOMPARE(reopened.SelAlignment(), std::optional<int16_t>(1));
+}
+
+void TestAppearance::wholeRichTextBecomesOneLeftAlignedText()
+{
+    // A centred title, left paragraphs with colours, a highlight and a bigger font, and a
+    // right-aligned last paragraph.
+    m_state->IsRtf = kTrue;
+    rtb().SetTextRTF(QStringLiteral(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}{\\colortbl;\\red255\\green0\\blue0;"
+        "\\red0\\green0\\blue255;}\\pard\\qc{\\b\\fs36 Titolo}\\par\\pard\\ql Primo {\\cf1 "
+        "rosso}\\par"
+        "\\pard Secondo {\\highlight2 evidenziato}\\par\\pard\\qr Ultimo a destra}"));
+    QCOMPARE(alignments(), (QList<int>{2, 0, 0, 1}));
+    const QString text = rtb().Text();
+    rtb().SetSelStart(8);
+    m_host->queueMsgBox(MsgAnswer::Yes);
+    HostServices::FontChoice chosen;
+    chosen.name = QStringLiteral("Liberation Sans");
+    chosen.size = 12;
+    m_host->queueFont(chosen);
+    RtfFontCommand(*m_view);
+
+    QCOMPARE(rtb().Text(), text);
+    QCOMPARE(alignments(), (QList<int>{0, 0, 0, 0}));
+    rtb().SetSelStart(0);
+    rtb().SetSelLength(rtb().TextLength());
+    QCOMPARE(rtb().SelFontName(), std::optional(QStringLiteral("Liberation Sans")));
+    QCOMPARE(rtb().SelFontSize(), std::optional(12.0));
+    QCOMPARE(rtb().SelBold(), std::optional(false));
+    QCOMPARE(rtb().SelColor(), std::optional<int32_t>(0));
+    const QString saved = rtb().TextRTF();
+    for (const char *word : {"\\qr", "\\qc", "\\highlight", "\\cb", "\\b "})
+        QVERIFY2(!saved.contains(QLatin1String(word)), word);
+    // What is typed next, at the end of the last paragraph, is left-aligned too.
+    rtb().SetSelStart(rtb().TextLength());
+    rtb().SetSelText(QStringLiteral(" ancora"));
+    QCOMPARE(alignments().last(), 0);
+
+    // One undo step takes the typing back, one more the whole command.
+    rtb().undo();
+    rtb().undo();
+    QCOMPARE(rtb().Text(), text);
+    QCOMPARE(alignments(), (QList<int>{2, 0, 0, 1}));
+}
+
+void TestAppearance::pastedRtfKeepsTheParagraphsAlignment_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<int>("at"); // where the paste goes, in "Sinistra\r\nDestra\r\nCentro"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("expected");
+    const QString word = QStringLiteral("{\\rtf1\\ansi\\pard\\ql {\\b parola}}");
+    const QString centred = QStringLiteral("{\\rtf1\\ansi\\pard\\qc parola}");
+    const QString twoParagraphs = QStringLiteral("{\\rtf1\\ansi\\pard\\qc uno\\par\\pard\\ql due}");
+    const QString crlf = CRLF;
+    // Into a paragraph that has text, the paragraph keeps its alignment.
+    QTest::newRow("word at the end of a right paragraph")
+        << word << 16
+        << QStringLiteral("Sinistra") + crlf + QStringLiteral("Destraparola") + crlf +
+               QStringLiteral("Centro")
+        << QList<int>{0, 1, 2};
+    QTest::newRow("word at the start of a right paragraph")
+        << word << 10
+        << QStringLiteral("Sinistra") + crlf + QStringLiteral("parolaDestra") + crlf +
+               QStringLiteral("Centro")
+        << QList<int>{0, 1, 2};
+    QTest::newRow("centred word into a left paragraph")
+        << centred << 4
+        << QStringLiteral("Siniparolastra") + crlf + QStringLiteral("Destra") + crlf +
+               QStringLiteral("Centro")
+        << QList<int>{0, 1, 2};
+    // Two paragraphs at the end of the right one: it keeps its alignment; the paragraph made of
+    // pasted text alone takes the pasted alignment.
+    QTest::newRow("two paragraphs at the end of a right paragraph")
+        << twoParagraphs << 16
+        << QStringLiteral("Sinistra") + crlf + QStringLiteral("Destrauno") + crlf +
+               QStringLiteral("due") + crlf + QStringLiteral("Centro")
+        << QList<int>{0, 1, 0, 2};
+}
+
+void TestAppearance::pastedRtfKeepsTheParagraphsAlignment()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(int, at);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, expected);
+    m_state->IsRtf = kTrue;
+    rtb().SetTextRTF(QStringLiteral("{\\rtf1\\ansi\\pard\\ql Sinistra\\par\\pard\\qr "
+                                    "Destra\\par\\pard\\qc Centro}"));
+    QCOMPARE(alignments(), (QList<int>{0, 1, 2}));
+    m_host->ClipboardSetText(clipboard);
+    rtb().SetSelStart(at);
+    QuickMenuAction(*m_view, QuickItem::Paste);
+    QCOMPARE(rtb().Text(), text);
+    QCOMPARE(alignments(), expected);
 }
 
 QTEST_MAIN(TestAppearance)

@@ -39,8 +39,9 @@ size_t qHash(const CharProps &p, size_t seed)
 }
 
 DocumentBuilder::DocumentBuilder(QTextCursor &cursor)
-    : m_cursor(cursor), m_baseAlignment(cursor.blockFormat().alignment()),
-      m_lastAlignment(m_baseAlignment)
+    : m_cursor(cursor), m_textBefore(cursor.positionInBlock() > 0),
+      m_textAfter(cursor.positionInBlock() < cursor.block().length() - 1),
+      m_baseAlignment(cursor.blockFormat().alignment()), m_lastAlignment(m_baseAlignment)
 {}
 
 void DocumentBuilder::setFontName(int number, const QString &name)
@@ -153,7 +154,9 @@ void DocumentBuilder::endParagraph(const CharProps &chars, const ParaProps &para
     dropLoneSurrogate(chars, para);
     emitPendingCell(chars, para);
     flushRun();
-    applyAlignment(alignmentOf(para));
+    // The paragraph the text went into keeps its alignment when it had text before it.
+    applyAlignment(m_firstParagraph && m_textBefore ? m_baseAlignment : alignmentOf(para));
+    m_firstParagraph = false;
     m_paragraphHasContent = false;
     m_lastAlignment = alignmentOf(para);
     m_cursor.insertBlock(m_cursor.blockFormat(), charFormat(chars));
@@ -199,7 +202,10 @@ void DocumentBuilder::finish()
     dropLoneSurrogate(chars, para);
     emitPendingCell(chars, para);
     flushRun();
-    applyAlignment(align);
+    // A paragraph that holds text of the one the source went into (before or after the insertion
+    // point) keeps that paragraph's alignment.
+    const bool joined = m_textAfter || (m_firstParagraph && m_textBefore);
+    applyAlignment(joined ? m_baseAlignment : align);
 }
 
 Qt::Alignment DocumentBuilder::alignmentOf(const ParaProps &para) const

@@ -75,7 +75,8 @@ public:
     // An alignment word in the text: the last paragraph keeps it even if its group closes.
     void noteAlignment(const ParaProps &para);
 
-    // Writes what is pending and gives the last paragraph its alignment.
+    // Writes what is pending and gives the last paragraph its alignment (unless it joins text
+    // that was there).
     void finish();
 
 private:
@@ -92,6 +93,11 @@ private:
     QColor tableColor(int index) const;
 
     QTextCursor &m_cursor;
+    // The paragraph the source goes into already has text before, or after, the cursor: a
+    // paragraph of the source that joins that text keeps the paragraph's alignment.
+    bool m_textBefore;
+    bool m_textAfter;
+    bool m_firstParagraph = true;
     QHash<int, QString> m_fontNames;
     int m_defaultFont = 0;
     std::vector<QColor> m_colors;

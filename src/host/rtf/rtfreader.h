@@ -23,7 +23,9 @@ bool isRtfSource(QByteArrayView data);
 // selection; the cursor ends after the inserted content. All changes form one edit block
 // (nested in the caller's, if it has one open). Never throws and never reads outside
 // source: malformed input (unbalanced braces, truncation, absurd numbers, deep nesting)
-// gives whatever text could be read. A final \par gives a final empty paragraph.
+// gives whatever text could be read. A final \par gives a final empty paragraph. A paragraph of
+// the source that joins text of the paragraph at the cursor (the first, when text stands before
+// the cursor; the last, when text stands after it) keeps that paragraph's alignment.
 void insertRtf(QTextCursor &cursor, QByteArrayView source);
 
 } // namespace rtf
