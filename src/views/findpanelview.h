@@ -24,9 +24,11 @@ public:
     virtual bool Checked(Option option) const = 0;
     virtual void SetChecked(Option option, bool on) = 0;
 
-    // Placed over the editor's top-left corner, shown in front, the search box focused.
+    // Placed over the editor's top-left corner (over another corner when that hides the
+    // selection), shown in front, the search box focused.
     virtual void Open() = 0;
-    // Shown where it stands, in front, the search box focused.
+    // Shown where it stands (unless it hides the selection there), in front, the search box
+    // focused.
     virtual void Raise() = 0;
     virtual void FocusSearchBox() = 0;
     virtual bool IsShown() const = 0;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -107,6 +108,12 @@ FindPanel::FindPanel(EditorView &editor, QWidget *parent)
                 [this, i] { FindPanelClick(m_editor, static_cast<FindButton>(i)); });
     }
     placeControls();
+    // A hit selected while the panel is shown must not lie under it: once the editor has scrolled
+    // to the hit, the panel gets out of its way.
+    connect(&editor.Editor(), &QTextEdit::selectionChanged, this, [this] {
+        if (isVisible())
+            QTimer::singleShot(0, this, &FindPanel::keepSelectionInView);
+    });
     for (QWidget *w : std::initializer_list<QWidget *>{Cambclip, Dacap, Cambtut, Paresatta,
                                                        Tastcer[0], Tastcer[1], Tastcer[2],
                                                        Tastcer[3], Frlab[0], Frlab[1], Label2})
@@ -221,7 +228,65 @@ void FindPanel::Raise()
 {
     show();
     raise();
+    keepSelectionInView();
     FocusSearchBox();
+}
+
+std::optional<QRect> FindPanel::selectionRect() const
+{
+    RichTextBox &rtb = m_editor.Editor();
+    const QTextCursor selection = rtb.textCursor();
+    if (!selection.hasSelection() || !parentWidget())
+        return std::nullopt;
+    QTextCursor start(selection);
+    start.setPosition(selection.selectionStart());
+    QTextCursor end(selection);
+    end.setPosition(selection.selectionEnd());
+    const QRect first = rtb.cursorRect(start);
+    const QRect last = rtb.cursorRect(end);
+    QRect covered = first.united(last);
+    if (last.top() > first.top()) { // over several lines: their whole width
+        covered.setLeft(0);
+        covered.setRight(rtb.viewport()->width());
+    }
+    covered = covered.intersected(rtb.viewport()->rect());
+    if (covered.isEmpty())
+        return std::nullopt; // out of view: nothing the panel could hide
+    return QRect(rtb.viewport()->mapTo(parentWidget(), covered.topLeft()), covered.size());
+}
+
+void FindPanel::keepSelectionInView()
+{
+    const std::optional<QRect> selection = selectionRect();
+    if (!isVisible() || !selection || !geometry().intersects(*selection))
+        return;
+    // Where it stands, else the first of the editor's corners that leaves the selection in view;
+    // when every place hides some of it, the one that hides least.
+    const QWidget *area = parentWidget();
+    const QRect editor = m_editor.Editor().geometry();
+    const auto inside = [this, area](QPoint at) {
+        return QPoint(std::clamp(at.x(), 0, std::max(0, area->width() - width())),
+                      std::clamp(at.y(), 0, std::max(0, area->height() - height())));
+    };
+    const QPoint corners[4] = {
+        inside(editor.topLeft()),
+        inside({editor.right() + 1 - width(), editor.top()}),
+        inside({editor.left(), editor.bottom() + 1 - height()}),
+        inside({editor.right() + 1 - width(), editor.bottom() + 1 - height()}),
+    };
+    const auto hidden = [this, &selection](QPoint at) {
+        const QRect over = QRect(at, size()).intersected(*selection);
+        return over.isEmpty() ? 0 : over.width() * over.height();
+    };
+    QPoint best = pos();
+    for (const QPoint &corner : corners) {
+        if (hidden(corner) < hidden(best))
+            best = corner;
+    }
+    if (best == pos())
+        return;
+    host::setLeftTwips(this, host::pixelsToTwips(best.x()));
+    host::setTopTwips(this, host::pixelsToTwips(best.y()));
 }
 
 void FindPanel::FocusSearchBox()

@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 #include <array>
+#include <optional>
 
 class EditorView;
 class QCheckBox;
@@ -14,7 +15,8 @@ class RichTextBox;
 
 // The find panel "Cerca - Cambia" over the editor: the search and replacement boxes, the
 // control-character labels, the four options and the four buttons. It is moved by dragging its
-// surface. Control characters in the boxes are shown as visible symbols.
+// surface. Control characters in the boxes are shown as visible symbols. It never stays over the
+// editor's selection where it can stand elsewhere over the editor.
 class FindPanel : public QGroupBox, public FindPanelView {
     Q_OBJECT
 public:
@@ -56,6 +58,12 @@ private:
     void placeControls();
     // The panel moved just enough to lie inside its parent, when it fits.
     void keepInside();
+    // The editor's selection in the view, in the parent's pixels; nothing when there is none
+    // or it is scrolled out of view.
+    std::optional<QRect> selectionRect() const;
+    // When the panel hides the editor's selection, it moves to the corner of the editor that
+    // hides least of it (none, where the editor is large enough).
+    void keepSelectionInView();
 
     EditorView &m_editor;
 };

@@ -31,6 +31,8 @@ private slots:
     void enterInTheSearchBoxSearches();
     void controlCharactersAreShownAndSearched();
     void draggingHasADeadZone();
+    void panelLeavesTheSelectedHitInView_data();
+    void panelLeavesTheSelectedHitInView();
     void editCommandsHideThePanel();
     void rightClickOpensTheQuickMenu();
     void quickMenuOpensInsideTheWindow();
@@ -43,6 +45,17 @@ private:
         QTest::mouseClick(m_form->RTB->viewport(), button, {}, at);
     }
     FindPanel &panel() { return *m_form->Framcer; }
+    // Where the editor shows its selection, in the pixels of the panel's parent.
+    QRect selectionShown()
+    {
+        RichTextBox &rtb = *m_form->RTB;
+        QTextCursor a = rtb.textCursor();
+        QTextCursor b = a;
+        a.setPosition(a.selectionStart());
+        b.setPosition(b.selectionEnd());
+        const QRect r = rtb.cursorRect(a).united(rtb.cursorRect(b));
+        return QRect(rtb.viewport()->mapTo(panel().parentWidget(), r.topLeft()), r.size());
+    }
 
     QTemporaryDir m_dir;
     ScriptedHost m_host;
@@ -98,8 +111,9 @@ void TestFindPanel::menuItems()
 
 void TestFindPanel::ctrlFOpensThePanelWithTheSelection()
 {
-    m_form->RTB->SetText(QStringLiteral("uno parola due"));
-    m_form->RTB->SetSelStart(4);
+    // The selection lies well below the editor's top-left corner, where the panel opens.
+    m_form->RTB->SetText(QStringLiteral("uno\r\n").repeated(20) + QStringLiteral("uno parola due"));
+    m_form->RTB->SetSelStart(20 * 5 + 4);
     m_form->RTB->SetSelLength(6);
     m_form->RTB->setFocus();
     QTest::keyClick(m_form->RTB, Qt::Key_F, Qt::ControlModifier);
@@ -165,6 +179,57 @@ void TestFindPanel::draggingHasADeadZone()
     QCOMPARE(panel().x(), host::twipsToPixels(start.left) + host::twipsToPixels(60));
     QCOMPARE(panel().y(), host::twipsToPixels(start.top) + host::twipsToPixels(60));
     QTest::mouseRelease(&panel(), Qt::LeftButton, {}, far);
+}
+
+void TestFindPanel::panelLeavesTheSelectedHitInView_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selected");   // selected before the panel opens; -1: none
+    QTest::addColumn<QString>("search"); // then looked for with "Cerca"; empty: nothing
+    QTest::addColumn<bool>("movesAway");
+    const QString shortText =
+        QStringLiteral("alfa beta alfa\r\nAlfa e alfabeto\r\nuno\r\ndue\r\ntre\r\n");
+    QString longText;
+    for (int i = 0; i < 300; ++i)
+        longText += QStringLiteral("riga numero %1\r\n").arg(i);
+    QTest::newRow("selection on the first line, Ctrl+F") << shortText << 0 << QString() << true;
+    QTest::newRow("hit on the first line, Cerca")
+        << shortText << -1 << QStringLiteral("beta") << true;
+    QTest::newRow("hit on the third line, Cerca")
+        << shortText << -1 << QStringLiteral("uno") << true;
+    // A hit the editor scrolls to is shown at the bottom of the view: the panel stays put.
+    QTest::newRow("hit far down, Cerca") << longText << -1 << QStringLiteral("numero 250") << false;
+}
+
+void TestFindPanel::panelLeavesTheSelectedHitInView()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selected);
+    QFETCH(QString, search);
+    QFETCH(bool, movesAway);
+    m_form->RTB->SetText(text);
+    m_form->RTB->SetSelStart(0);
+    if (selected >= 0)
+        m_form->RTB->SetSelLength(4);
+    FindCommand(*m_form, FindItem::OpenPanel);
+    const QPoint designPlace(m_form->RTB->x(), m_form->RTB->y());
+    if (!search.isEmpty()) {
+        panel().Txric->setText(search);
+        QTest::mouseClick(panel().Tastcer[0], Qt::LeftButton);
+        QCOMPARE(m_form->RTB->SelText(), search);
+    }
+    QVERIFY(panel().isVisible());
+    QTRY_VERIFY2(!panel().geometry().intersects(selectionShown()),
+                 qPrintable(QStringLiteral("panel %1,%2 %3x%4 over the hit at %5,%6")
+                                .arg(panel().x())
+                                .arg(panel().y())
+                                .arg(panel().width())
+                                .arg(panel().height())
+                                .arg(selectionShown().x())
+                                .arg(selectionShown().y())));
+    QCOMPARE(panel().pos() != designPlace, movesAway);
+    // Inside the editor, whole.
+    QVERIFY(m_form->RTB->geometry().contains(panel().geometry()));
 }
 
 void TestFindPanel::editCommandsHideThePanel()
