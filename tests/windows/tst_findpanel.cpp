@@ -30,6 +30,7 @@ private slots:
     void ctrlFOpensThePanelWithTheSelection();
     void enterInTheSearchBoxSearches();
     void controlCharactersAreShownAndSearched();
+    void controlCharactersCanBeToldApart();
     void draggingHasADeadZone();
     void panelLeavesTheSelectedHitInView_data();
     void panelLeavesTheSelectedHitInView();
@@ -159,6 +160,37 @@ void TestFindPanel::controlCharactersAreShownAndSearched()
     QTest::mouseClick(panel().Tastcer[1], Qt::LeftButton);
     QCOMPARE(m_form->RTB->Text(), QStringLiteral("uno due tre"));
     QVERIFY(!panel().isVisible());
+}
+
+void TestFindPanel::controlCharactersCanBeToldApart()
+{
+    // What "EOL", "LF", "CR" and "FF" put in a box, as the box draws it: each one its own picture,
+    // none of them the box a font draws for a character it lacks.
+    FindCommand(*m_form, FindItem::OpenPanel);
+    QLineEdit &box = *panel().Txric;
+    const auto drawn = [&box](const QString &text) {
+        box.setText(text);
+        box.deselect();
+        box.clearFocus(); // no caret in the picture
+        return box.grab().toImage();
+    };
+    QList<QImage> pictures;
+    for (int i = 0; i < 4; ++i) {
+        box.clear();
+        box.setFocus();
+        QTest::mouseClick(panel().Eolab[i], Qt::LeftButton);
+        pictures += drawn(box.text());
+    }
+    const QImage missing = drawn(QString(QChar(0xE000))); // a private-use character: no glyph
+    const QImage empty = drawn(QString());
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY2(pictures[i] != empty, qPrintable(QString::number(i)));
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(pictures[i] != pictures[j], qPrintable(QStringLiteral("%1 %2").arg(i).arg(j)));
+    }
+    // A character without a glyph is not what a single control character is drawn as.
+    for (int i = 1; i < 4; ++i)
+        QVERIFY2(pictures[i] != missing, qPrintable(QString::number(i)));
 }
 
 void TestFindPanel::draggingHasADeadZone()
