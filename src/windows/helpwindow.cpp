@@ -1,5 +1,7 @@
 #include "windows/helpwindow.h"
 
+#include "windows/helpfile.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QHelpContentModel>
@@ -46,14 +48,7 @@ QPointer<HelpWindow> &theWindow()
 
 QString HelpWindow::DocumentationFile()
 {
-    const QDir program(QCoreApplication::applicationDirPath());
-    for (const QString &candidate :
-         {program.filePath(QStringLiteral("../share/paginor/paginor.qch")),
-          QStringLiteral(PAGINOR_BUILD_HELP)}) {
-        if (QFileInfo::exists(candidate))
-            return QFileInfo(candidate).canonicalFilePath();
-    }
-    return {};
+    return helpFileFor(QCoreApplication::applicationDirPath());
 }
 
 HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)
