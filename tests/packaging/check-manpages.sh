@@ -68,8 +68,10 @@ for command in $commands; do
     fi
     options_of <<<"$command_usage" | described "$page" "$text" "the option of $command"
 done
+# Every exit status the usage lists (0, 1 and 2 at least) is explained.
+codes=$(sed -n "/^Stato d'uscita:/,/^\$/s/^ *\([0-9]\+\) .*/\1/p" <<<"$usage")
 status=$(sed -n '/^STATO DI USCITA$/,/^[A-Z]/p' <<<"$text")
-for code in 0 1 2; do
+for code in $(printf '%s\n' 0 1 2 $codes | sort -u); do
     grep -qE "^ +$code +[[:alpha:]]" <<<"$status" || fail "$page does not explain exit status $code"
 done
 grep -q Paginor.ini <<<"$text" || fail "$page does not name the file Paginor.ini"
