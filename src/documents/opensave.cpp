@@ -5,6 +5,7 @@
 #include "host/rtf/rtfreader.h"
 #include "host/rtf/rtfwriter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -12,8 +13,13 @@
 
 std::optional<DocumentFile> readDocumentFile(const QString &path)
 {
-    std::optional<host::FileStamp> stamp = host::fileStamp(path);
-    std::optional<host::TextFile> read = host::readTextFile(path, rtf::isRtfSource);
+    return readDocumentFile(QFile::encodeName(path));
+}
+
+std::optional<DocumentFile> readDocumentFile(const QByteArray &nativeName)
+{
+    std::optional<host::FileStamp> stamp = host::fileStamp(nativeName);
+    std::optional<host::TextFile> read = host::readTextFile(nativeName, rtf::isRtfSource);
     if (!read)
         return std::nullopt;
     DocumentFile file;
@@ -21,6 +27,17 @@ std::optional<DocumentFile> readDocumentFile(const QString &path)
     file.rtfSource = std::move(read->bytes);
     file.plain = std::move(read->decoded);
     file.stamp = stamp;
+    return file;
+}
+
+DocumentFile documentFromBytes(QByteArray bytes)
+{
+    DocumentFile file;
+    file.rich = rtf::isRtfSource(bytes);
+    if (file.rich)
+        file.rtfSource = std::move(bytes);
+    else
+        file.plain = host::decodeText(bytes);
     return file;
 }
 

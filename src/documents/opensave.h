@@ -26,6 +26,11 @@ struct DocumentFile {
 // Reads the document at path. Nothing when path names no regular file (a FIFO or a device is
 // never opened for reading) or the file cannot be read.
 std::optional<DocumentFile> readDocumentFile(const QString &path);
+// The same for a native file name (see host/fileio.h): its bytes reach the file system unchanged.
+std::optional<DocumentFile> readDocumentFile(const QByteArray &nativeName);
+// A document whose bytes were read from elsewhere (standard input), as readDocumentFile makes
+// it of a file's bytes; it has no stamp.
+DocumentFile documentFromBytes(QByteArray bytes);
 
 struct OpenedDocument {
     bool read = false; // false: the file could not be read (the box is empty)

@@ -234,7 +234,13 @@ std::optional<qsizetype> readRegularFile(const QString &path,
                                          const std::function<char *(qsizetype)> &room,
                                          QByteArray &grown)
 {
-    const QByteArray name = QFile::encodeName(path);
+    return readRegularFile(QFile::encodeName(path), room, grown);
+}
+
+std::optional<qsizetype> readRegularFile(const QByteArray &name,
+                                         const std::function<char *(qsizetype)> &room,
+                                         QByteArray &grown)
+{
     struct stat st;
     if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
@@ -268,9 +274,14 @@ std::optional<qsizetype> readRegularFile(const QString &path,
 
 std::optional<QByteArray> readRegularFile(const QString &path)
 {
+    return readRegularFile(QFile::encodeName(path));
+}
+
+std::optional<QByteArray> readRegularFile(const QByteArray &nativeName)
+{
     QByteArray bytes, grown;
     const std::optional<qsizetype> used = readRegularFile(
-        path,
+        nativeName,
         [&bytes](qsizetype size) {
             bytes.resize(size);
             preferHugePages(bytes.data(), size);
@@ -287,7 +298,12 @@ std::optional<QByteArray> readRegularFile(const QString &path)
 WriteResult replaceFile(const QString &path, QByteArrayView bytes, FileStamp *written,
                         TempFile temp)
 {
-    const QByteArray name = QFile::encodeName(path);
+    return replaceFile(QFile::encodeName(path), bytes, written, temp);
+}
+
+WriteResult replaceFile(const QByteArray &name, QByteArrayView bytes, FileStamp *written,
+                        TempFile temp)
+{
     if (name.isEmpty())
         return WriteResult::Failed;
     bool exists = false;
@@ -336,8 +352,12 @@ WriteResult replaceFile(const QString &path, QByteArrayView bytes, FileStamp *wr
 
 std::optional<FileStamp> fileStamp(const QString &path)
 {
+    return fileStamp(QFile::encodeName(path));
+}
+
+std::optional<FileStamp> fileStamp(const QByteArray &name)
+{
     struct stat st;
-    const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty() || ::stat(name.constData(), &st) != 0)
         return std::nullopt;
     return stampOf(st);
@@ -354,6 +374,26 @@ bool writeStandardOutput(QByteArrayView bytes)
         return false;
     struct stat st;
     return ::fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode) || syncFile(STDOUT_FILENO);
+}
+
+std::optional<QByteArray> readStandardInput()
+{
+    QByteArray bytes;
+    struct stat st;
+    if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode))
+        bytes.reserve(static_cast<qsizetype>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            return bytes;
+        bytes.append(chunk, n);
+    }
 }
 
 QString settingsFolder()

@@ -7,6 +7,11 @@
 
 // Whole files read and written with every step checked: a document is only ever read from a
 // regular file, and a save either replaces the file whole or leaves the old one as it was.
+//
+// Each function that takes a path as text has a twin that takes its native name: the bytes the
+// file system holds, which need not be valid UTF-8 (a name made under another locale). Those
+// bytes go to the system calls unchanged; the text forms are encoded with QFile::encodeName,
+// which cannot give such a name back.
 
 namespace host {
 
@@ -14,10 +19,14 @@ namespace host {
 // regular file (a folder, a FIFO, a device: such a file is never opened for reading, so it cannot
 // block) or when reading fails.
 std::optional<QByteArray> readRegularFile(const QString &path);
+std::optional<QByteArray> readRegularFile(const QByteArray &nativeName);
 // The same, read into the memory room(size) gives for the size the file has when it is opened:
 // the number of bytes put there (fewer when the file shrank meanwhile). What the file gained
 // while it was read is appended to grown.
 std::optional<qsizetype> readRegularFile(const QString &path,
+                                         const std::function<char *(qsizetype)> &room,
+                                         QByteArray &grown);
+std::optional<qsizetype> readRegularFile(const QByteArray &nativeName,
                                          const std::function<char *(qsizetype)> &room,
                                          QByteArray &grown);
 
@@ -35,6 +44,7 @@ struct FileStamp {
 // The stamp of the file path names (symbolic links followed); nothing when there is no such file
 // or it cannot be reached.
 std::optional<FileStamp> fileStamp(const QString &path);
+std::optional<FileStamp> fileStamp(const QByteArray &nativeName);
 
 enum class WriteResult {
     Written,
@@ -59,6 +69,8 @@ enum class TempFile {
 // the stamp of the file written.
 WriteResult replaceFile(const QString &path, QByteArrayView bytes, FileStamp *written = nullptr,
                         TempFile temp = TempFile::Unnamed);
+WriteResult replaceFile(const QByteArray &nativeName, QByteArrayView bytes,
+                        FileStamp *written = nullptr, TempFile temp = TempFile::Unnamed);
 
 // replaceFile(path, bytes) == WriteResult::Written.
 bool writeFileAtomically(const QString &path, QByteArrayView bytes);
@@ -70,5 +82,9 @@ QString settingsFolder();
 // Writes the bytes to standard output as a stream, to the end, then flushes it (and syncs it
 // when it is a regular file). False when any of that fails.
 bool writeStandardOutput(QByteArrayView bytes);
+
+// Everything standard input holds, read to its end (a pipe, a terminal or a file: whatever it
+// is, as a filter reads it). Nothing when a read fails.
+std::optional<QByteArray> readStandardInput();
 
 } // namespace host

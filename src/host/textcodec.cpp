@@ -2,6 +2,7 @@
 
 #include "host/bigbuffer.h"
 
+#include <QFile>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -583,11 +584,16 @@ DecodedText decodeText(QByteArrayView bytes)
 
 std::optional<TextFile> readTextFile(const QString &path, bool (*isRaw)(QByteArrayView))
 {
+    return readTextFile(QFile::encodeName(path), isRaw);
+}
+
+std::optional<TextFile> readTextFile(const QByteArray &nativeName, bool (*isRaw)(QByteArrayView))
+{
     QString text;
     qsizetype at = 0;
     QByteArray grown;
     const std::optional<qsizetype> n = readRegularFile(
-        path,
+        nativeName,
         [&text, &at](qsizetype size) {
             // The bytes go to the end of room for their text, with a line end added every 16
             // characters; a text that needs more is given more once its bytes are scanned.

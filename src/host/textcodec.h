@@ -44,6 +44,8 @@ struct TextFile {
 // will fill and decoded forward from its start, so that a book is never held twice. Nothing when
 // the file cannot be read.
 std::optional<TextFile> readTextFile(const QString &path, bool (*isRaw)(QByteArrayView));
+// The same for a native file name (see fileio.h), whose bytes reach the file system unchanged.
+std::optional<TextFile> readTextFile(const QByteArray &nativeName, bool (*isRaw)(QByteArrayView));
 
 // Decoded Windows-1252 with the five undefined bytes kept, no line-end change.
 QString decodeWindows1252(QByteArrayView bytes);
