@@ -20,7 +20,7 @@ elapsed() { echo "$2 - $1" | bc; }
 export XDG_CONFIG_HOME="$work/config"
 
 start=$(now)
-"$batch" paginate "$work/book.txt" > "$work/pages.json"
+"$batch" paginate --time "$work/book.txt" > "$work/pages.json"
 end=$(now)
 paginor=$(elapsed "$start" "$end")
 pages=$(sed -n 's/.*"pageCount":\([0-9]*\).*/\1/p' "$work/pages.json")

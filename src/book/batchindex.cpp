@@ -13,9 +13,21 @@
 
 namespace {
 
-const QString kUsage = QStringLiteral(
-    "Uso: paginor-batch index (--keyword PAROLA | --form-feeds) [--lines N] [--font NOME] "
-    "[--size N] [--bold|--no-bold] [--width TWIPS] [--] FILE");
+const char *kIndexHelp =
+    "Uso: paginor-batch index (--keyword PAROLA | --form-feeds) [--lines N] [--font NOME]\n"
+    "                         [--size N] [--bold|--no-bold] [--width TWIPS] [--] FILE\n"
+    "\n"
+    "Apre FILE come \"Apri\", lo impagina come paginate e, partendo dall'indice salvato con\n"
+    "FILE, vi aggiunge come il libro le righe che contengono PAROLA (o quelle che seguono un\n"
+    "salto pagina) dalla prima pagina; stampa in JSON il numero delle pagine (pageCount) e\n"
+    "l'indice intero (entries), voci salvate e nuove nel loro ordine. Se l'indice si riempie\n"
+    "(200 voci) lo dice sullo standard error.\n"
+    "\n"
+    "Opzioni:\n"
+    "  --keyword PAROLA raccoglie le righe con PAROLA\n"
+    "  --form-feeds     raccoglie le righe che seguono un salto pagina\n";
+
+const char *kIndexOwnHelp = "  -h, --help       mostra questo aiuto ed esce\n";
 
 // No one to answer: a message (the index is full) goes to standard error, a question is
 // answered No.
@@ -99,31 +111,28 @@ private:
 
 } // namespace
 
-int runBatchIndex(const QStringList &args)
+int runBatchIndex(const BatchArgs &args)
 {
-    // The scan's own options first; the rest are those of the layout.
-    QStringList rest;
-    std::optional<QString> keyword;
-    bool formFeeds = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--")) {
-            rest += args.mid(i);
-            break;
-        }
-        if (args[i] == QLatin1String("--keyword") && i + 1 < args.size())
-            keyword = args[++i];
-        else if (args[i] == QLatin1String("--form-feeds"))
-            formFeeds = true;
-        else
-            rest << args[i];
-    }
-    if (keyword.has_value() == formFeeds || (keyword && keyword->isEmpty()))
-        return batchFailure(kUsage, 2);
-    QStringList others;
+    BatchCommandLine line(QString::fromUtf8(kIndexHelp) + QString::fromUtf8(kLayoutOptionsHelp) +
+                          QString::fromUtf8(kIndexOwnHelp));
+    line.addOption({QStringLiteral("keyword")}, QStringLiteral("PAROLA"));
+    line.addOption({QStringLiteral("form-feeds")});
+    addLayoutOptions(line);
+    if (const std::optional<int> status = line.parse(args))
+        return *status;
+    const std::optional<QString> keyword = line.text(QStringLiteral("keyword"));
+    const bool formFeeds = line.isSet(QStringLiteral("form-feeds"));
+    if (keyword.has_value() == formFeeds)
+        return line.refuse(QStringLiteral("Serve una sola tra --keyword e --form-feeds"));
+    if (keyword && keyword->isEmpty())
+        return line.refuse(QStringLiteral("La PAROLA di --keyword è vuota"));
+    const BatchArgs files = line.positional();
+    if (files.size() != 1)
+        return line.refuseFileCount(files.size());
     int status = 2;
-    std::optional<BatchBook> opened = openBatchBook(rest, others, status);
-    if (!opened || !others.isEmpty())
-        return status == 1 ? status : batchFailure(kUsage, 2);
+    std::optional<BatchBook> opened = openBatchBook(line, files.first(), status);
+    if (!opened)
+        return status;
 
     AppState &state = *opened->state;
     RichTextBox &editor = *opened->editor;
@@ -142,6 +151,5 @@ int runBatchIndex(const QStringList &args)
     QJsonObject out;
     out.insert(QStringLiteral("pageCount"), state.PageCount);
     out.insert(QStringLiteral("entries"), QJsonArray::fromStringList(book.IndexEntries()));
-    printJson(out);
-    return 0;
+    return printJson(out);
 }

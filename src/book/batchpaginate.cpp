@@ -11,26 +11,27 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
-
-#include <cstdio>
 
 namespace {
 
 constexpr double kDefaultPageWidth = 8256; // twips
 constexpr double kPageHeight = 5364;
 
-const char *kPaginateUsage =
+const char *kPaginateHelp =
     "Uso: paginor-batch paginate [--lines N] [--font NOME] [--size N] [--bold|--no-bold]\n"
-    "                            [--width TWIPS] [--pages] [--] FILE";
+    "                            [--width TWIPS] [--pages] [--time] [--] FILE\n"
+    "\n"
+    "Apre FILE come \"Apri\", lo impagina come il libro e stampa in JSON il numero delle pagine\n"
+    "(pageCount) e dove finisce ciascuna (pageEnd). Senza opzioni valgono i valori del libro\n"
+    "salvati con FILE, poi quelli delle opzioni di Paginor.\n"
+    "\n"
+    "Opzioni:\n";
 
-int usage()
-{
-    QTextStream(stderr) << kPaginateUsage << '\n';
-    return 2;
-}
+const char *kPaginateOwnHelp =
+    "  --pages          stampa anche il testo di ogni pagina (pages)\n"
+    "  --time           stampa anche i secondi dell'impaginazione (seconds)\n"
+    "  -h, --help       mostra questo aiuto ed esce\n";
 
 // The book values of the settings file; those the start-up recovery writes where it gives none.
 void loadBookDefaults(AppState &state)
@@ -41,75 +42,70 @@ void loadBookDefaults(AppState &state)
 
 } // namespace
 
-std::optional<BatchBook> openBatchBook(const QStringList &args, QStringList &others, int &status)
+const char *const kLayoutOptionsHelp =
+    "  --lines N        le righe di una pagina (da 1 a 500)\n"
+    "  --font NOME      il carattere del libro\n"
+    "  --size N         la sua dimensione in punti (da 4 a 72)\n"
+    "  --bold           in grassetto\n"
+    "  --no-bold        non in grassetto\n"
+    "  --width TWIPS    la larghezza della pagina (da 200 a 1000000; senza: 8256)\n";
+
+void addLayoutOptions(BatchCommandLine &line)
 {
+    for (const char *name : {"lines", "size", "width"})
+        line.addOption({QString::fromLatin1(name)}, QStringLiteral("N"));
+    line.addOption({QStringLiteral("font")}, QStringLiteral("NOME"));
+    line.addOption({QStringLiteral("bold")});
+    line.addOption({QStringLiteral("no-bold")});
+}
+
+std::optional<BatchBook> openBatchBook(const BatchCommandLine &line, const QByteArray &input,
+                                       int &status)
+{
+    status = 2;
+    // The book values given here win over those of the document's sidecar, read later.
+    std::optional<int16_t> linesPerPage, fontSize, fontBold;
+    double width = kDefaultPageWidth;
+    const struct {
+        const char *name;
+        ValueRange range;
+    } numbers[] = {
+        {"lines", kLinesPerPageRange}, {"size", kBookFontSizeRange}, {"width", {200, 1000000}}};
+    for (const auto &number : numbers) {
+        const QString name = QString::fromLatin1(number.name);
+        const std::optional<QString> given = line.text(name);
+        if (!given)
+            continue;
+        const std::optional<int64_t> n =
+            parseWholeNumber(*given, number.range.min, number.range.max);
+        if (!n) {
+            line.refuse(QStringLiteral("Valore non valido per --%1: %2 (da %3 a %4)")
+                            .arg(name, *given)
+                            .arg(number.range.min)
+                            .arg(number.range.max));
+            return std::nullopt;
+        }
+        if (name == QLatin1String("lines"))
+            linesPerPage = static_cast<int16_t>(*n);
+        else if (name == QLatin1String("size"))
+            fontSize = static_cast<int16_t>(*n);
+        else
+            width = static_cast<double>(*n);
+    }
+    if (const std::optional<QString> bold =
+            line.lastOf({QStringLiteral("bold"), QStringLiteral("no-bold")}))
+        fontBold = *bold == QLatin1String("bold") ? kTrue : kFalse;
+    const std::optional<QString> font = line.text(QStringLiteral("font"));
+
     needWidgets();
     BatchBook book;
     AppState &state = *book.state;
     loadBookDefaults(state);
-    double width = kDefaultPageWidth;
-    QStringList names;
-    const QStringList options = optionsBefore(args, names);
-    // The book values given here win over those of the document's sidecar, read later.
-    std::optional<int16_t> linesPerPage, fontSize, fontBold;
-    std::optional<QString> font;
-    QString input;
-    status = 2;
-    for (int i = 0; i < options.size(); ++i) {
-        const QString &a = options[i];
-        auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= options.size())
-                return std::nullopt;
-            return options[++i];
-        };
-        auto whole = [&](int64_t min, int64_t max) -> std::optional<int64_t> {
-            const auto v = value();
-            return v ? parseWholeNumber(*v, min, max) : std::nullopt;
-        };
-        if (a == QLatin1String("--lines")) {
-            const auto n = whole(kLinesPerPageRange.min, kLinesPerPageRange.max);
-            if (!n)
-                return std::nullopt;
-            linesPerPage = static_cast<int16_t>(*n);
-        } else if (a == QLatin1String("--size")) {
-            const auto n = whole(kBookFontSizeRange.min, kBookFontSizeRange.max);
-            if (!n)
-                return std::nullopt;
-            fontSize = static_cast<int16_t>(*n);
-        } else if (a == QLatin1String("--width")) {
-            const auto n = whole(200, 1000000);
-            if (!n)
-                return std::nullopt;
-            width = static_cast<double>(*n);
-        } else if (a == QLatin1String("--font")) {
-            const auto v = value();
-            if (!v)
-                return std::nullopt;
-            font = *v;
-        } else if (a == QLatin1String("--bold")) {
-            fontBold = kTrue;
-        } else if (a == QLatin1String("--no-bold")) {
-            fontBold = kFalse;
-        } else if (a.startsWith(u'-') && a.size() > 1) {
-            others << a; // the command's own options
-        } else if (!input.isEmpty()) {
-            return std::nullopt;
-        } else {
-            input = a;
-        }
-    }
-    for (const QString &name : names) {
-        if (!input.isEmpty())
-            return std::nullopt;
-        input = name;
-    }
-    if (input.isEmpty())
-        return std::nullopt;
 
     // Opened as the editor opens it: the book sidecar is not text, and its values are the book's.
-    std::optional<DocumentFile> file = readDocumentFile(input);
+    std::optional<DocumentFile> file = readBatchDocument(input);
     if (!file) {
-        status = batchFailure(cannotReadMessage(input), 1);
+        status = 1;
         return std::nullopt;
     }
     QString editorRtf;
@@ -139,16 +135,22 @@ std::optional<BatchBook> openBatchBook(const QStringList &args, QStringList &oth
     return book;
 }
 
-int runBatchPaginate(const QStringList &args)
+int runBatchPaginate(const BatchArgs &args)
 {
-    QStringList others;
+    BatchCommandLine line(QString::fromUtf8(kPaginateHelp) + QString::fromUtf8(kLayoutOptionsHelp) +
+                          QString::fromUtf8(kPaginateOwnHelp));
+    addLayoutOptions(line);
+    line.addOption({QStringLiteral("pages")});
+    line.addOption({QStringLiteral("time")});
+    if (const std::optional<int> status = line.parse(args))
+        return *status;
+    const BatchArgs files = line.positional();
+    if (files.size() != 1)
+        return line.refuseFileCount(files.size());
     int status = 2;
-    std::optional<BatchBook> book = openBatchBook(args, others, status);
-    const bool withPages = others == QStringList{QStringLiteral("--pages")};
-    if (!others.isEmpty() && !withPages)
-        return usage();
+    std::optional<BatchBook> book = openBatchBook(line, files.first(), status);
     if (!book)
-        return status == 2 ? usage() : status;
+        return status;
     const AppState &state = *book->state;
 
     QJsonObject out;
@@ -157,8 +159,10 @@ int runBatchPaginate(const QStringList &args)
     for (int p = 1; p <= state.PageCount; ++p)
         ends.append(state.PageEnd[p]);
     out.insert(QStringLiteral("pageEnd"), ends);
-    out.insert(QStringLiteral("seconds"), book->seconds);
-    if (withPages) {
+    // Timing only when asked: two runs on the same input print the same bytes.
+    if (line.isSet(QStringLiteral("time")))
+        out.insert(QStringLiteral("seconds"), book->seconds);
+    if (line.isSet(QStringLiteral("pages"))) {
         QJsonArray pages;
         for (int p = 1; p <= state.PageCount; ++p) {
             const auto range = pageRange(state, p);
@@ -167,13 +171,5 @@ int runBatchPaginate(const QStringList &args)
         }
         out.insert(QStringLiteral("pages"), pages);
     }
-    printJson(out);
-    return 0;
-}
-
-void printJson(const QJsonObject &object)
-{
-    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    std::fwrite(json.constData(), 1, json.size(), stdout);
-    std::fputc('\n', stdout);
+    return printJson(out);
 }

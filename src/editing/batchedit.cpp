@@ -1,7 +1,6 @@
 #include "editing/batchedit.h"
 
 #include "documents/batchdocument.h"
-#include "documents/documentkind.h"
 #include "documents/opensave.h"
 #include "editing/edititems.h"
 #include "editing/markup.h"
@@ -9,6 +8,7 @@
 #include "host/textcodec.h"
 
 #include <optional>
+#include <variant>
 
 namespace {
 
@@ -16,47 +16,51 @@ struct Request {
     EditItem item = EditItem::RemoveEols;
     std::optional<QString> answer;
     bool transform = false;
-    QString input;
-    QString output = QStringLiteral("-");
+    QByteArray input;
+    QByteArray output = "-";
 };
 
-const QString kUsage = QStringLiteral(
-    "Uso: paginor-batch edit VOCE [--answer TESTO] [--yes|--no] [-o USCITA] [--] FILE");
+const char *kHelp =
+    "Uso: paginor-batch edit VOCE [--answer TESTO] [--yes|--no] [-o USCITA] [--] FILE\n"
+    "\n"
+    "Apre FILE come \"Apri\" e applica a tutto il testo la voce VOCE (da 0 a 13) del menu Edit,\n"
+    "come dopo \"Sì\" a \"Vuoi modificare tutto il testo?\"; scrive il risultato come \"Salva\",\n"
+    "riferimenti delle pagine e indice compresi, su USCITA (RTF se il nome finisce in .rtf) o\n"
+    "sullo standard output. Se la voce risponde con un messaggio, lo scrive sullo standard\n"
+    "error, non scrive nulla ed esce con 3.\n"
+    "\n"
+    "Opzioni:\n"
+    "  --answer TESTO   la risposta alla domanda della voce (senza: la risposta proposta)\n"
+    "  --yes, --no      la risposta a \"Vuoi anche trasformare i mark?\" (senza: No)\n"
+    "  -o USCITA        il file scritto (- = standard output, come senza -o)\n"
+    "  -h, --help       mostra questo aiuto ed esce\n";
 
-std::optional<Request> parse(const QStringList &args, QString &error)
+// The request, or the exit status when there is none to run.
+std::variant<Request, int> parse(const BatchArgs &args)
 {
+    BatchCommandLine line(QString::fromUtf8(kHelp));
+    line.addOption({QStringLiteral("answer")}, QStringLiteral("TESTO"));
+    line.addOption({QStringLiteral("o")}, QStringLiteral("USCITA"));
+    line.addOption({QStringLiteral("yes")});
+    line.addOption({QStringLiteral("no")});
+    if (const std::optional<int> status = line.parse(args))
+        return *status;
+    const BatchArgs positional = line.positional();
+    if (positional.size() != 2)
+        return line.refuse(positional.size() < 2 ? QStringLiteral("Servono la VOCE e il FILE")
+                                                 : QStringLiteral("Un FILE solo"));
     Request r;
-    QStringList positional;
-    const QStringList options = optionsBefore(args, positional);
-    QStringList before;
-    for (qsizetype i = 0; i < options.size(); ++i) {
-        const QString &a = options[i];
-        if (a == QLatin1String("--answer") || a == QLatin1String("-o")) {
-            if (i + 1 >= options.size()) {
-                error = kUsage;
-                return std::nullopt;
-            }
-            (a == QLatin1String("-o") ? r.output : r.answer.emplace()) = options[++i];
-        } else if (a == QLatin1String("--yes") || a == QLatin1String("--no")) {
-            r.transform = a == QLatin1String("--yes");
-        } else {
-            before << a;
-        }
-    }
-    positional = before + positional;
-    if (positional.size() != 2) {
-        error = kUsage;
-        return std::nullopt;
-    }
     bool ok = false;
     const int item = positional[0].toInt(&ok);
-    if (!ok || item < 0 || item > static_cast<int>(kLastAskingEditItem)) {
-        error = QStringLiteral("Voce del menu Edit inesistente: ") + positional[0] +
-                QStringLiteral(" (da 0 a 13)");
-        return std::nullopt;
-    }
+    if (!ok || item < 0 || item > static_cast<int>(kLastAskingEditItem))
+        return line.refuse(QStringLiteral("Voce del menu Edit inesistente: ") +
+                           shownName(positional[0]) + QStringLiteral(" (da 0 a 13)"));
     r.item = static_cast<EditItem>(item);
+    r.answer = line.text(QStringLiteral("answer"));
+    r.transform =
+        line.lastOf({QStringLiteral("yes"), QStringLiteral("no")}) == QStringLiteral("yes");
     r.input = positional[1];
+    r.output = line.bytes(QStringLiteral("o")).value_or("-");
     return r;
 }
 
@@ -87,24 +91,23 @@ int editInBox(const Request &r, DocumentFile &&file)
         if (outcome.kind == WorkTextOutcome::Written)
             box.SetText(outcome.text);
     }
-    const bool richOutput = r.output != QLatin1String("-") && isRichTextName(r.output);
     host::TextFileForm form;
-    return writeBatchOutput(r.output, documentBytes(box, richOutput, savedSidecar(state), form));
+    return writeBatchOutput(r.output,
+                            documentBytes(box, isRichOutput(r.output), savedSidecar(state), form));
 }
 
 } // namespace
 
-int runBatchEdit(const QStringList &args)
+int runBatchEdit(const BatchArgs &args)
 {
-    QString error;
-    const std::optional<Request> r = parse(args, error);
-    if (!r)
-        return batchFailure(error, 2);
-    std::optional<DocumentFile> file = readDocumentFile(r->input);
+    const std::variant<Request, int> parsed = parse(args);
+    if (const int *status = std::get_if<int>(&parsed))
+        return *status;
+    const Request *r = &std::get<Request>(parsed);
+    std::optional<DocumentFile> file = readBatchDocument(r->input);
     if (!file)
-        return batchFailure(cannotReadMessage(r->input), 2);
-    if (r->item == EditItem::Markup || file->rich ||
-        (r->output != QLatin1String("-") && isRichTextName(r->output)))
+        return 1;
+    if (r->item == EditItem::Markup || file->rich || isRichOutput(r->output))
         return editInBox(*r, std::move(*file));
 
     // A plain text needs no control: read, changed and written as the control would do it.

@@ -1,67 +1,65 @@
 #include "editing/batchreplace.h"
 
 #include "documents/batchdocument.h"
-#include "documents/documentkind.h"
 #include "documents/opensave.h"
 #include "editing/findreplace.h"
 #include "host/richtextbox.h"
 
 #include <QTextStream>
 #include <optional>
+#include <variant>
 
 namespace {
 
 struct Request {
-    std::optional<QString> find;
+    QString find;
     QString with;
     bool matchCase = false;
-    QString input;
-    QString output = QStringLiteral("-");
+    QByteArray input;
+    QByteArray output = "-";
 };
 
-const QString kUsage = QStringLiteral("Uso: paginor-batch replace --find TESTO --with TESTO "
-                                      "[--match-case] [-o USCITA] [--] FILE");
+const char *kHelp =
+    "Uso: paginor-batch replace --find TESTO --with TESTO [--match-case] [-o USCITA] [--] FILE\n"
+    "\n"
+    "Apre FILE come \"Apri\", cambia ogni TESTO cercato come \"Cambia\" con \"Cambia tutti\" e\n"
+    "scrive il risultato come \"Salva\", riferimenti delle pagine e indice compresi, su USCITA\n"
+    "(RTF se il nome finisce in .rtf) o sullo standard output; il messaggio di \"Cambia tutti\"\n"
+    "va sullo standard error. Nei due TESTO \\r \\n \\f \\\\ stanno per CR, LF, salto pagina e\n"
+    "barra inversa.\n"
+    "\n"
+    "Opzioni:\n"
+    "  --find TESTO     il testo cercato (non vuoto)\n"
+    "  --with TESTO     il testo che lo sostituisce (anche vuoto)\n"
+    "  --match-case     distingue le maiuscole dalle minuscole\n"
+    "  -o USCITA        il file scritto (- = standard output, come senza -o)\n"
+    "  -h, --help       mostra questo aiuto ed esce\n";
 
-std::optional<Request> parse(const QStringList &args, QString &error)
+// The request, or the exit status when there is none to run.
+std::variant<Request, int> parse(const BatchArgs &args)
 {
+    BatchCommandLine line(QString::fromUtf8(kHelp));
+    line.addOption({QStringLiteral("find")}, QStringLiteral("TESTO"));
+    line.addOption({QStringLiteral("with")}, QStringLiteral("TESTO"));
+    line.addOption({QStringLiteral("o")}, QStringLiteral("USCITA"));
+    line.addOption({QStringLiteral("match-case")});
+    if (const std::optional<int> status = line.parse(args))
+        return *status;
+    const std::optional<QString> find = line.text(QStringLiteral("find"));
+    const std::optional<QString> with = line.text(QStringLiteral("with"));
+    if (!find || !with)
+        return line.refuse(QStringLiteral("Servono --find e --with"));
+    const BatchArgs positional = line.positional();
+    if (positional.size() != 1)
+        return line.refuseFileCount(positional.size());
     Request r;
-    QStringList positional;
-    const QStringList options = optionsBefore(args, positional);
-    QStringList before;
-    bool withGiven = false;
-    for (qsizetype i = 0; i < options.size(); ++i) {
-        const QString &a = options[i];
-        if (a == QLatin1String("--find") || a == QLatin1String("--with") ||
-            a == QLatin1String("-o")) {
-            if (i + 1 >= options.size()) {
-                error = kUsage;
-                return std::nullopt;
-            }
-            const QString &value = options[++i];
-            if (a == QLatin1String("--find")) {
-                r.find = unescapeReplaceText(value);
-            } else if (a == QLatin1String("--with")) {
-                r.with = unescapeReplaceText(value);
-                withGiven = true;
-            } else {
-                r.output = value;
-            }
-        } else if (a == QLatin1String("--match-case")) {
-            r.matchCase = true;
-        } else {
-            before << a;
-        }
-    }
-    positional = before + positional;
-    if (!r.find || !withGiven || positional.size() != 1) {
-        error = kUsage;
-        return std::nullopt;
-    }
-    if (r.find->isEmpty()) {
-        error = QStringLiteral("Il testo da cercare (--find) è vuoto");
-        return std::nullopt;
-    }
+    r.find = unescapeReplaceText(*find);
+    if (r.find.isEmpty())
+        return line.refuse(QStringLiteral("Il testo da cercare (--find) è vuoto"));
+    r.with = unescapeReplaceText(*with);
+    r.matchCase = line.isSet(QStringLiteral("match-case"));
     r.input = positional.first();
+    r.output = line.bytes(QStringLiteral("o")).value_or("-");
     return r;
 }
 
@@ -87,18 +85,18 @@ QString unescapeReplaceText(const QString &text)
     return out;
 }
 
-int runBatchReplace(const QStringList &args)
+int runBatchReplace(const BatchArgs &args)
 {
-    QString error;
-    const std::optional<Request> r = parse(args, error);
-    if (!r)
-        return batchFailure(error, 2);
-    std::optional<DocumentFile> file = readDocumentFile(r->input);
+    const std::variant<Request, int> parsed = parse(args);
+    if (const int *status = std::get_if<int>(&parsed))
+        return *status;
+    const Request *r = &std::get<Request>(parsed);
+    std::optional<DocumentFile> file = readBatchDocument(r->input);
     if (!file)
-        return batchFailure(cannotReadMessage(r->input), 2);
+        return 1;
 
     AppState state;
-    const bool richOutput = r->output != QLatin1String("-") && isRichTextName(r->output);
+    const bool richOutput = isRichOutput(r->output);
     qsizetype count = 0;
     QByteArray bytes;
     if (file->rich || richOutput) {
@@ -107,7 +105,7 @@ int runBatchReplace(const QStringList &args)
         needWidgets();
         RichTextBox box;
         loadDocumentInto(box, state, std::move(*file));
-        const std::vector<TextRange> ranges = replaceAllRanges(box.Text(), *r->find, r->matchCase);
+        const std::vector<TextRange> ranges = replaceAllRanges(box.Text(), r->find, r->matchCase);
         box.ReplaceRanges(ranges, r->with, false);
         count = static_cast<qsizetype>(ranges.size());
         host::TextFileForm form;
@@ -117,11 +115,11 @@ int runBatchReplace(const QStringList &args)
         QString &text = file->plain.text;
         ReadSidecar(state, text);
         const QString replaced =
-            replaceAllInText(std::move(text), *r->find, r->with, r->matchCase, count);
+            replaceAllInText(std::move(text), r->find, r->with, r->matchCase, count);
         bytes = plainDocumentBytes(replaced, savedSidecar(state), file->plain.form);
     }
     const int status = writeBatchOutput(r->output, bytes);
     if (status == 0)
-        QTextStream(stderr) << replacedMessage(*r->find, r->with, count) << '\n';
+        QTextStream(stderr) << replacedMessage(r->find, r->with, count) << '\n';
     return status;
 }

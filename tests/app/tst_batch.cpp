@@ -9,7 +9,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -39,6 +46,76 @@ QJsonObject json(const QByteArray &out)
     return QJsonDocument::fromJson(out).object();
 }
 
+// Runs paginor-batch with input on its standard input and its standard output sent to the file
+// outputFile (collected, when outputFile is empty).
+Run batchWith(const QStringList &args, const QByteArray &input, const QString &outputFile = {})
+{
+    QProcess p;
+    if (!outputFile.isEmpty())
+        p.setStandardOutputFile(outputFile);
+    p.start(QStringLiteral(PAGINOR_BATCH), args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+// Runs paginor-batch with arguments given as bytes, in the current folder. (QProcess would pass
+// them as text, so a name that is not UTF-8 could not be given.)
+Run batchBytes(const QList<QByteArray> &args)
+{
+    QTemporaryDir streams;
+    const QByteArray out = QFile::encodeName(streams.filePath(QStringLiteral("out")));
+    const QByteArray err = QFile::encodeName(streams.filePath(QStringLiteral("err")));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.constData(), O_WRONLY | O_CREAT, 0600);
+    QList<QByteArray> all{QByteArray(PAGINOR_BATCH)};
+    all += args;
+    std::vector<char *> argv;
+    for (QByteArray &arg : all)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Run run;
+    if (posix_spawn(&pid, PAGINOR_BATCH, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            run.status = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = readAll(QFile::decodeName(out));
+    run.err = readAll(QFile::decodeName(err));
+    return run;
+}
+
+// The names in folder, as the file system holds them.
+QList<QByteArray> namesIn(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QByteArray readRaw(const QByteArray &name)
+{
+    QFile f;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return QByteArray();
+    return f.readAll();
+}
+
 bool isFifo(const QString &path)
 {
     struct stat st;
@@ -51,7 +128,15 @@ bool isFifo(const QString &path)
 class TestBatch : public QObject {
     Q_OBJECT
 private slots:
-    void helpAndUnknownCommands();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void badArgumentsAreRefusedWithTheUsage_data();
+    void badArgumentsAreRefusedWithTheUsage();
+    void dashReadsStandardInput_data();
+    void dashReadsStandardInput();
+    void standardOutputThatCannotBeWrittenFails_data();
+    void standardOutputThatCannotBeWrittenFails();
+    void namesThatAreNotUtf8AreKept();
     void convertsTextToRtfAndBack();
     void convertsRtfToText();
     void reportsFilesItCannotUse_data();
@@ -65,14 +150,112 @@ private slots:
     void fullDiskKeepsTheOldOutput();
 };
 
-void TestBatch::helpAndUnknownCommands()
+void TestBatch::helpAndVersion_data()
 {
-    const Run help = batch({QStringLiteral("--help")});
-    QCOMPARE(help.status, 0);
-    QVERIFY(help.out.contains("convert IN OUT"));
-    const Run unknown = batch({QStringLiteral("sfoglia")});
-    QVERIFY(unknown.status != 0);
-    QCOMPARE(unknown.err.count('\n'), 1);
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("--version") << QStringList{"--version"}
+                               << QByteArray("paginor-batch " PAGINOR_VERSION "\n");
+    QTest::newRow("-v") << QStringList{"-v"} << QByteArray("paginor-batch " PAGINOR_VERSION "\n");
+    QTest::newRow("--help") << QStringList{"--help"}
+                            << QByteArray("Uso: paginor-batch COMANDO [OPZIONI] [--] FILE...\n");
+    QTest::newRow("-h") << QStringList{"-h"}
+                        << QByteArray("Uso: paginor-batch COMANDO [OPZIONI] [--] FILE...\n");
+    for (const char *command : {"convert", "sidecar", "edit", "replace", "paginate", "index"}) {
+        QTest::addRow("%s --help", command) << QStringList{QString::fromLatin1(command), "--help"}
+                                            << "Uso: paginor-batch " + QByteArray(command) + ' ';
+        // The help wins wherever it stands among the command's arguments.
+        QTest::addRow("%s FILE -h", command)
+            << QStringList{QString::fromLatin1(command), "libro.txt", "-h"}
+            << "Uso: paginor-batch " + QByteArray(command) + ' ';
+    }
+}
+
+void TestBatch::helpAndVersion()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, out);
+    QTemporaryDir dir;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    // A file named like the option is not what the option means.
+    writeFile(QStringLiteral("--help"), "Titolo\r\n");
+    writeFile(QStringLiteral("libro.txt"), "Titolo\r\n");
+    const Run r = batch(args);
+    QVERIFY(QDir::setCurrent(QDir::tempPath()));
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.startsWith(out), r.out.constData());
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    if (args.size() > 1) // every command's help says what its exit statuses mean
+        QVERIFY(r.out.contains("Stato d'uscita: 0 fatto; 1 un file non si è potuto leggere o "
+                               "scrivere; 2 argomenti\nsbagliati."));
+}
+
+void TestBatch::badArgumentsAreRefusedWithTheUsage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("usage");
+    const QByteArray general = "Uso: paginor-batch COMANDO [OPZIONI] [--] FILE...\n";
+    QTest::newRow("no command") << QStringList{} << QByteArray() << general;
+    QTest::newRow("unknown command")
+        << QStringList{"sfoglia", "IN"} << QByteArray("Comando sconosciuto: sfoglia") << general;
+    QTest::newRow("unknown program option")
+        << QStringList{"--verbose"} << QByteArray("Opzione sconosciuta: --verbose") << general;
+    QTest::newRow("convert: option after the files")
+        << QStringList{"convert", "IN", "--pippo"} << QByteArray("Opzione sconosciuta: --pippo")
+        << QByteArray("Uso: paginor-batch convert [--] IN OUT\n");
+    QTest::newRow("convert: Qt's option")
+        << QStringList{"convert", "-platform", "IN", "copia.txt"}
+        << QByteArray("Opzione sconosciuta: -platform") << QByteArray("Uso: paginor-batch convert");
+    QTest::newRow("convert: three files")
+        << QStringList{"convert", "IN", "a.txt", "b.txt"}
+        << QByteArray("Servono due file: IN e OUT") << QByteArray("Uso: paginor-batch convert");
+    QTest::newRow("sidecar: unknown option")
+        << QStringList{"sidecar", "-x", "IN"} << QByteArray("Opzione sconosciuta: -x")
+        << QByteArray("Uso: paginor-batch sidecar [--] FILE\n");
+    QTest::newRow("sidecar: no file") << QStringList{"sidecar"} << QByteArray("Manca il FILE")
+                                      << QByteArray("Uso: paginor-batch sidecar");
+    QTest::newRow("edit: mistyped option")
+        << QStringList{"edit", "3", "IN", "--answr", ","}
+        << QByteArray("Opzione sconosciuta: --answr") << QByteArray("Uso: paginor-batch edit");
+    QTest::newRow("edit: -o without its file")
+        << QStringList{"edit", "2", "IN", "-o"} << QByteArray("Manca il valore dell'opzione -o")
+        << QByteArray("Uso: paginor-batch edit");
+    QTest::newRow("replace: mistyped option")
+        << QStringList{"replace", "--find", "a", "--with", "b", "--matchcase", "IN"}
+        << QByteArray("Opzione sconosciuta: --matchcase")
+        << QByteArray("Uso: paginor-batch replace");
+    QTest::newRow("paginate: value of a flag")
+        << QStringList{"paginate", "--pages=1", "IN"}
+        << QByteArray("L'opzione --pages non vuole un valore")
+        << QByteArray("Uso: paginor-batch paginate");
+    QTest::newRow("paginate: bad number")
+        << QStringList{"paginate", "--lines", "0", "IN"}
+        << QByteArray("Valore non valido per --lines: 0 (da 1 a 500)")
+        << QByteArray("Uso: paginor-batch paginate");
+    QTest::newRow("index: an option of paginate alone")
+        << QStringList{"index", "--form-feeds", "--time", "IN"}
+        << QByteArray("Opzione sconosciuta: --time") << QByteArray("Uso: paginor-batch index");
+}
+
+void TestBatch::badArgumentsAreRefusedWithTheUsage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, usage);
+    QTemporaryDir dir;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    writeFile(QStringLiteral("libro.txt"), "Titolo\r\nriga\r\n");
+    args.replaceInStrings(QStringLiteral("IN"), QStringLiteral("libro.txt"));
+    const Run r = batch(args);
+    const QStringList files =
+        QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QVERIFY(QDir::setCurrent(QDir::tempPath()));
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.out.isEmpty());
+    const QByteArray expected = line.isEmpty() ? usage : line + '\n' + usage;
+    QVERIFY2(r.err.startsWith(expected), r.err.constData());
+    QCOMPARE(files, QStringList{QStringLiteral("libro.txt")}); // nothing written
 }
 
 void TestBatch::convertsTextToRtfAndBack()
@@ -142,11 +325,12 @@ void TestBatch::anyNameIsAFileName()
     const QByteArray text = "Titolo\r\nriga\r\n";
     for (const char *name : {"-platform", "-style", "--help", "-o", "--"})
         writeFile(QString::fromLatin1(name), text);
-    // Qt's own options are not read from the arguments: these are files like any other.
-    QCOMPARE(
-        batch({QStringLiteral("convert"), QStringLiteral("-platform"), QStringLiteral("-style")})
-            .status,
-        0);
+    // Qt's own options are not read from the arguments: after "--" these are files like any
+    // other.
+    QCOMPARE(batch({QStringLiteral("convert"), QStringLiteral("--"), QStringLiteral("-platform"),
+                    QStringLiteral("-style")})
+                 .status,
+             0);
     QCOMPARE(readAll(QStringLiteral("-style")), text);
     // After "--" every argument is a file name, for every command.
     QCOMPARE(batch({QStringLiteral("convert"), QStringLiteral("--"), QStringLiteral("--help"),
@@ -205,6 +389,137 @@ void TestBatch::dashIsStandardOutputAndOtherStreamsAreRefused()
     QVERIFY(::stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode));
 }
 
+void TestBatch::dashReadsStandardInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("input");
+    const QString text = QStringLiteral("TEXT"), rtf = QStringLiteral("RTF");
+    QTest::newRow("convert to standard output") << QStringList{"convert", "-", "-"} << text;
+    QTest::newRow("convert to RTF") << QStringList{"convert", "-", "OUT.rtf"} << text;
+    QTest::newRow("convert RTF") << QStringList{"convert", "-", "OUT.txt"} << rtf;
+    QTest::newRow("convert after --") << QStringList{"convert", "--", "-", "OUT.txt"} << text;
+    QTest::newRow("sidecar") << QStringList{"sidecar", "-"} << text;
+    QTest::newRow("sidecar of RTF") << QStringList{"sidecar", "-"} << rtf;
+    QTest::newRow("edit") << QStringList{"edit", "2", "-"} << text;
+    QTest::newRow("replace") << QStringList{"replace", "--find", "riga", "--with",
+                                            "R",       "-",      "-o",   "OUT.txt"}
+                             << text;
+    QTest::newRow("paginate") << QStringList{"paginate", "--lines", "7", "-"} << text;
+    QTest::newRow("index") << QStringList{"index", "--keyword", "numero 3", "-"} << text;
+}
+
+void TestBatch::dashReadsStandardInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, input);
+    QTemporaryDir dir;
+    QByteArray alone;
+    const QString in = input == QLatin1String("TEXT")
+                           ? dir.filePath(QStringLiteral("libro.txt"))
+                           : QStringLiteral(PAGINOR_CORPUS "/rtf/striprtf_french.rtf");
+    if (input == QLatin1String("TEXT"))
+        writeFile(in, textWithSidecar(alone));
+    const QByteArray bytes = readAll(in);
+    QVERIFY(!bytes.isEmpty());
+
+    // The same command with the file's name gives what the command gives with its bytes on "-".
+    QStringList named = args;
+    const qsizetype dash = args.indexOf(QStringLiteral("-"));
+    named[dash] = in;
+    named.replaceInStrings(QStringLiteral("OUT"), dir.filePath(QStringLiteral("named")));
+    args.replaceInStrings(QStringLiteral("OUT"), dir.filePath(QStringLiteral("piped")));
+    const Run expected = batch(named);
+    QCOMPARE(expected.status, 0);
+    const Run r = batchWith(args, bytes);
+    QVERIFY2(r.status == 0, r.err.constData());
+    QCOMPARE(r.out, expected.out);
+    QCOMPARE(r.err, expected.err);
+    const QStringList outputs = args.filter(QStringLiteral("/piped"));
+    if (outputs.isEmpty())
+        QVERIFY(!r.out.isEmpty());
+    for (const QString &output : outputs) {
+        const QString same =
+            QString(output).replace(QStringLiteral("/piped"), QStringLiteral("/named"));
+        QVERIFY(!readAll(same).isEmpty());
+        QCOMPARE(readAll(output), readAll(same));
+    }
+}
+
+void TestBatch::standardOutputThatCannotBeWrittenFails_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("convert") << QStringList{"convert", "IN", "-"};
+    QTest::newRow("sidecar") << QStringList{"sidecar", "IN"};
+    QTest::newRow("edit") << QStringList{"edit", "2", "IN"};
+    QTest::newRow("replace") << QStringList{"replace", "--find", "a", "--with", "b", "IN"};
+    QTest::newRow("paginate") << QStringList{"paginate", "IN"};
+    QTest::newRow("index") << QStringList{"index", "--form-feeds", "IN"};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("help of a command") << QStringList{"paginate", "--help"};
+}
+
+void TestBatch::standardOutputThatCannotBeWrittenFails()
+{
+    QFETCH(QStringList, args);
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("libro.txt"));
+    QByteArray alone;
+    writeFile(in, textWithSidecar(alone));
+    args.replaceInStrings(QStringLiteral("IN"), in);
+    // Every write to /dev/full fails as on a full disk.
+    const Run r = batchWith(args, QByteArray(), QStringLiteral("/dev/full"));
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.endsWith("Impossibile scrivere sullo standard output\n"), r.err.constData());
+}
+
+void TestBatch::namesThatAreNotUtf8AreKept()
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QVERIFY(::chdir(folder.constData()) == 0);
+    // Names made under a Latin-1 locale: é is the one byte E9, è the byte E8.
+    const QByteArray old = "vecchio\xe9.txt";
+    const QByteArray text = "Titolo\r\nriga vecchia\r\n";
+    {
+        QFile f;
+        const int fd = ::open(old.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0 && f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        QCOMPARE(f.write(text), text.size());
+    }
+    writeFile(QStringLiteral("nuovo.txt"), "Titolo\r\nriga nuova\r\n");
+
+    // Read and written under their own bytes: two such names are two files.
+    QCOMPARE(batchBytes({"convert", old, "\xe8\xe9.txt"}).status, 0);
+    QCOMPARE(batchBytes({"convert", "nuovo.txt", "\xe8\xe8.txt"}).status, 0);
+    QCOMPARE(readRaw("\xe8\xe9.txt"), text);
+    QCOMPARE(readRaw("\xe8\xe8.txt"), QByteArray("Titolo\r\nriga nuova\r\n"));
+    QCOMPARE(batchBytes({"convert", old, "copia\xe9.rtf"}).status, 0);
+    QVERIFY(readRaw("copia\xe9.rtf").startsWith("{\\rtf1"));
+    const Run edited = batchBytes({"edit", "2", old, "-o", "unito\xff.txt"});
+    QCOMPARE(edited.status, 0);
+    QCOMPARE(readRaw("unito\xff.txt"), QByteArray("Titoloriga vecchia"));
+    const Run replaced = batchBytes({"replace", "--find", "vecchia", "--with", "nuova", old});
+    QCOMPARE(replaced.status, 0);
+    QCOMPARE(replaced.out, QByteArray("Titolo\r\nriga nuova\r\n"));
+    for (const QList<QByteArray> &reader :
+         {QList<QByteArray>{"sidecar", old}, QList<QByteArray>{"paginate", old},
+          QList<QByteArray>{"index", "--form-feeds", old}}) {
+        const Run r = batchBytes(reader);
+        QVERIFY2(r.status == 0, r.err.constData());
+        QVERIFY(QJsonDocument::fromJson(r.out).isObject());
+    }
+    QCOMPARE(namesIn(folder), (QList<QByteArray>{"copia\xe9.rtf", "nuovo.txt", "unito\xff.txt", old,
+                                                 "\xe8\xe8.txt", "\xe8\xe9.txt"}));
+
+    // A message shows the name as well as text can.
+    const Run missing = batchBytes({"sidecar", "nessuno\xe9.txt"});
+    QCOMPARE(missing.status, 1);
+    QCOMPARE(missing.err, QByteArray("Impossibile leggere il file nessuno\xef\xbf\xbd.txt\n"));
+    QVERIFY(QDir::setCurrent(QDir::tempPath()));
+}
+
 void TestBatch::fifoIsNeverOpened_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -214,6 +529,8 @@ void TestBatch::fifoIsNeverOpened_data()
                                          QStringLiteral("FIFO")};
     QTest::newRow("paginate") << QStringList{QStringLiteral("paginate"), QStringLiteral("FIFO")};
     QTest::newRow("sidecar") << QStringList{QStringLiteral("sidecar"), QStringLiteral("FIFO")};
+    QTest::newRow("replace") << QStringList{"replace", "--find", "a", "--with", "b", "FIFO"};
+    QTest::newRow("index") << QStringList{"index", "--form-feeds", "FIFO"};
 }
 
 void TestBatch::fifoIsNeverOpened()
@@ -224,10 +541,11 @@ void TestBatch::fifoIsNeverOpened()
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     args.replaceInStrings(QStringLiteral("FIFO"), fifo);
     args.replaceInStrings(QStringLiteral("out.txt"), dir.filePath(QStringLiteral("out.txt")));
-    // Opened for reading, a FIFO without a writer would keep the command waiting for ever.
+    // Opened for reading, a FIFO without a writer would keep the command waiting for ever. A file
+    // that cannot be read is status 1 in every command.
     const Run r = batch(args, 10000);
-    QVERIFY(r.status == 1 || r.status == 2);
-    QVERIFY(r.err.startsWith("Impossibile leggere il file"));
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.err, "Impossibile leggere il file " + QFile::encodeName(fifo) + '\n');
 }
 
 void TestBatch::sidecarTravelsThroughTheCommands()

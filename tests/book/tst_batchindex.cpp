@@ -176,7 +176,12 @@ void TestBatchIndex::refusals()
     args.replaceInStrings(QStringLiteral("FILE"), m_chapters);
     const Run r = batch(QStringList{"index"} + args, m_dir.path());
     QCOMPARE(r.status, status);
-    QCOMPARE(r.err.count('\n'), 1);
+    // A file that cannot be read is one line; bad arguments are a line and the usage.
+    if (status == 1)
+        QCOMPARE(r.err.count('\n'), 1);
+    else
+        QVERIFY2(r.err.contains("\nUso: paginor-batch index (--keyword PAROLA | --form-feeds)"),
+                 r.err.constData());
     QVERIFY(r.json.isEmpty());
 }
 

@@ -12,6 +12,7 @@ struct Run {
     int status = -1;
     QJsonObject json;
     QByteArray err;
+    QByteArray out;
 };
 
 Run paginate(const QStringList &args, const QString &configHome)
@@ -22,8 +23,8 @@ Run paginate(const QStringList &args, const QString &configHome)
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(PAGINOR_BATCH), QStringList{QStringLiteral("paginate")} + args);
     p.waitForFinished(120000);
-    return {p.exitCode(), QJsonDocument::fromJson(p.readAllStandardOutput()).object(),
-            p.readAllStandardError()};
+    const QByteArray out = p.readAllStandardOutput();
+    return {p.exitCode(), QJsonDocument::fromJson(out).object(), p.readAllStandardError(), out};
 }
 
 QByteArray numberedLines(int n)
@@ -53,6 +54,7 @@ private slots:
     void workedExamples_data();
     void workedExamples();
     void pagesAsTheBookShowsThem();
+    void sameBytesEveryRunUnlessTimed();
     void settingsGiveTheDefaults();
     void refusesBadUse_data();
     void refusesBadUse();
@@ -97,8 +99,8 @@ void TestBatchPaginate::workedExamples()
     QCOMPARE(r.status, 0);
     QCOMPARE(r.json.value(QStringLiteral("pageCount")).toInt(), ends.size());
     QCOMPARE(ints(r.json.value(QStringLiteral("pageEnd"))), ends);
-    QVERIFY(r.json.value(QStringLiteral("seconds")).toDouble() >= 0);
     QVERIFY(!r.json.contains(QStringLiteral("pages")));
+    QVERIFY(!r.json.contains(QStringLiteral("seconds")));
 }
 
 void TestBatchPaginate::pagesAsTheBookShowsThem()
@@ -116,6 +118,27 @@ void TestBatchPaginate::pagesAsTheBookShowsThem()
     QCOMPARE(pages[0].toString().toLatin1(), text.left(70));
     QCOMPARE(pages[1].toString().toLatin1(), text.mid(72, 106));
     QCOMPARE(pages[5].toString().toLatin1(), text.mid(504, 34));
+}
+
+void TestBatchPaginate::sameBytesEveryRunUnlessTimed()
+{
+    const QString path = write(QStringLiteral("twice.txt"), numberedLines(40));
+    const QStringList args = {QStringLiteral("--pages"), QStringLiteral("--lines"),
+                              QStringLiteral("4"), path};
+    const Run first = paginate(args, m_config);
+    const Run second = paginate(args, m_config);
+    QCOMPARE(first.status, 0);
+    QVERIFY(!first.out.isEmpty());
+    QCOMPARE(second.out, first.out);
+
+    // --time adds the layout's own time, and nothing else changes.
+    const Run timed = paginate(QStringList{QStringLiteral("--time")} + args, m_config);
+    QCOMPARE(timed.status, 0);
+    QVERIFY(timed.json.value(QStringLiteral("seconds")).isDouble());
+    QVERIFY(timed.json.value(QStringLiteral("seconds")).toDouble() >= 0);
+    QJsonObject untimed = timed.json;
+    untimed.remove(QStringLiteral("seconds"));
+    QCOMPARE(untimed, first.json);
 }
 
 void TestBatchPaginate::settingsGiveTheDefaults()

@@ -157,24 +157,39 @@ void TestBatchEdit::messageLeavesEverything()
 void TestBatchEdit::refusals_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("item too high") << QStringList{"14", "in.txt"};
-    QTest::newRow("item negative") << QStringList{"-1", "in.txt"};
-    QTest::newRow("item not a number") << QStringList{"due", "in.txt"};
-    QTest::newRow("missing file") << QStringList{"4", "nessuno.txt"};
-    QTest::newRow("no file") << QStringList{"4"};
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray usage = "\nUso: paginor-batch edit VOCE [--answer TESTO] [--yes|--no] [-o "
+                             "USCITA] [--] FILE\n";
+    QTest::newRow("item too high") << QStringList{"14", "in.txt"} << 2
+                                   << "Voce del menu Edit inesistente: 14 (da 0 a 13)" + usage;
+    QTest::newRow("item negative")
+        << QStringList{"-1", "in.txt"} << 2 << "Opzione sconosciuta: -1" + usage;
+    QTest::newRow("item not a number") << QStringList{"due", "in.txt"} << 2
+                                       << "Voce del menu Edit inesistente: due (da 0 a 13)" + usage;
+    QTest::newRow("no file") << QStringList{"4"} << 2 << "Servono la VOCE e il FILE" + usage;
+    QTest::newRow("missing file") << QStringList{"4", "nessuno.txt"} << 1
+                                  << QByteArray("Impossibile leggere il file ");
 }
 
 void TestBatchEdit::refusals()
 {
     QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QByteArray, line);
     write(QStringLiteral("in.txt"), "x");
     for (QString &a : args) {
         if (a.endsWith(QLatin1String(".txt")))
             a = m_dir.filePath(a);
     }
     const Run r = batch(args);
-    QCOMPARE(r.status, 2);
-    QCOMPARE(r.err.count('\n'), 1);
+    QCOMPARE(r.status, status);
+    // A file that cannot be read is one line; bad arguments are a line and the usage.
+    if (status == 1) {
+        QCOMPARE(r.err, line + QFile::encodeName(args.last()) + '\n');
+    } else {
+        QCOMPARE(r.err, line);
+    }
     QVERIFY(r.out.isEmpty());
 }
 

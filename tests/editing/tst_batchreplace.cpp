@@ -167,27 +167,35 @@ void TestBatchReplace::richDocumentKeepsItsFormatting()
 void TestBatchReplace::refusals_data()
 {
     QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("error");
-    QTest::newRow("no find") << QStringList{"--with", "x", "IN"} << QByteArray("Uso:");
-    QTest::newRow("no with") << QStringList{"--find", "x", "IN"} << QByteArray("Uso:");
-    QTest::newRow("empty find") << QStringList{"--find", "", "--with", "x", "IN"}
-                                << QByteArray("vuoto");
-    QTest::newRow("two files") << QStringList{"--find", "a", "--with", "b", "IN", "IN"}
-                               << QByteArray("Uso:");
-    QTest::newRow("missing file") << QStringList{"--find", "a", "--with", "b", "nessuno.txt"}
-                                  << QByteArray("Impossibile leggere");
+    QTest::newRow("no find") << QStringList{"--with", "x", "IN"} << 2
+                             << QByteArray("Servono --find e --with\nUso:");
+    QTest::newRow("no with") << QStringList{"--find", "x", "IN"} << 2
+                             << QByteArray("Servono --find e --with\nUso:");
+    QTest::newRow("empty find") << QStringList{"--find", "", "--with", "x", "IN"} << 2
+                                << QByteArray("Il testo da cercare (--find) è vuoto\nUso:");
+    QTest::newRow("two files") << QStringList{"--find", "a", "--with", "b", "IN", "IN"} << 2
+                               << QByteArray("Un FILE solo, non 2\nUso:");
+    QTest::newRow("missing file") << QStringList{"--find", "a", "--with", "b", "nessuno.txt"} << 1
+                                  << QByteArray("Impossibile leggere il file nessuno.txt\n");
 }
 
 void TestBatchReplace::refusals()
 {
     QFETCH(QStringList, args);
+    QFETCH(int, status);
     QFETCH(QByteArray, error);
     const QString in = write(QStringLiteral("in.txt"), "abc");
     args.replaceInStrings(QStringLiteral("IN"), in);
     const ProgramRun r = batch(args);
-    QCOMPARE(r.status, 2);
-    QVERIFY2(r.err.contains(error), r.err.constData());
-    QCOMPARE(r.err.count('\n'), 1);
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.startsWith(error), r.err.constData());
+    // Bad arguments: the line, then the usage; a file that cannot be read: the line alone.
+    if (status == 2)
+        QVERIFY(r.err.contains("\nUso: paginor-batch replace --find TESTO --with TESTO"));
+    else
+        QCOMPARE(r.err, error);
     QVERIFY(r.out.isEmpty());
 }
 
