@@ -11,13 +11,17 @@
 #include <QHelpLink>
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
-#include <QHelpSearchResultWidget>
+#include <QHelpSearchResult>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -72,12 +76,15 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)
     m_tabs = new QTabWidget;
     m_tabs->addTab(m_engine->contentWidget(), QStringLiteral("Sommario"));
     m_tabs->addTab(m_engine->indexWidget(), QStringLiteral("Indice"));
-    auto *search = new QWidget;
-    auto *searchLayout = new QVBoxLayout(search);
+    auto *searchTab = new QWidget;
+    auto *searchLayout = new QVBoxLayout(searchTab);
     QHelpSearchEngine *searchEngine = m_engine->searchEngine();
     searchLayout->addWidget(searchEngine->queryWidget());
-    searchLayout->addWidget(searchEngine->resultWidget());
-    m_tabs->addTab(search, QStringLiteral("Cerca"));
+    // The results in the program's own words (Qt's result list answers in English).
+    m_results = new QTextBrowser;
+    m_results->setOpenLinks(false);
+    searchLayout->addWidget(m_results);
+    m_tabs->addTab(searchTab, QStringLiteral("Cerca"));
 
     m_page = new HelpBrowser(*m_engine, this);
     auto *split = new QSplitter;
@@ -95,11 +102,18 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)
     connect(m_engine->indexWidget(), &QHelpIndexWidget::documentActivated, this,
             [this](const QHelpLink &link, const QString &) { showLink(link.url); });
     connect(searchEngine->queryWidget(), &QHelpSearchQueryWidget::search, this,
-            [searchEngine] { searchEngine->search(searchEngine->queryWidget()->searchInput()); });
-    connect(searchEngine->resultWidget(), &QHelpSearchResultWidget::requestShowLink, this,
-            &HelpWindow::showLink);
+            &HelpWindow::search);
+    connect(searchEngine, &QHelpSearchEngine::searchingFinished, this, &HelpWindow::showResults);
+    connect(m_results, &QTextBrowser::anchorClicked, this, &HelpWindow::showLink);
+    connect(searchEngine, &QHelpSearchEngine::indexingStarted, this, [this] { m_indexing = true; });
+    connect(searchEngine, &QHelpSearchEngine::indexingFinished, this, [this] {
+        m_indexing = false;
+        if (std::exchange(m_searchWaiting, false))
+            this->search();
+    });
     // The words of the pages are indexed when the window is made (once a run): an update of the
     // installed pages is searched as it stands.
+    m_indexing = true;
     searchEngine->reindexDocumentation();
     // Gone before the program's end takes the help store's database driver away.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delete this; });
@@ -110,11 +124,80 @@ void HelpWindow::showLink(const QUrl &url)
     m_page->setSource(url);
 }
 
+QLineEdit *HelpWindow::SearchWords() const
+{
+    return m_engine->searchEngine()->queryWidget()->findChild<QLineEdit *>();
+}
+
+QString HelpWindow::prefixQuery(const QString &typed)
+{
+    // Each word quoted, so that no sign the reader typed is taken for the query language, and
+    // marked as a prefix.
+    static const QRegularExpression word(QStringLiteral("[\\w]+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QStringList terms;
+    for (auto it = word.globalMatch(typed); it.hasNext();)
+        terms += QStringLiteral("\"") + it.next().captured() + QStringLiteral("\"*");
+    return terms.join(u' ');
+}
+
+void HelpWindow::search()
+{
+    if (m_indexing) {
+        m_searchWaiting = true;
+        m_results->setPlainText(QStringLiteral("Ricerca in corso..."));
+        return;
+    }
+    const QString query = prefixQuery(m_engine->searchEngine()->queryWidget()->searchInput());
+    if (query.isEmpty()) {
+        m_results->clear();
+        return;
+    }
+    m_engine->searchEngine()->search(query);
+}
+
+void HelpWindow::showResults(int count)
+{
+    if (count <= 0) {
+        m_results->setPlainText(QStringLiteral("Nessuna pagina contiene le parole cercate."));
+        return;
+    }
+    QString html = QStringLiteral("<p>") +
+                   (count == 1 ? QStringLiteral("Una pagina trovata:")
+                               : QString::number(count) + QStringLiteral(" pagine trovate:")) +
+                   QStringLiteral("</p>");
+    for (const QHelpSearchResult &result : m_engine->searchEngine()->searchResults(0, count)) {
+        html += QStringLiteral("<p><a href=\"%1\">%2</a><br>%3</p>")
+                    .arg(result.url().toString(QUrl::FullyEncoded), result.title().toHtmlEscaped(),
+                         result.snippet());
+    }
+    m_results->setHtml(html);
+}
+
+void HelpWindow::placeOver(const QWidget &window)
+{
+    const QRect owner = window.frameGeometry();
+    const QScreen *screen = window.screen();
+    const QRect free = screen ? screen->availableGeometry() : owner;
+    // Not on screen yet, the window has no frame of its own: it will have one like the owner's.
+    const QSize frame = owner.size() - window.size();
+    resize(size().boundedTo(free.size() - frame));
+    QRect at(QPoint(), size() + frame);
+    at.moveCenter(owner.center());
+    at.moveLeft(std::clamp(at.left(), free.left(), free.right() + 1 - at.width()));
+    at.moveTop(std::clamp(at.top(), free.top(), free.bottom() + 1 - at.height()));
+    move(at.topLeft());
+}
+
 HelpWindow &HelpWindow::Show(Place place)
 {
     QPointer<HelpWindow> &window = theWindow();
     if (!window)
         window = new HelpWindow;
+    if (!window->isVisible()) {
+        if (const QWidget *asking = QApplication::activeWindow(); asking && asking != window)
+            window->placeOver(*asking);
+    }
     window->m_tabs->setCurrentIndex(place == Place::Contents ? 0 : 2);
     if (window->m_page->source().isEmpty())
         window->showLink(QUrl(QStringLiteral("qthelp://%1/doc/index.html").arg(kNamespace)));

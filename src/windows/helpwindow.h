@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QHelpEngine;
+class QLineEdit;
 class QTabWidget;
 
 // The program's help: its pages with their contents, keyword index and full-text search, in a
@@ -13,7 +14,8 @@ class HelpWindow : public QWidget {
 public:
     enum class Place { Contents, Search };
 
-    // The help window, created the first time it is asked for, shown in front.
+    // The help window, created the first time it is asked for, shown in front. A window that is
+    // not on screen yet opens over the window that asked for it (the active one).
     static HelpWindow &Show(Place place);
     // The help window shown on the topic with context number context.
     static HelpWindow &ShowTopic(int context);
@@ -25,12 +27,27 @@ public:
     QHelpEngine *Engine() const { return m_engine; }
     QTabWidget *Tabs() const { return m_tabs; }
     QTextBrowser *Page() const { return m_page; }
+    // The search: the words typed, and the pages found, one link each, or the word that none
+    // was. A word finds the words that start with it.
+    QLineEdit *SearchWords() const;
+    QTextBrowser *SearchResults() const { return m_results; }
+
+    // The query the search engine gets for what the reader typed: every word as the start of a
+    // word, all of them on the page. Empty when nothing was typed but blanks and signs.
+    static QString prefixQuery(const QString &typed);
 
 private:
     HelpWindow();
     void showLink(const QUrl &url);
+    // Placed over window, on its screen.
+    void placeOver(const QWidget &window);
+    void search();
+    void showResults(int count);
 
     QHelpEngine *m_engine = nullptr;
     QTabWidget *m_tabs = nullptr;
     QTextBrowser *m_page = nullptr;
+    QTextBrowser *m_results = nullptr;
+    bool m_indexing = false;
+    bool m_searchWaiting = false; // asked for while the pages were being indexed
 };

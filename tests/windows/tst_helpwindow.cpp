@@ -1,7 +1,11 @@
 #include "windows/helpwindow.h"
 
+#include <QApplication>
 #include <QHelpEngine>
 #include <QHelpLink>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
@@ -14,6 +18,10 @@ private slots:
     void pagesAreFound();
     void contentsSearchAndTheBookTopic();
     void oneWindowServesEveryRequest();
+    void prefixQueries_data();
+    void prefixQueries();
+    void searchFindsTheStartsOfWordsInItalian();
+    void opensOverTheWindowThatAsked();
     void cleanupTestCase();
 };
 
@@ -55,6 +63,68 @@ void TestHelpWindow::oneWindowServesEveryRequest()
     HelpWindow &first = HelpWindow::Show(HelpWindow::Place::Contents);
     HelpWindow &again = HelpWindow::ShowTopic(1910);
     QCOMPARE(&first, &again);
+}
+
+void TestHelpWindow::prefixQueries_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("one word") << QStringLiteral("segnal") << QStringLiteral("\"segnal\"*");
+    QTest::newRow("two words") << QStringLiteral(" pagine  libro ")
+                               << QStringLiteral("\"pagine\"* \"libro\"*");
+    QTest::newRow("accents") << QStringLiteral("perché") << QStringLiteral("\"perché\"*");
+    // Signs of the query language are no part of a word.
+    QTest::newRow("signs") << QStringLiteral("\"a\" OR-b* (c)")
+                           << QStringLiteral("\"a\"* \"OR\"* \"b\"* \"c\"*");
+    QTest::newRow("nothing") << QStringLiteral(" *- ") << QString();
+}
+
+void TestHelpWindow::prefixQueries()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, query);
+    QCOMPARE(HelpWindow::prefixQuery(typed), query);
+}
+
+void TestHelpWindow::searchFindsTheStartsOfWordsInItalian()
+{
+    HelpWindow &help = HelpWindow::Show(HelpWindow::Place::Search);
+    QLineEdit *words = help.SearchWords();
+    QVERIFY(words);
+    // "segnal" is no word of the pages, but "segnalibro" is.
+    words->setText(QStringLiteral("segnal"));
+    QTest::keyClick(words, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(help.SearchResults()->toPlainText().contains(QStringLiteral("trovat")),
+                             20000);
+    QVERIFY2(help.SearchResults()->toHtml().contains(QStringLiteral("libro.html")),
+             qPrintable(help.SearchResults()->toPlainText()));
+    // A page found opens when its link is followed.
+    const QString html = help.SearchResults()->toHtml();
+    QVERIFY(html.contains(QStringLiteral("<a href=")));
+
+    words->setText(QStringLiteral("zzzqqq"));
+    QTest::keyClick(words, Qt::Key_Return);
+    QTRY_COMPARE(help.SearchResults()->toPlainText(),
+                 QStringLiteral("Nessuna pagina contiene le parole cercate."));
+}
+
+void TestHelpWindow::opensOverTheWindowThatAsked()
+{
+    delete &HelpWindow::Show(HelpWindow::Place::Contents); // not on screen: placed afresh
+    QMainWindow asking;
+    const QRect free = asking.screen()->availableGeometry();
+    asking.setGeometry(free.right() - 700, free.bottom() - 500, 600, 400);
+    asking.show();
+    asking.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&asking));
+    HelpWindow &help = HelpWindow::Show(HelpWindow::Place::Contents);
+    QVERIFY(help.isVisible());
+    // Over the asking window, on the screen: not at the screen's top-left corner.
+    QVERIFY(help.frameGeometry().intersects(asking.frameGeometry()));
+    QVERIFY(free.contains(help.frameGeometry()));
+    QVERIFY(help.pos() != free.topLeft());
+    QVERIFY(help.geometry().contains(asking.geometry().center()) ||
+            asking.geometry().contains(help.geometry()));
 }
 
 void TestHelpWindow::cleanupTestCase()
