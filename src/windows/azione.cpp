@@ -6,14 +6,21 @@
 #include "views/editorview.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Azione::Azione(EditorView &editor, QWidget &editorWindow)
     : QWidget(&editorWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_editor(editor), m_editorWindow(editorWindow)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // A torn-off menu to the window manager: no minimise or maximise button (some window
+    // managers heed only the type, not the flags). The type is given once the native window
+    // exists, before it is shown.
+    winId();
+    setAttribute(Qt::WA_X11NetWmWindowTypeMenu);
     setWindowTitle(QStringLiteral("   Quickmenù"));
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
@@ -32,13 +39,36 @@ Azione::Azione(EditorView &editor, QWidget &editorWindow)
         rows->addWidget(row);
         connect(Azio[i], &QAction::triggered, this, [this, item] {
             QuickMenuAction(m_editor, item);
-            close();
-            m_editorWindow.activateWindow();
-            m_editor.Editor().setFocus();
+            closeToEditor();
         });
+        m_rows[i] = row;
     }
-    setFixedWidth(host::twipsToPixels(2136));
+    fitWidth();
     setFixedHeight(sizeHint().height());
+}
+
+void Azione::fitWidth()
+{
+    int width = host::twipsToPixels(kDesignWidthTwips);
+    for (const QToolButton *row : m_rows)
+        width = std::max(width, row->sizeHint().width());
+    setFixedWidth(width);
+}
+
+void Azione::closeToEditor()
+{
+    close();
+    m_editorWindow.activateWindow();
+    m_editor.Editor().setFocus();
+}
+
+void Azione::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeToEditor();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QSize Azione::frameSize() const
@@ -54,6 +84,7 @@ QSize Azione::frameSize() const
 
 void Azione::PlaceAt(QPoint pointer)
 {
+    m_pointer = pointer;
     const QSize outer = frameSize();
     const QRect owner = m_editorWindow.frameGeometry();
     QPoint at = pointer;
@@ -71,6 +102,11 @@ void Azione::ShowQuickMenu()
         Azio[i]->setEnabled(selected);
     Azio[4]->setText(quickSearchCaption(quickSearchText(m_editor)));
     Azio[2]->setEnabled(true);
+    // Wide enough for the search caption; placed again when its width changed.
+    const int before = width();
+    fitWidth();
+    if (width() != before && m_pointer)
+        PlaceAt(*m_pointer);
     show();
     raise();
     activateWindow();

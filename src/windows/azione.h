@@ -2,13 +2,17 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class EditorView;
 class QAction;
+class QKeyEvent;
+class QToolButton;
 
 // The quick menu "   Quickmenù": a small tool window of the editor listing five actions on the
-// editor's selection one under the other. It is placed by a right press in the editor, shown
-// when the click completes, and closes itself after any of its actions.
+// editor's selection one under the other, as wide as its captions need. It is placed by a right
+// press in the editor, shown when the click completes, and closes itself after any of its
+// actions, or on Escape.
 class Azione : public QWidget {
     Q_OBJECT
 public:
@@ -24,10 +28,22 @@ public:
 
     std::array<QAction *, 5> Azio{};
 
+protected:
+    // Escape closes the window, as a menu closes.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    static constexpr double kDesignWidthTwips = 2136;
+
     // The size the window takes on screen, its frame included.
     QSize frameSize() const;
+    // The design width, or more when a caption needs it.
+    void fitWidth();
+    // Closed, the editor in front with the focus.
+    void closeToEditor();
 
     EditorView &m_editor;
     QWidget &m_editorWindow;
+    std::array<QToolButton *, 5> m_rows{};
+    std::optional<QPoint> m_pointer; // where it was last placed, global pixels
 };

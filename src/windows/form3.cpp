@@ -62,6 +62,12 @@ Form3::Form3(HostServices &host, QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("About Paginor"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    // No minimise or maximise button, whatever the window manager: some heed only the window's
+    // type, and drop those buttons only for a toolbar. The type is given once the native window
+    // exists, before it is shown; a window manager that does not know it takes the dialog type
+    // that follows it.
+    winId();
+    setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
     setFont(arial(10.2, true));
 
     const QIcon icon(QStringLiteral(":/pictures/paginor.svg"));

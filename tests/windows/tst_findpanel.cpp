@@ -39,6 +39,8 @@ private slots:
     void quickMenuOpensInsideTheWindow();
     void otherButtonHidesTheQuickMenu();
     void quickMenuActionClosesIt();
+    void quickMenuShowsItsCaptionsWhole();
+    void escapeClosesTheQuickMenu();
 
 private:
     void clickEditor(Qt::MouseButton button, QPoint at = {20, 10})
@@ -344,6 +346,39 @@ void TestFindPanel::quickMenuActionClosesIt()
     QCOMPARE(m_host.clipboard, QStringLiteral("beta"));
     QCOMPARE(m_form->Ricamb->Text(), QStringLiteral("beta"));
     QTRY_VERIFY(!m_form->quickMenu()); // unloaded after its action
+}
+
+void TestFindPanel::quickMenuShowsItsCaptionsWhole()
+{
+    // 25 characters, the longest caption the search item shows uncut.
+    m_form->RTB->SetText(QStringLiteral("Cerca  parola molto lunga e altro"));
+    m_form->RTB->SetSelStart(6);
+    m_form->RTB->SetSelLength(19);
+    clickEditor(Qt::RightButton, {200, 10});
+    Azione *menu = m_form->quickMenu();
+    QVERIFY(menu && menu->isVisible());
+    QCOMPARE(menu->Azio[4]->text(), QStringLiteral("Cerca  parola molto lunga"));
+    for (const QToolButton *row : menu->findChildren<QToolButton *>()) {
+        QVERIFY2(row->width() >= row->sizeHint().width(), qPrintable(row->text()));
+        QVERIFY(menu->rect().contains(row->geometry()));
+    }
+    QVERIFY(menu->width() >= host::twipsToPixels(2136)); // never narrower than its design
+    // Placed again for its new width: it still opens inside the editor window.
+    QVERIFY(menu->frameGeometry().right() <=
+            m_form->frameGeometry().left() + m_form->RTB->width() + menu->frameGeometry().width());
+}
+
+void TestFindPanel::escapeClosesTheQuickMenu()
+{
+    m_form->RTB->SetText(QStringLiteral("alfa beta"));
+    clickEditor(Qt::RightButton);
+    Azione *menu = m_form->quickMenu();
+    QVERIFY(menu && menu->isVisible());
+    const QString text = m_form->RTB->Text();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!m_form->quickMenu());
+    QCOMPARE(m_form->RTB->Text(), text); // nothing done
+    QTRY_VERIFY(m_form->RTB->hasFocus());
 }
 
 QTEST_MAIN(TestFindPanel)
