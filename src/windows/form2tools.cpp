@@ -12,6 +12,7 @@
 #include "host/twips.h"
 #include "state/vbnumber.h"
 
+#include <QCursor>
 #include <QFrame>
 #include <QListWidget>
 #include <QMenu>
@@ -26,6 +27,18 @@ int sliderPage(double x, double sliderWidth, int pageCount)
     if (sliderWidth <= 0)
         return 0;
     return static_cast<int>(roundHalfEven(x / sliderWidth * (pageCount + 0.5)));
+}
+
+// Once the pages are laid out again, the tip names a page of the old layout: it names the page
+// under the pointer afresh when the pointer is on the slider, and goes otherwise.
+void refreshSliderTip(Form2 &book)
+{
+    book.Label1->clear();
+    const QPoint pointer = book.Slider1->mapFromGlobal(QCursor::pos());
+    if (book.Label1->isVisible() && book.Slider1->rect().contains(pointer))
+        book.SliderMouseMove(host::pixelsToTwips(pointer.x()));
+    else
+        book.Label1->hide();
 }
 
 QString sampleText()
@@ -223,6 +236,7 @@ void Form2::AskLinesPerPage()
     showLinesPerPage();
     s.PageCount = 0;
     PaginateBook(*this);
+    refreshSliderTip(*this);
 }
 
 void Form2::ShowSample()
@@ -236,6 +250,7 @@ void Form2::Refresh()
 {
     state().PageCount = 0;
     PaginateBook(*this);
+    refreshSliderTip(*this);
 }
 
 void Form2::ReturnToEditor()

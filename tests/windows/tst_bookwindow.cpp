@@ -7,10 +7,12 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "scriptedhost.h"
+#include "state/vbnumber.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -88,6 +90,7 @@ private slots:
     void indexListJumpsAndDrags();
     void rightClickInAPageBox();
     void bookKeysWinInThePageBoxes();
+    void sliderTipFollowsANewLayout();
 
 private:
     Form2 &openBook(const QString &text, int linesPerPage,
@@ -827,6 +830,41 @@ void TestBookWindow::bookKeysWinInThePageBoxes()
     QCOMPARE(book.RTBQ[0]->SelLength(), 0);                        // not "select all"
     QTest::keyClick(book.RTBQ[0], Qt::Key_Z, Qt::ControlModifier); // "Fine testo"
     QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. %1").arg(m_state->PageCount));
+}
+
+void TestBookWindow::sliderTipFollowsANewLayout()
+{
+    Form2 &book = openBook(numberedLines(40), 3);
+    const QPoint middle(book.Slider1->width() / 2, book.Slider1->height() / 2);
+    const double x = host::pixelsToTwips(middle.x());
+    const auto tipAt = [&book, x] {
+        const double width = host::geometryTwips(book.Slider1).width;
+        const auto page = roundHalfEven(x / width * (book.state().PageCount + 0.5));
+        return QStringLiteral("Pagina: %1").arg(std::max<int64_t>(page, 1));
+    };
+    // The pointer rests on the slider while "Righe per pagina" lays the book out again.
+    QCursor::setPos(book.Slider1->mapToGlobal(middle));
+    book.SliderMouseMove(x);
+    const QString before = book.Label1->text();
+    QCOMPARE(before, tipAt());
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    m_host.queueInputBox(QStringLiteral("6"));
+    book.Mnucar[3]->trigger();
+    QVERIFY(book.Label1->isVisible());
+    QCOMPARE(book.Label1->text(), tipAt()); // the page under the pointer in the new layout
+    QVERIFY(book.Label1->text() != before);
+
+    // Away from the slider the tip of the old layout goes.
+    book.SliderMouseMove(x);
+    QCursor::setPos(book.mapToGlobal(QPoint(book.width() / 2, book.height() - 5)));
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    m_host.queueInputBox(QStringLiteral("3"));
+    book.Mnucar[3]->trigger();
+    QVERIFY(!book.Label1->isVisible());
+    // Back on the slider, the tip shows again, for the new layout.
+    book.SliderMouseMove(x);
+    QVERIFY(book.Label1->isVisible());
+    QCOMPARE(book.Label1->text(), tipAt());
 }
 
 QTEST_MAIN(TestBookWindow)
