@@ -95,6 +95,7 @@ void resetDocument(EditorView &editor)
     s.ReadStart = 0;
     s.ReadLength = 0;
     s.ReadActive = 0;
+    editor.HideElementi(); // it summed up the document left behind
 }
 
 void showElementi(EditorView &editor, int indexEntries)

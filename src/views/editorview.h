@@ -66,6 +66,8 @@ public:
         QString lines[4];
     };
     virtual void ShowElementi(const Elementi &elementi) = 0;
+    // The frame gone: the document it summed up is left.
+    virtual void HideElementi() = 0;
 
     // The library window, shown or brought forward; it does not wait for the user.
     virtual void ShowLibrary() = 0;

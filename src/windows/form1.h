@@ -107,6 +107,7 @@ public:
     void SetTimerInterval(int ms) override;
     void EnableFormatMenus(bool text, bool rich) override;
     void ShowElementi(const Elementi &elementi) override;
+    void HideElementi() override;
     void ShowLibrary() override;
     BookView &Book() override;
     void CloseEditor() override { close(); }

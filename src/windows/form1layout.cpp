@@ -83,6 +83,11 @@ void Form1::writeStatusLine()
         Label1->setText(caretStatusText(firstLine, m_state.LineCount, caret));
 }
 
+void Form1::HideElementi()
+{
+    Framel->hide();
+}
+
 void Form1::PlaceElementi(double width)
 {
     m_elementiWidth = width;

@@ -180,6 +180,7 @@ public:
     QString RecentEntry() const override { return recent; }
     QString &DialogFileName() override { return dialogFileName; }
     void ShowElementi(const Elementi &shown) override { elementi = shown; }
+    void HideElementi() override {}
     void ShowLibrary() override { ++libraryShown; }
     BookView &Book() override { return book; }
     void CloseEditor() override { ++closeRequests; }

@@ -10,6 +10,7 @@
 #include "windows/form1.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -42,6 +43,8 @@ private slots:
     void readingMenuAndTheFileCommands();
     void helpMenuItems();
     void saveOptionsSaysWhenItCannotWrite();
+    void elementiFrameGoesWithItsDocument_data();
+    void elementiFrameGoesWithItsDocument();
 
 private:
     // Resizes the window so that its outer width (borders included) is outerPixels.
@@ -402,6 +405,35 @@ void TestForm1::helpMenuItems()
     QCOMPARE(help.size(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(help[i]->text(), captions[i]);
+}
+
+void TestForm1::elementiFrameGoesWithItsDocument_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("Nuovo testo") << static_cast<int>(FileItem::NewText) << false;
+    QTest::newRow("Nuovo RTF") << static_cast<int>(FileItem::NewRtf) << false;
+    QTest::newRow("a document that cannot be opened")
+        << static_cast<int>(FileItem::OpenCurrent) << true;
+}
+
+void TestForm1::elementiFrameGoesWithItsDocument()
+{
+    QFETCH(int, item);
+    QFETCH(bool, fails);
+    const QString document = m_dir.filePath(QStringLiteral("elementi.txt"));
+    writeFile(document, "Il titolo\r\nil testo\r\n");
+    m_state->DocPath = document;
+    FileCommand(*m_form, FileItem::OpenCurrent);
+    QVERIFY(m_form->Framel->isVisible());
+    QCOMPARE(m_form->Framel->title(), document);
+
+    if (fails) {
+        m_state->DocPath = m_dir.filePath(QStringLiteral("non c'è.txt"));
+        m_host.queueMsgBox(MsgAnswer::Ok);
+    }
+    FileCommand(*m_form, static_cast<FileItem>(item));
+    QVERIFY(!m_form->Framel->isVisible());
 }
 
 void TestForm1::saveOptionsSaysWhenItCannotWrite()
