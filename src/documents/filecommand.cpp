@@ -2,17 +2,20 @@
 
 #include "documents/documentkind.h"
 #include "documents/opensave.h"
+#include "documents/readerplace.h"
 #include "documents/sidecar.h"
 #include "editing/editorformat.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
+#include "state/sessionstate.h"
 #include "state/vbnumber.h"
 #include "views/editorview.h"
 #include "views/findpanelview.h"
 
 #include <QEventLoop>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -159,15 +162,20 @@ void openOrCreate(EditorView &editor, FileItem item)
     rtb.document()->setModified(false);
     editor.UpdateCaption();
     rtb.SetSelStart(0);
+    if (opensWithElementi(item)) {
+        restoreReaderPlace(editor);
+        addRecentFile(sessionStateFolder(), documentKey(s.DocPath));
+    }
     editor.LayoutEditor();
     if (opensWithElementi(item))
         showElementi(editor, opened.sidecar.indexEntries);
 }
 
-void openItem(EditorView &editor)
+// "Apri ..." once its dialog has given the file's name.
+void openChosenFile(EditorView &editor, const QString &chosen)
 {
     AppState &s = editor.state();
-    const QString name = chooseFileToOpen(editor, QStringLiteral("Apri"));
+    const QString name = chosen.trimmed();
     if (name.isEmpty())
         return;
     s.DocPath = name;
@@ -175,6 +183,11 @@ void openItem(EditorView &editor)
     s.LibraryDir = folderOf(name);
     editor.ShowRecentEntry(name);
     openOrCreate(editor, FileItem::Open);
+}
+
+void openItem(EditorView &editor)
+{
+    openChosenFile(editor, chooseFileToOpen(editor, QStringLiteral("Apri")));
 }
 
 // Before a save over the document's own file: when another program (or another window) has
@@ -235,6 +248,7 @@ void saveItem(EditorView &editor, FileItem item)
         sidecar = BuildSidecar(s).text();
     confirmOverwrite(editor, s.DocPath);
     writeDocumentFile(editor, s.DocPath, s.IsRtf == kTrue, sidecar);
+    addRecentFile(sessionStateFolder(), documentKey(s.DocPath));
     // Whether the book was kept or not, the reader has decided about it.
     s.SavedBook = bookRecord(s);
     rtb.document()->setModified(false);
@@ -392,6 +406,35 @@ bool leavesDocument(FileItem item)
            item == FileItem::Recent;
 }
 
+// The current document may be left: its changes are saved or given up, and the reader's place
+// in it is remembered.
+bool leaveDocument(EditorView &editor)
+{
+    if (!confirmLeaveDocument(editor))
+        return false;
+    keepReaderPlace(editor);
+    return true;
+}
+
+// The steps every File command shares around its own, and its one failure path.
+void runCommand(EditorView &editor, const std::function<void()> &command)
+{
+    AppState &s = editor.state();
+    editor.EnableFormatMenus(true, true);
+    editor.FindPanel().Hide();
+    editor.StopReading();
+    editor.LayoutEditor();
+    try {
+        command();
+    } catch (const Cancelled &) {
+        return;
+    } catch (const Failed &failed) {
+        failureMessage(editor, failed.message);
+        return;
+    }
+    editor.EnableFormatMenus(s.IsRtf != kTrue, s.IsRtf == kTrue);
+}
+
 } // namespace
 
 void FileCommand(EditorView &editor, FileItem item)
@@ -400,23 +443,24 @@ void FileCommand(EditorView &editor, FileItem item)
         editor.CloseEditor();
         return;
     }
-    if (leavesDocument(item) && !confirmLeaveDocument(editor))
+    if (leavesDocument(item) && !leaveDocument(editor))
         return;
+    runCommand(editor, [&] { runItem(editor, item); });
+}
 
-    AppState &s = editor.state();
-    editor.EnableFormatMenus(true, true);
-    editor.FindPanel().Hide();
-    editor.StopReading();
-    editor.LayoutEditor();
-    try {
-        runItem(editor, item);
-    } catch (const Cancelled &) {
+void openDocumentFile(EditorView &editor, const QString &path)
+{
+    if (!leaveDocument(editor))
         return;
-    } catch (const Failed &failed) {
-        failureMessage(editor, failed.message);
+    runCommand(editor, [&] { openChosenFile(editor, path); });
+}
+
+void openRecentDocument(EditorView &editor, const QString &path)
+{
+    if (!leaveDocument(editor))
         return;
-    }
-    editor.EnableFormatMenus(s.IsRtf != kTrue, s.IsRtf == kTrue);
+    editor.ShowRecentEntry(path);
+    runCommand(editor, [&] { runItem(editor, FileItem::Recent); });
 }
 
 bool confirmLeaveDocument(EditorView &editor)
@@ -456,7 +500,7 @@ void takeLibraryChoice(EditorView &editor)
         return;
     const QString choice = s.LibraryChoice;
     s.LibraryChoice.clear();
-    if (!confirmLeaveDocument(editor))
+    if (!leaveDocument(editor))
         return;
     s.DocPath = choice;
     editor.ShowRecentEntry(choice);

@@ -30,6 +30,13 @@ enum class FileItem {
 // window "<DocPath> File non valido".
 void FileCommand(EditorView &editor, FileItem item);
 
+// Opens path as "Apri ..." opens the file chosen in its dialog (a file dropped on the editor):
+// first the question about the current document's changes, then the same steps.
+void openDocumentFile(EditorView &editor, const QString &path);
+// Opens a document of the "Recenti" list as the recent-file entry opens the one it names: first
+// the question about the current document's changes; then the entry names path.
+void openRecentDocument(EditorView &editor, const QString &path);
+
 // The editor received the focus: a file picked in the library window is opened now.
 void takeLibraryChoice(EditorView &editor);
 

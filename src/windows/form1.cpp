@@ -2,6 +2,7 @@
 
 #include "book/bookcommands.h"
 #include "documents/filecommand.h"
+#include "documents/readerplace.h"
 #include "editing/editcommand.h"
 #include "editing/editorformat.h"
 #include "editing/showcaret.h"
@@ -10,6 +11,7 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "reading/guidedreading.h"
+#include "state/sessionstate.h"
 #include "state/settings.h"
 #include "windows/form2.h"
 #include "windows/form3.h"
@@ -18,14 +20,19 @@
 #include "windows/menus.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 namespace {
 
@@ -47,6 +54,18 @@ void refreshMenuTitle(QMenu *menu)
     for (QAction *a : menu->actions())
         any = any || (a->isVisible() && !a->isSeparator());
     menu->menuAction()->setEnabled(any);
+}
+
+// The local file a drag carries (the first of its addresses, when that names one); nothing when
+// it carries none.
+std::optional<QString> draggedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
+        return std::nullopt;
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return std::nullopt;
+    return url.toLocalFile();
 }
 
 } // namespace
@@ -74,6 +93,7 @@ void Form1::buildControls()
     auto *client = new QWidget(this);
     setCentralWidget(client);
     client->installEventFilter(this);
+    setAcceptDrops(true);
 
     Label1 = new ClickLabel(client);
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -87,6 +107,8 @@ void Form1::buildControls()
 
     RTB = new RichTextBox(client);
     host::setGeometryTwips(RTB, {36, 336, 2604, 1620});
+    // A file dropped on the editor is a document to open, not text to type.
+    RTB->viewport()->installEventFilter(this);
     // A book is shown without laying out all of it first; smaller texts get Qt's own layout.
     RTB->SetSeenOnlyLayoutFrom(kSeenOnlyLayoutChars);
     connect(RTB, &RichTextBox::MouseDown, this,
@@ -176,6 +198,7 @@ void Form1::buildMenus()
         buildFileMenu(*NNfil, Mnufile[static_cast<int>(FileItem::RecentSeparator)], *this);
     for (int i = 0; i < items.size(); ++i)
         Mnufile[i] = items[i];
+    NNrecent = buildRecentMenu(*NNfil, Mnufile[static_cast<int>(FileItem::Save)], *this);
 
     NNedt = bar->addMenu(QStringLiteral("Edit"));
     buildEditMenu(*NNedt, *this);
@@ -230,6 +253,7 @@ void Form1::buildMenus()
 void Form1::Load()
 {
     startUp();
+    restoreWindowPlace();
     for (QMenu *menu : {NNfil, NNedt, NNcer, NNset, NNvai, NNleg, NNlibr, NNhlp})
         refreshMenuTitle(menu);
 }
@@ -361,7 +385,89 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         LayoutEditor();
+    if (RTB && watched == RTB->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (takeFileDrag(static_cast<QDropEvent *>(event)))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool Form1::takeFileDrag(QDropEvent *event)
+{
+    const std::optional<QString> dragged = draggedFile(event->mimeData());
+    if (!dragged)
+        return false;
+    const QString path = *dragged;
+    // A folder is no document, nor is its name text to type.
+    if (QFileInfo(path).isDir()) {
+        event->ignore();
+        return true;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (event->type() == QEvent::Drop) {
+        // The program that dragged the file waits until the drop is over: the question about the
+        // current document's changes comes after it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path] {
+                activateWindow();
+                openDocumentFile(*this, path);
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!takeFileDrag(event))
+        QMainWindow::dragEnterEvent(event);
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!takeFileDrag(event))
+        QMainWindow::dragMoveEvent(event);
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    if (!takeFileDrag(event))
+        QMainWindow::dropEvent(event);
+}
+
+void Form1::restoreWindowPlace()
+{
+    const std::optional<WindowPlace> place = readWindowPlace(sessionStateFolder());
+    if (!place)
+        return;
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    if (const std::optional<QRect> fitted = fitOnScreens(place->normal, screens))
+        setGeometry(*fitted);
+    if (place->maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Form1::keepWindowPlace()
+{
+    const bool maximized = windowState() & Qt::WindowMaximized;
+    // A maximized window still knows the place it goes back to.
+    const QRect normal = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)
+                             ? normalGeometry()
+                             : geometry();
+    if (normal.isValid())
+        writeWindowPlace(sessionStateFolder(), {normal, maximized});
 }
 
 void Form1::showEvent(QShowEvent *event)
@@ -607,7 +713,10 @@ void Form1::closeEvent(QCloseEvent *event)
     }
     if (!m_unloaded) {
         m_unloaded = true;
+        keepWindowPlace();
         shutDown();
+        // After the book window has closed, which puts the caret at the reader's page.
+        keepReaderPlace(*this);
     }
     event->accept();
 }

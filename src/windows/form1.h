@@ -15,6 +15,7 @@
 class HostServices;
 class RichTextBox;
 class QAction;
+class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QPushButton;
@@ -138,6 +139,7 @@ public:
 
     // Menus, left to right, and their items.
     QMenu *NNfil = nullptr;
+    QMenu *NNrecent = nullptr; // File > "Recenti"
     QMenu *NNedt = nullptr;
     QMenu *NNcer = nullptr;
     QMenu *NNset = nullptr;
@@ -162,6 +164,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // The load handler: reads the settings (or recovers with the defaults, once), formats the
@@ -181,6 +186,14 @@ private:
     void ShowQuickMenu();
     // Steps of the layout that write the line count and the status line.
     void writeStatusLine();
+    // The window's place and size as the last run left them, where they fit on the screens now;
+    // and kept for the next run.
+    void restoreWindowPlace();
+    void keepWindowPlace();
+    // A drag carrying a local file is the window's: dropped, the file is opened as "Apri ..."
+    // opens one, once the drop is over (a folder is refused). False for any other drag, which
+    // the control under the pointer handles as it does.
+    bool takeFileDrag(QDropEvent *event);
 
     AppState &m_state;
     HostServices &m_host;

@@ -6,6 +6,7 @@
 #include "book/paginatebook.h"
 #include "book/pagination.h"
 #include "book/showpages.h"
+#include "documents/readerplace.h"
 #include "editing/showcaret.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
@@ -658,6 +659,7 @@ void Form2::ShowMaximizedAndActivate()
     // The program runs this activation itself: the focus the window manager gives the window
     // next is part of it, not a return from another window.
     m_returnActivates = false;
+    resumeReaderPage(*this);
     m_activationPending = true;
     m_sizeForced = false;
     m_sizeAtRequest = size();

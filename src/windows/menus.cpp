@@ -6,9 +6,12 @@
 #include "editing/editcommand.h"
 #include "editing/edititems.h"
 #include "editing/findreplace.h"
+#include "host/hostservices.h"
 #include "reading/guidedreading.h"
+#include "state/sessionstate.h"
 #include "views/editorview.h"
 
+#include <QFileInfo>
 #include <QMenu>
 
 QList<QAction *> buildFileMenu(QMenu &menu, QAction *before, EditorView &editor)
@@ -52,6 +55,42 @@ QList<QAction *> buildFileMenu(QMenu &menu, QAction *before, EditorView &editor)
         actions << action;
     }
     return actions;
+}
+
+QMenu *buildRecentMenu(QMenu &file, QAction *before, EditorView &editor)
+{
+    auto *recent = new QMenu(QStringLiteral("Recenti"), &file);
+    file.insertMenu(before, recent);
+    const auto refresh = [recent, &editor] {
+        recent->clear();
+        const QString folder = sessionStateFolder();
+        int shown = 0;
+        for (const QString &path : readRecentFiles(folder)) {
+            if (!QFileInfo::exists(path))
+                continue;
+            ++shown;
+            // The number is the item's key; the path is shown as it is.
+            const QString key =
+                shown < 10 ? QStringLiteral("&%1").arg(shown) : QStringLiteral("1&0");
+            QAction *item = recent->addAction(key + QStringLiteral("  ") +
+                                              QString(path).replace(u'&', QStringLiteral("&&")));
+            item->setData(path);
+            QObject::connect(item, &QAction::triggered, recent,
+                             [&editor, path] { openRecentDocument(editor, path); });
+        }
+        recent->addSeparator();
+        QAction *empty = recent->addAction(QStringLiteral("Svuota elenco"));
+        QObject::connect(empty, &QAction::triggered, recent, [&editor, folder] {
+            if (!clearRecentFiles(folder))
+                editor.host().MsgBox(QStringLiteral("Impossibile svuotare l'elenco dei "
+                                                    "documenti recenti in ") +
+                                     folder);
+        });
+        recent->menuAction()->setEnabled(shown > 0);
+    };
+    QObject::connect(&file, &QMenu::aboutToShow, recent, refresh);
+    refresh();
+    return recent;
 }
 
 void buildEditMenu(QMenu &menu, EditorView &editor)

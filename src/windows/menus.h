@@ -12,6 +12,10 @@ class QMenu;
 // The File menu's items up to "Fine", put before the action before (the recent-file entry's
 // separator). Returns them in the order of their numbers.
 QList<QAction *> buildFileMenu(QMenu &menu, QAction *before, EditorView &editor);
+// File > "Recenti", put before the action before: the recent documents that still exist, the most
+// recent first, each opened as the recent-file entry opens its own, and "Svuota elenco". It is
+// filled afresh whenever the File menu opens, and offered only while it lists a document.
+QMenu *buildRecentMenu(QMenu &file, QAction *before, EditorView &editor);
 // The Edit menu's eighteen items in order; one is a separator, "Appone FF" has F2.
 void buildEditMenu(QMenu &menu, EditorView &editor);
 // The "Cerca" menu's four items in order (Ctrl+F, F3, F4, Ctrl+E).

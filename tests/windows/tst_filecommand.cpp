@@ -8,6 +8,8 @@
 #include "host/twips.h"
 #include "scriptedhost.h"
 #include "smallfilesystem.h"
+#include "state/sessionstate.h"
+#include "statefolder.h"
 #include "testfiles.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
@@ -56,8 +58,14 @@ private slots:
     void saveAsksBeforeOverwritingAnotherProgramsWork_data();
     void saveAsksBeforeOverwritingAnotherProgramsWork();
     void overwriteQuestionOnlyForTheDocumentsOwnFile();
+    void recentDocumentsSubmenu();
+    void readerPlaceComesBack_data();
+    void readerPlaceComesBack();
 
 private:
+    // The paths "Recenti" lists when the File menu opens.
+    QStringList recentShown() const;
+    QAction *recentItem(const QString &file) const;
     QString path(const QString &name) const { return m_dir.filePath(name); }
     void open(const QString &file);
     // A document of a few pages with form feeds, opened, laid out in the book window and saved
@@ -841,6 +849,161 @@ void TestFileCommand::overwriteQuestionOnlyForTheDocumentsOwnFile()
     FileCommand(*m_form, FileItem::SaveAsRtf);
     QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoDefaultNo);
     QCOMPARE(readAll(rtf), QByteArray("{\\rtf1 altro}"));
+}
+
+QStringList TestFileCommand::recentShown() const
+{
+    emit m_form->NNfil->aboutToShow();
+    QStringList paths;
+    for (QAction *item : m_form->NNrecent->actions())
+        if (!item->data().toString().isEmpty())
+            paths << item->data().toString();
+    return paths;
+}
+
+QAction *TestFileCommand::recentItem(const QString &file) const
+{
+    for (QAction *item : m_form->NNrecent->actions())
+        if (item->data().toString() == file)
+            return item;
+    return nullptr;
+}
+
+void TestFileCommand::recentDocumentsSubmenu()
+{
+    StateFolder folder;
+    QVERIFY(QDir().mkpath(path(QStringLiteral("altrove"))));
+    const QString first = path(QStringLiteral("altrove/primo & ultimo.txt"));
+    const QString second = path(QStringLiteral("secondo.txt"));
+    const QString third = path(QStringLiteral("terzo.txt"));
+    for (const QString &file : {first, second, third})
+        writeFile(file, "Un documento\r\n");
+    open(first);
+    open(second);
+    // A file that could not be opened is no recent document.
+    m_host.queueFile(path(QStringLiteral("mancante.txt")));
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    FileCommand(*m_form, FileItem::Open);
+    open(third);
+
+    // Right under "Apri ...", the most recent first, each with its key.
+    const QList<QAction *> fileItems = m_form->NNfil->actions();
+    QCOMPARE(fileItems.indexOf(m_form->NNrecent->menuAction()), 1);
+    QCOMPARE(m_form->NNrecent->title(), QStringLiteral("Recenti"));
+    QCOMPARE(recentShown(), (QStringList{third, second, first}));
+    QVERIFY(m_form->NNrecent->menuAction()->isEnabled());
+    QCOMPARE(recentItem(third)->text(), QStringLiteral("&1  ") + third);
+    QCOMPARE(recentItem(first)->text(),
+             QStringLiteral("&3  ") + QString(first).replace(u'&', QStringLiteral("&&")));
+
+    // A document that is gone is left out.
+    QVERIFY(QFile::remove(second));
+    QCOMPARE(recentShown(), (QStringList{third, first}));
+
+    // Chosen with the text changed: the question first; "Annulla" stays.
+    m_form->RTB->SetText(QStringLiteral("Cambiato\r\n"));
+    m_form->RTB->document()->setModified(true);
+    const QString libraryDir = m_state->LibraryDir;
+    m_host.queueMsgBox(MsgAnswer::Cancel);
+    recentItem(first)->trigger();
+    QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Il testo ") + third +
+                                                 QStringLiteral(" è stato modificato.\r\nVuoi "
+                                                                "salvarlo?"));
+    QCOMPARE(m_state->DocPath, third);
+    QCOMPARE(m_form->RecentEntry(), third);
+    // "No": it opens as the recent-file entry opens its own, and the entry names it.
+    m_host.queueMsgBox(MsgAnswer::No);
+    recentItem(first)->trigger();
+    QCOMPARE(m_state->DocPath, first);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Un documento\r\n"));
+    QCOMPARE(m_form->RecentEntry(), first);
+    QCOMPARE(m_state->LibraryDir, libraryDir);
+    QVERIFY(m_form->Framel->isVisible());
+    QCOMPARE(recentShown(), (QStringList{first, third}));
+
+    // Saved under a new name, a document is a recent one.
+    const QString saved = path(QStringLiteral("salvato.txt"));
+    m_host.queueFile(saved);
+    FileCommand(*m_form, FileItem::SaveAs);
+    QCOMPARE(recentShown(), (QStringList{saved, first, third}));
+
+    // "Svuota elenco", the last item, empties the list; "Recenti" is then not offered.
+    QAction *empty = m_form->NNrecent->actions().last();
+    QCOMPARE(empty->text(), QStringLiteral("Svuota elenco"));
+    empty->trigger();
+    QVERIFY(recentShown().isEmpty());
+    QVERIFY(!m_form->NNrecent->menuAction()->isEnabled());
+    QVERIFY(readRecentFiles(folder.path()).isEmpty());
+}
+
+void TestFileCommand::readerPlaceComesBack_data()
+{
+    QTest::addColumn<bool>("savedWithBookmark");
+    QTest::newRow("no sidecar") << false;
+    QTest::newRow("sidecar with a bookmark") << true;
+}
+
+void TestFileCommand::readerPlaceComesBack()
+{
+    QFETCH(bool, savedWithBookmark);
+    StateFolder folder;
+    QByteArray text = "Un romanzo lungo\r\n";
+    for (int i = 1; i <= 400; ++i)
+        text += "Riga " + QByteArray::number(i) + " del romanzo, che il lettore legge.\r\n";
+    const QString novel = path(QStringLiteral("romanzo.txt"));
+    writeFile(novel, text);
+    open(novel);
+    if (savedWithBookmark) {
+        Form2 &book = showBook();
+        m_state->CurPage = 3;
+        ShowPages(book, PageTurn::PairFromCurPage);
+        book.PictureMouseMove(0.25 * host::geometryTwips(book.Image1).width, 100);
+        book.PictureClick();
+        QCOMPARE(m_state->BookmarkPage, 4);
+        book.ReturnToEditor();
+        m_host.queueMsgBox(MsgAnswer::Yes);
+        FileCommand(*m_form, FileItem::Save);
+    }
+
+    // The reader reads on to pages 9 and 10 and ends the program there, keeping nothing.
+    Form2 &book = showBook();
+    QVERIFY(m_state->PageCount > 12);
+    m_state->CurPage = 9;
+    ShowPages(book, PageTurn::PairFromCurPage);
+    QCOMPARE(m_state->CurPage, int16_t(10));
+    if (!savedWithBookmark)
+        m_host.queueMsgBox(MsgAnswer::No); // the pages laid out are a change of the document
+    QVERIFY(m_form->close());
+    // Closing the book put the caret where the reader stopped.
+    const int32_t caret = m_form->RTB->SelStart();
+    QVERIFY(caret > 1000);
+    m_state = std::make_unique<AppState>();
+    m_form = startEditor(*m_state, m_host);
+
+    // Next time the caret is back there, and the book opens at the reader's pages, unless the
+    // reader saved a bookmark with it.
+    open(novel);
+    QCOMPARE(m_form->RTB->SelStart(), caret);
+    showBook();
+    QCOMPARE(m_state->CurPage, int16_t(savedWithBookmark ? 2 : 10));
+    // Once: the book opened again later starts from the first pair, as it always does.
+    m_form->BookWindow->ReturnToEditor();
+    showBook();
+    QCOMPARE(m_state->CurPage, int16_t(2));
+
+    // A document opened afresh in the same run comes back where it was left too.
+    const QString other = path(QStringLiteral("altro.txt"));
+    writeFile(other, "Un altro testo\r\n");
+    m_form->BookWindow->ReturnToEditor();
+    m_form->RTB->SetSelStart(1234);
+    if (!savedWithBookmark)
+        m_host.queueMsgBox(MsgAnswer::No);
+    open(other);
+    QCOMPARE(m_form->RTB->SelStart(), 0);
+    open(novel);
+    QCOMPARE(m_form->RTB->SelStart(), 1234);
+    QCOMPARE(readReaderPlace(folder.path(), novel), (ReaderPlace{1234, 1}));
+    writeTestSettings(m_host.configDir);
 }
 
 QTEST_MAIN(TestFileCommand)

@@ -5,13 +5,17 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "scriptedhost.h"
+#include "state/sessionstate.h"
 #include "state/settings.h"
+#include "statefolder.h"
 #include "testfiles.h"
 #include "windows/form1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -45,8 +49,41 @@ private slots:
     void saveOptionsSaysWhenItCannotWrite();
     void elementiFrameGoesWithItsDocument_data();
     void elementiFrameGoesWithItsDocument();
+    void windowPlaceIsKeptBetweenRuns();
+    void windowPlaceIsRestoredOnlyWhereItFits();
+    void droppedFileOpensAsApriDoes_data();
+    void droppedFileOpensAsApriDoes();
+    void dropsOtherThanAFile_data();
+    void dropsOtherThanAFile();
 
 private:
+    // Closes the editor as the reader does, and starts the program again.
+    void restart()
+    {
+        QVERIFY(m_form->close());
+        start();
+    }
+    void start()
+    {
+        m_state = std::make_unique<AppState>();
+        m_form = startEditor(*m_state, m_host);
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    // Drags data over target and drops it at the middle: whether the drop was accepted.
+    static bool drop(QWidget *target, const QMimeData &data)
+    {
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    }
+
     // Resizes the window so that its outer width (borders included) is outerPixels.
     void resizeOuter(int outerPixels, int height)
     {
@@ -446,6 +483,128 @@ void TestForm1::saveOptionsSaysWhenItCannotWrite()
     QCOMPARE(m_host.dialogs().size(), before + 1);
     QCOMPARE(m_host.dialogs().last().prompt, settingsNotSavedMessage(*m_state));
     QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::OkOnly);
+}
+
+void TestForm1::windowPlaceIsKeptBetweenRuns()
+{
+    StateFolder folder;
+    const QRect place(40, 50, 500, 300);
+    m_form->setGeometry(place);
+    restart();
+    QCOMPARE(readWindowPlace(folder.path()), (WindowPlace{place, false}));
+    QCOMPARE(m_form->geometry(), place);
+
+    // Maximized, it comes back maximized, and goes back to its own place when restored.
+    m_form->setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(m_form->isMaximized());
+    restart();
+    QCOMPARE(readWindowPlace(folder.path()), (WindowPlace{place, true}));
+    QTRY_VERIFY(m_form->isMaximized());
+    QCOMPARE(m_form->normalGeometry(), place);
+
+    // The settings file keeps its twelve lines.
+    QCOMPARE(readAll(m_host.configDir + QStringLiteral("Paginor.ini")).count("\r\n"), 12);
+}
+
+void TestForm1::windowPlaceIsRestoredOnlyWhereItFits()
+{
+    StateFolder folder;
+    const QRect screen = m_form->screen()->availableGeometry();
+    // Beyond every screen but small enough for one: moved just inside it.
+    QVERIFY(writeWindowPlace(folder.path(), {QRect(screen.right() + 300, 60, 400, 250), false}));
+    start();
+    QCOMPARE(m_form->geometry(), QRect(screen.right() - 399, 60, 400, 250));
+
+    // Larger than any screen: the editor starts as it does without a remembered place.
+    QVERIFY(writeWindowPlace(folder.path(), {QRect(0, 0, screen.width() + 100, 300), false}));
+    start();
+    QCOMPARE(m_form->size(), m_form->aboutWindow()->size());
+}
+
+void TestForm1::droppedFileOpensAsApriDoes_data()
+{
+    QTest::addColumn<bool>("onTheEditor"); // or on the status line
+    QTest::newRow("editor") << true;
+    QTest::newRow("status line") << false;
+}
+
+void TestForm1::droppedFileOpensAsApriDoes()
+{
+    QFETCH(bool, onTheEditor);
+    const QString folder = m_dir.filePath(QStringLiteral("lasciati cadere/"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("trascinato & lasciato.txt");
+    writeFile(file, "Il documento trascinato\r\nCon una seconda riga.\r\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    data.setText(file); // as file managers add it
+    QWidget *target = onTheEditor ? m_form->RTB->viewport() : m_form->Label1;
+
+    // The current document was changed: the question comes first, and "Annulla" keeps it.
+    m_form->RTB->SetText(QStringLiteral("Un testo cambiato\r\n"));
+    m_form->RTB->document()->setModified(true);
+    const qsizetype asked = m_host.dialogs().size();
+    m_host.queueMsgBox(MsgAnswer::Cancel);
+    QVERIFY(drop(target, data));
+    QTRY_COMPARE(m_host.dialogs().size(), asked + 1);
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il testo Nuovo testo.txt è stato modificato.\r\nVuoi salvarlo?"));
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Un testo cambiato\r\n"));
+    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
+
+    // "No": the file opens as "Apri ..." opens the one chosen in its dialog.
+    m_host.queueMsgBox(MsgAnswer::No);
+    QVERIFY(drop(target, data));
+    QTRY_COMPARE(m_state->DocPath, file);
+    QCOMPARE(m_form->RTB->Text(),
+             QStringLiteral("Il documento trascinato\r\nCon una seconda riga.\r\n"));
+    QVERIFY(!m_form->RTB->document()->isModified());
+    QCOMPARE(m_state->LibraryDir, folder);
+    QCOMPARE(m_form->RecentEntry(), file);
+    QVERIFY(m_form->Framel->isVisible());
+    QCOMPARE(m_form->windowTitle(), QStringLiteral(" 48  L=") + file);
+    QCOMPARE(m_host.dialogs().size(), asked + 2);
+}
+
+void TestForm1::dropsOtherThanAFile_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("text"); // what the editor holds afterwards
+    // Text dragged in is typed where it falls, as the editor always did.
+    QTest::newRow("text") << 0 << true << QStringLiteral("parole nuove");
+    // A folder is no document; its name is not typed either.
+    QTest::newRow("folder") << 1 << false << QString();
+    // A web address is text.
+    QTest::newRow("web address") << 2 << true << QStringLiteral("https://example.org/libro.txt");
+}
+
+void TestForm1::dropsOtherThanAFile()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, accepted);
+    QFETCH(QString, text);
+    m_form->RTB->SetText(QString());
+    const qsizetype asked = m_host.dialogs().size();
+    QMimeData data;
+    switch (kind) {
+    case 0:
+        data.setText(QStringLiteral("parole nuove"));
+        break;
+    case 1:
+        data.setUrls({QUrl::fromLocalFile(m_dir.path())});
+        data.setText(m_dir.path());
+        break;
+    default:
+        data.setUrls({QUrl(QStringLiteral("https://example.org/libro.txt"))});
+        data.setText(QStringLiteral("https://example.org/libro.txt"));
+        break;
+    }
+    QCOMPARE(drop(m_form->RTB->viewport(), data), accepted);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->RTB->Text(), text);
+    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
+    QCOMPARE(m_host.dialogs().size(), asked);
 }
 
 QTEST_MAIN(TestForm1)
