@@ -137,5 +137,8 @@ void Form3::layoutWindow(HostServices &host)
 void Form3::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // A window manager gives a toolbar no focus of its own accord: the window asks for it, so
+    // that Return presses OK as soon as it shows.
+    activateWindow();
     Cmd_OK->setFocus();
 }
