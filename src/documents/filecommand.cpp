@@ -24,6 +24,11 @@ struct Cancelled {}; // the user cancelled a file dialog: nothing to say
 struct Failed {      // anything else: the command's one message
     QString message; // empty: "Il file ... non è un file valido di testo"
 };
+// A file refused before anything changed (an e-book that cannot be read): its message, and the
+// document, its name and the book stay as they were.
+struct Refused {
+    QString message;
+};
 
 constexpr int kDialogSettleMs = 40;
 
@@ -68,15 +73,15 @@ void checkWritten(host::WriteResult result, const QString &path)
 constexpr const char *kNewTextPromptWithBlank = "Immettere qui il testo da creare ";
 
 HostServices::FileDialog dialogRequest(EditorView &editor, const QString &title,
-                                       const QString &name)
+                                       const QString &name, const QString &filter = kFileFilter)
 {
-    return {title, editor.state().LibraryDir, name, kFileFilter};
+    return {title, editor.state().LibraryDir, name, filter};
 }
 
 QString chooseFileToOpen(EditorView &editor, const QString &title)
 {
-    const auto chosen =
-        editor.host().ShowOpen(dialogRequest(editor, title, editor.DialogFileName()));
+    const auto chosen = editor.host().ShowOpen(
+        dialogRequest(editor, title, editor.DialogFileName(), kOpenFileFilter));
     if (!chosen)
         throw Cancelled{};
     editor.DialogFileName() = *chosen;
@@ -94,6 +99,7 @@ void resetDocument(EditorView &editor)
     rtb.FileName.clear();
     rtb.SetText(QString());
     s.WorkText.clear();
+    s.Ebook.reset();
     applyEditorFormat(rtb, s);
     s.ReadStart = 0;
     s.ReadLength = 0;
@@ -131,8 +137,13 @@ void openOrCreate(EditorView &editor, FileItem item)
     AppState &s = editor.state();
     RichTextBox &rtb = editor.Editor();
     std::optional<BusyPointer> busy;
-    if (opensWithElementi(item))
+    std::optional<DocumentFile> file;
+    if (opensWithElementi(item)) {
         busy.emplace(editor);
+        file = readDocumentFile(s.DocPath);
+        if (file && file->refused())
+            throw Refused{epub::refusalMessage(*file->ebook, s.DocPath)};
+    }
     RichTextBox::EditGroup group(rtb);
     // Undo never reaches into the document left behind, even when this one fails to open: the
     // history starts with the new document.
@@ -151,10 +162,13 @@ void openOrCreate(EditorView &editor, FileItem item)
         s.IsRtf = kFalse;
         rtb.SetText(QLatin1String(kNewTextPromptWithBlank));
     } else {
-        opened = openDocumentInto(rtb, s, s.DocPath);
+        if (file)
+            opened = loadDocumentInto(rtb, s, std::move(*file));
         if (!opened.read)
             throw Failed{};
         s.IsRtf = flag(opened.rich || isRichTextName(s.DocPath));
+        if (opened.ebookTitle)
+            s.Ebook = EbookSource{*opened.ebookTitle};
         s.SavedBook = bookRecord(s);
         if (opened.stamp)
             s.DocFile = DiskFile{s.DocPath, *opened.stamp};
@@ -220,20 +234,27 @@ void saveItem(EditorView &editor, FileItem item)
 {
     AppState &s = editor.state();
     RichTextBox &rtb = editor.Editor();
-    const bool ask = item == FileItem::SaveAs || item == FileItem::SaveAsRtf ||
-                     (item == FileItem::Save && s.DocPath.contains(QStringLiteral("Nuovo testo.")));
+    // A new document has no name yet; an e-book is never written over.
+    const bool ask =
+        item == FileItem::SaveAs || item == FileItem::SaveAsRtf ||
+        (item == FileItem::Save && (s.DocPath.contains(QStringLiteral("Nuovo testo.")) || s.Ebook));
     if (item == FileItem::SaveAsRtf) {
         const QString name = rtfSaveName(s.DocPath);
         confirmOverwrite(editor, name);
         writeDocumentFile(editor, name, true, QString());
         s.DocPath = name;
         s.IsRtf = kTrue;
+        s.Ebook.reset();
     }
     if (ask) {
+        const QString proposed = s.Ebook ? rtfSaveName(s.DocPath) : s.DocPath;
         const auto chosen =
-            editor.host().ShowSave(dialogRequest(editor, QStringLiteral("Salva"), s.DocPath));
+            editor.host().ShowSave(dialogRequest(editor, QStringLiteral("Salva"), proposed));
         if (!chosen || chosen->trimmed().isEmpty())
             throw Cancelled{};
+        if (epub::isEpubName(chosen->trimmed()))
+            throw Refused{QStringLiteral("Un libro EPUB non viene mai scritto: salvare il testo "
+                                         "con un nome .rtf o .txt.")};
         s.DocPath = chosen->trimmed();
         s.IsRtf = flag(isRichTextName(s.DocPath));
         s.LibraryDir = folderOf(s.DocPath);
@@ -248,6 +269,10 @@ void saveItem(EditorView &editor, FileItem item)
         sidecar = BuildSidecar(s).text();
     confirmOverwrite(editor, s.DocPath);
     writeDocumentFile(editor, s.DocPath, s.IsRtf == kTrue, sidecar);
+    if (s.Ebook) {
+        s.Ebook.reset(); // the document has a file of its own now
+        editor.UpdateCaption();
+    }
     addRecentFile(sessionStateFolder(), documentKey(s.DocPath));
     // Whether the book was kept or not, the reader has decided about it.
     s.SavedBook = bookRecord(s);
@@ -282,6 +307,8 @@ void insertFileItem(EditorView &editor)
     std::optional<DocumentFile> file = readDocumentFile(name);
     if (!file)
         throw Failed{};
+    if (file->refused())
+        throw Refused{epub::refusalMessage(*file->ebook, name)};
     // The inserted file's book sidecar is not text: it is cut off, and the book state it holds
     // is not this document's.
     AppState scratch;
@@ -420,6 +447,10 @@ bool leaveDocument(EditorView &editor)
 void runCommand(EditorView &editor, const std::function<void()> &command)
 {
     AppState &s = editor.state();
+    const QString docPath = s.DocPath;
+    const int16_t isRtf = s.IsRtf;
+    const QString libraryDir = s.LibraryDir;
+    const QString recent = editor.RecentEntry();
     editor.EnableFormatMenus(true, true);
     editor.FindPanel().Hide();
     editor.StopReading();
@@ -431,6 +462,13 @@ void runCommand(EditorView &editor, const std::function<void()> &command)
     } catch (const Failed &failed) {
         failureMessage(editor, failed.message);
         return;
+    } catch (const Refused &refused) {
+        s.DocPath = docPath;
+        s.IsRtf = isRtf;
+        s.LibraryDir = libraryDir;
+        if (!recent.isEmpty())
+            editor.ShowRecentEntry(recent);
+        editor.host().MsgBox(refused.message);
     }
     editor.EnableFormatMenus(s.IsRtf != kTrue, s.IsRtf == kTrue);
 }
@@ -484,6 +522,9 @@ bool confirmLeaveDocument(EditorView &editor)
             return false;
         } catch (const Failed &failed) {
             failureMessage(editor, failed.message);
+            return false;
+        } catch (const Refused &refused) {
+            editor.host().MsgBox(refused.message);
             return false;
         }
     case MsgAnswer::No:

@@ -47,6 +47,10 @@ bool confirmLeaveDocument(EditorView &editor);
 inline const QString kFileFilter =
     QStringLiteral("Tutti i testi(*.txt-*.rtf)|*.txt;*.rtf|Testi TXT(*.txt)|*.txt|Testi "
                    "RTF(*.rtf)|*.rtf|Tutti(*.*)|*.*");
+// The filter of the dialogs that open a file, which may be an e-book (never saved to).
+inline const QString kOpenFileFilter = QStringLiteral(
+    "Tutti i testi(*.txt-*.rtf-*.epub)|*.txt;*.rtf;*.epub|Testi TXT(*.txt)|*.txt|Testi "
+    "RTF(*.rtf)|*.rtf|Libri EPUB(*.epub)|*.epub|Tutti(*.*)|*.*");
 
 // The name and the prompt text of a new, empty editor.
 inline constexpr const char *kNewTextPrompt = "Immettere qui il testo da creare";

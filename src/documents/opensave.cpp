@@ -4,6 +4,7 @@
 #include "host/richtextbox.h"
 #include "host/rtf/rtfreader.h"
 #include "host/rtf/rtfwriter.h"
+#include "state/settings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,23 +17,58 @@ std::optional<DocumentFile> readDocumentFile(const QString &path)
     return readDocumentFile(QFile::encodeName(path));
 }
 
+namespace {
+
+// RTF source and zip archives (which may be e-books) are kept as bytes when read.
+bool isRawDocument(QByteArrayView bytes)
+{
+    return rtf::isRtfSource(bytes) || epub::looksLikeZip(bytes);
+}
+
+// The e-book of bytes; a file named as one that is no zip archive is a damaged one.
+epub::ReadResult readEbook(QByteArrayView bytes)
+{
+    if (epub::looksLikeZip(bytes))
+        return epub::readEpub(bytes);
+    return {std::nullopt, epub::Problem::Damaged, QStringLiteral("non è un archivio zip")};
+}
+
+} // namespace
+
 std::optional<DocumentFile> readDocumentFile(const QByteArray &nativeName)
 {
     std::optional<host::FileStamp> stamp = host::fileStamp(nativeName);
-    std::optional<host::TextFile> read = host::readTextFile(nativeName, rtf::isRtfSource);
+    std::optional<host::TextFile> read = host::readTextFile(nativeName, isRawDocument);
     if (!read)
         return std::nullopt;
     DocumentFile file;
+    file.stamp = stamp;
+    if (epub::isEpubName(QFile::decodeName(nativeName)) ||
+        (read->raw && epub::hasEpubSignature(read->bytes))) {
+        file.ebook = readEbook(read->bytes);
+        file.rich = true;
+        return file;
+    }
+    if (read->raw && !rtf::isRtfSource(read->bytes)) {
+        // A zip archive that is no e-book is read as any other file that is not RTF.
+        read->decoded = host::decodeText(read->bytes);
+        read->raw = false;
+        read->bytes.clear();
+    }
     file.rich = read->raw;
     file.rtfSource = std::move(read->bytes);
     file.plain = std::move(read->decoded);
-    file.stamp = stamp;
     return file;
 }
 
 DocumentFile documentFromBytes(QByteArray bytes)
 {
     DocumentFile file;
+    if (epub::hasEpubSignature(bytes)) {
+        file.ebook = epub::readEpub(bytes);
+        file.rich = true;
+        return file;
+    }
     file.rich = rtf::isRtfSource(bytes);
     if (file.rich)
         file.rtfSource = std::move(bytes);
@@ -41,8 +77,38 @@ DocumentFile documentFromBytes(QByteArray bytes)
     return file;
 }
 
+namespace {
+
+// An e-book as rich text in the editor's font; it carries no sidecar.
+OpenedDocument loadEbookInto(RichTextBox &box, AppState &state, DocumentFile &&file)
+{
+    OpenedDocument result;
+    if (file.refused())
+        return result;
+    const SettingsValues defaults = defaultSettings(0);
+    const QString font = state.TextFontName.isEmpty() ? defaults.textFontName : state.TextFontName;
+    const int points = kTextFontSizeRange.holds(state.TextFontSize) ? state.TextFontSize
+                                                                    : defaults.textFontSize;
+    {
+        RichTextBox::EditGroup group(box);
+        box.SetTextRTF(QString::fromLatin1(epub::toRtf(*file.ebook->book, font, points)));
+        box.SetFileForm({});
+        box.SetSelStart(0);
+    }
+    state.WorkText = box.Text();
+    result.read = true;
+    result.rich = true;
+    result.stamp = file.stamp;
+    result.ebookTitle = file.ebook->book->title;
+    return result;
+}
+
+} // namespace
+
 OpenedDocument loadDocumentInto(RichTextBox &box, AppState &state, DocumentFile &&file)
 {
+    if (file.ebook)
+        return loadEbookInto(box, state, std::move(file));
     OpenedDocument result;
     RichTextBox::EditGroup group(box);
     if (file.rich) {

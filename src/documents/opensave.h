@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/epub.h"
 #include "documents/sidecar.h"
 #include "host/fileio.h"
 #include "host/textcodec.h"
@@ -21,6 +22,11 @@ struct DocumentFile {
     // The file as it stood before it was read (so a change made while it was read counts as a
     // change since the opening); nothing when it could not be told.
     std::optional<host::FileStamp> stamp;
+    // An e-book (EPUB: a file whose name ends in .epub, or any file that begins as one): the book
+    // read from it, rich set; or, when it cannot be read (damaged, or protected by DRM), why not,
+    // and nothing else of the file (see refused). It is made text when it is loaded.
+    std::optional<epub::ReadResult> ebook;
+    bool refused() const { return ebook && ebook->problem != epub::Problem::None; }
 };
 
 // Reads the document at path. Nothing when path names no regular file (a FIFO or a device is
@@ -37,12 +43,15 @@ struct OpenedDocument {
     bool rich = false; // read as RTF
     SidecarRead sidecar;
     std::optional<host::FileStamp> stamp; // the file read, as DocumentFile::stamp
+    std::optional<QString> ebookTitle;    // read from an e-book: its title ("" without one)
 };
 
 // Puts a document read by readDocumentFile into box as "Apri" does: RTF source as RTF, anything
 // else as plain text in its own encoding; the book sidecar is cut off and the book state restored
 // into state (whose page table and index were cleared by the caller). state.WorkText ends as the
-// text without its sidecar. The whole load is one undo step of the box.
+// text without its sidecar. The whole load is one undo step of the box. An e-book becomes rich
+// text in the editor's font (state.TextFontName and TextFontSize), and has no sidecar; a refused
+// one is not read (the box is left as it was).
 OpenedDocument loadDocumentInto(RichTextBox &box, AppState &state, DocumentFile &&file);
 // readDocumentFile, then loadDocumentInto; read is false when the file cannot be read.
 OpenedDocument openDocumentInto(RichTextBox &box, AppState &state, const QString &path);

@@ -1,5 +1,6 @@
 #include "editing/statusline.h"
 
+#include "state/appstate.h"
 #include "state/vbnumber.h"
 
 QString caretStatusText(int32_t line, int32_t lineCount, int32_t caret)
@@ -19,4 +20,12 @@ QString readingStatusText(int32_t firstLine, int32_t lastLine, int32_t lineCount
 QString editorCaption(int32_t textLength, const QString &docPath)
 {
     return numberWithSign(textLength) + QStringLiteral("  L=") + docPath;
+}
+
+QString editorCaption(int32_t textLength, const AppState &state)
+{
+    QString caption = editorCaption(textLength, state.DocPath);
+    if (state.Ebook && !state.Ebook->title.isEmpty())
+        caption += QStringLiteral(" - ") + state.Ebook->title;
+    return caption;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+struct AppState;
+
 // Texts of the editor's status line and window caption. Lines are 0-based as the editor counts
 // them and shown 1-based; the caret is a 0-based position shown 1-based.
 
@@ -12,5 +14,8 @@ QString caretStatusText(int32_t line, int32_t lineCount, int32_t caret);
 QString readingStatusText(int32_t firstLine, int32_t lastLine, int32_t lineCount);
 // The editor's caption: the text's length with its leading blank, two blanks, "L=" and the path.
 QString editorCaption(int32_t textLength, const QString &docPath);
+// The same for the current document (state.DocPath), followed by " - " and the e-book's title when
+// the document was read from an e-book that gives one.
+QString editorCaption(int32_t textLength, const AppState &state);
 
 inline const QString kEolEndedText = QStringLiteral("Terminata Procedura EOL");

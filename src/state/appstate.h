@@ -25,6 +25,12 @@ struct DiskFile {
     host::FileStamp stamp;
 };
 
+// The e-book (EPUB) a document was read from. An e-book is never written over: "Salva" asks for a
+// new name, as for a new document.
+struct EbookSource {
+    QString title; // the e-book's own title ("" when it gives none), shown in the caption
+};
+
 // The one record of application-wide state, shared by every window. Fields keep their declared
 // order and widths: integers are 16 bits, longs 32 bits, flags -1 for true and 0 for false.
 // Editor positions are 0-based offsets into the editor's Text (a line end counts two).
@@ -80,6 +86,8 @@ struct AppState {
     // The document's file as it was opened or last saved (nothing for a document never read or
     // written): a save over it first asks when another program has changed it since.
     std::optional<DiskFile> DocFile;
+    // Set while the document is one read from an e-book and not yet saved under a name of its own.
+    std::optional<EbookSource> Ebook;
 };
 
 // The book of the record as BookRecord describes it.

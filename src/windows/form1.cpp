@@ -270,7 +270,7 @@ double Form1::innerHeightTwips() const
 
 void Form1::UpdateCaption()
 {
-    setWindowTitle(editorCaption(RTB->TextLength(), m_state.DocPath));
+    setWindowTitle(editorCaption(RTB->TextLength(), m_state));
 }
 
 void Form1::EditorClick()

@@ -60,5 +60,5 @@ void TestEditorView::SetProgress(int32_t maximum, int32_t value)
 
 void TestEditorView::UpdateCaption()
 {
-    caption = editorCaption(editor.TextLength(), m_state.DocPath);
+    caption = editorCaption(editor.TextLength(), m_state);
 }
