@@ -1,5 +1,6 @@
 #include "book/batchindex.h"
 #include "book/batchpaginate.h"
+#include "book/batchpdf.h"
 #include "documents/batchdocument.h"
 #include "editing/batchedit.h"
 #include "editing/batchreplace.h"
@@ -41,6 +42,10 @@ const char *kUsage =
     "                   stampa in JSON l'indice intero\n"
     "  sidecar FILE     legge FILE come \"Apri\" e stampa in JSON i riferimenti\n"
     "                   delle pagine e l'indice salvati in fondo al documento\n"
+    "  pdf [--lines N] [--font NOME] [--size N] [--bold|--no-bold] [--width TWIPS]\n"
+    "      [--sheet a5|a4-pair] [--pages DA-A] IN OUT\n"
+    "                   impagina IN come paginate e scrive in OUT il libro in PDF,\n"
+    "                   una pagina per foglio A5 o due affiancate per foglio A4\n"
     "\n"
     "Il file - è lo standard input (o, come uscita, lo standard output); un file che si chiama\n"
     "- si indica con ./-. Dopo -- ogni argomento è un nome di file, anche se comincia con -.\n"
@@ -95,6 +100,8 @@ int main(int argc, char *argv[])
         return runBatchIndex(rest);
     if (command == "sidecar")
         return runBatchSidecar(rest);
+    if (command == "pdf")
+        return runBatchPdf(rest);
     // The line that says what is wrong, then the usage: the help's first paragraph.
     const QByteArray usage(kUsage);
     batchFailure((command.startsWith('-') ? QStringLiteral("Opzione sconosciuta: ")

@@ -125,6 +125,7 @@ std::optional<BatchBook> openBatchBook(const BatchCommandLine &line, const QByte
     RichTextBox layoutBox;
     layoutBox.setUndoRedoEnabled(false); // as the book window's layout box
     sizeLayoutBox(layoutBox, width, kPageHeight);
+    book.wrapTwips = layoutBox.RightMargin();
 
     QElapsedTimer clock;
     clock.start();

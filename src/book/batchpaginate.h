@@ -20,7 +20,8 @@ int runBatchPaginate(const BatchArgs &args);
 struct BatchBook {
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
     std::unique_ptr<RichTextBox> editor = std::make_unique<RichTextBox>();
-    double seconds = 0; // the layout's own time
+    double seconds = 0;   // the layout's own time
+    double wrapTwips = 0; // the width the page boxes wrap their lines at
 };
 
 // The help lines of the layout options, for the commands that take them.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+class QPrinter;
+
 // Message box buttons and answers. YesNoDefaultNo: Yes and No, with No the answer of Enter (and
 // of Escape, as with YesNo), for a question whose Yes can lose something.
 enum class MsgButtons { OkOnly = 0, YesNoCancel = 3, YesNo = 4, YesNoDefaultNo = 4 + 256 };
@@ -52,6 +54,38 @@ public:
     // leaves the dialog with this one.
     FontChoice dialogFont;
     int32_t dialogColor = 0;
+
+    // How "Esporta PDF ..." and "Stampa ..." put the book on paper.
+    struct BookPrintChoice {
+        // Two facing pages on each A4 landscape sheet (odd pages on the left); else one page on
+        // each A5 portrait sheet.
+        bool pairs = false;
+        enum class Pages { All = 0, Shown = 1, FromTo = 2 };
+        Pages pages = Pages::All;
+        int from = 1; // for FromTo: 1-based book pages, both included
+        int to = 1;
+    };
+    struct BookPrintRequest {
+        QString title;      // the command's name
+        int lastPage = 1;   // the book's last page
+        int shownFirst = 1; // the pages shown (1-based; shownLast = shownFirst for one page)
+        int shownLast = 1;
+    };
+    // Asks how to print the book, starting from choice; false (choice unchanged) when cancelled.
+    // With no one to answer (a host that shows no dialogs) it is cancelled.
+    virtual bool ShowBookPrint(const BookPrintRequest &request, BookPrintChoice &choice)
+    {
+        (void)request;
+        (void)choice;
+        return false;
+    }
+    // The print dialog for printer, whose sheets are set up already: the reader picks the
+    // printer (or a file) and the copies. False when cancelled, as with no one to answer.
+    virtual bool ShowPrint(QPrinter &printer)
+    {
+        (void)printer;
+        return false;
+    }
 
     virtual void ClipboardClear() = 0;
     virtual void ClipboardSetText(const QString &text) = 0;

@@ -1,5 +1,6 @@
 #include "host/qthostservices.h"
 
+#include "host/bookprintdialog.h"
 #include "host/fileio.h"
 #include "host/twips.h"
 
@@ -11,6 +12,8 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -161,6 +164,19 @@ bool QtHostServices::ShowColor(int32_t &color)
         return false;
     color = chosen.red() + 256 * chosen.green() + 65536 * chosen.blue();
     return true;
+}
+
+bool QtHostServices::ShowBookPrint(const BookPrintRequest &request, BookPrintChoice &choice)
+{
+    return host::askBookPrint(dialogParent(), request, choice);
+}
+
+bool QtHostServices::ShowPrint(QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, dialogParent());
+    // The pages were chosen already, and the book's sheets are set up for them.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void QtHostServices::ClipboardClear()

@@ -23,6 +23,8 @@ public:
     std::optional<QString> ShowSave(const FileDialog &request) override;
     bool ShowFont(FontChoice &choice) override;
     bool ShowColor(int32_t &color) override;
+    bool ShowBookPrint(const BookPrintRequest &request, BookPrintChoice &choice) override;
+    bool ShowPrint(QPrinter &printer) override;
     void ClipboardClear() override;
     void ClipboardSetText(const QString &text) override;
     QString ClipboardGetText() override;

@@ -5,6 +5,7 @@
 #include "book/indexmenu.h"
 #include "book/paginatebook.h"
 #include "book/pagination.h"
+#include "book/printbook.h"
 #include "book/showpages.h"
 #include "documents/readerplace.h"
 #include "editing/showcaret.h"
@@ -484,6 +485,14 @@ void Form2::buildMenus()
     connect(Mnufin, &QAction::triggered, this, &Form2::ReturnToEditor);
     Mnuhelp = bar->addAction(QStringLiteral("Help"));
     connect(Mnuhelp, &QAction::triggered, this, [] { HelpWindow::ShowTopic(kBookHelpTopic); });
+    // The book as a PDF and on paper, after the menus the book has always had.
+    NNstampa = bar->addMenu(QStringLiteral("Stampa"));
+    const char *printCaptions[2] = {"Esporta PDF ...", "Stampa ..."};
+    for (int i = 0; i < 2; ++i) {
+        Mnustampa[i] = NNstampa->addAction(QString::fromUtf8(printCaptions[i]));
+        connect(Mnustampa[i], &QAction::triggered, this,
+                [this, i] { PrintCommand(*this, *this, static_cast<PrintMenuItem>(i)); });
+    }
     buildToolMenus();
 }
 

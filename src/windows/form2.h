@@ -164,6 +164,8 @@ public:
     QAction *Rfsh = nullptr;
     QAction *Mnufin = nullptr;
     QAction *Mnuhelp = nullptr;
+    QMenu *NNstampa = nullptr; // "Stampa"
+    std::array<QAction *, 2> Mnustampa{};
 
 signals:
     // The window has closed: it is gone once the event loop runs again.

@@ -1,5 +1,6 @@
 #include "scriptedhost.h"
 
+#include <QPrinter>
 #include <QTest>
 
 template <typename T> bool ScriptedHost::take(const Dialog &dialog, T &out)
@@ -60,5 +61,29 @@ bool ScriptedHost::ShowColor(int32_t &color)
     if (!take({QStringLiteral("ShowColor"), QString::number(color), QString()}, a) || !a.color)
         return false;
     color = *a.color;
+    return true;
+}
+
+bool ScriptedHost::ShowBookPrint(const BookPrintRequest &request, BookPrintChoice &choice)
+{
+    bookPrintRequests.append(request);
+    BookPrintAnswer a;
+    const QString pages = QStringLiteral("%1-%2 di %3")
+                              .arg(request.shownFirst)
+                              .arg(request.shownLast)
+                              .arg(request.lastPage);
+    if (!take({QStringLiteral("ShowBookPrint"), pages, request.title}, a) || !a.choice)
+        return false;
+    choice = *a.choice;
+    return true;
+}
+
+bool ScriptedHost::ShowPrint(QPrinter &printer)
+{
+    PrinterAnswer a;
+    if (!take({QStringLiteral("ShowPrint"), printer.docName(), QString()}, a) || !a.pdfPath)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(*a.pdfPath);
     return true;
 }

@@ -12,7 +12,8 @@
 class ScriptedHost : public HostServices {
 public:
     struct Dialog {
-        QString kind; // "MsgBox", "InputBox", "ShowOpen", "ShowSave", "ShowFont", "ShowColor"
+        QString kind; // "MsgBox", "InputBox", "ShowOpen", "ShowSave", "ShowFont", "ShowColor",
+                      // "ShowBookPrint" (prompt: the request's pages), "ShowPrint"
         QString prompt;
         QString title;
         MsgButtons buttons = MsgButtons::OkOnly;
@@ -31,7 +32,19 @@ public:
         m_answers.emplace_back(ColorAnswer{color});
     }
 
+    // The book print dialog's answer: a choice, or nothing for cancel.
+    void queueBookPrint(const std::optional<BookPrintChoice> &choice)
+    {
+        m_answers.emplace_back(BookPrintAnswer{choice});
+    }
+    // The print dialog's answer: the printer prints into the PDF file pdfPath; nothing cancels.
+    void queuePrinter(const std::optional<QString> &pdfPath)
+    {
+        m_answers.emplace_back(PrinterAnswer{pdfPath});
+    }
+
     const QList<Dialog> &dialogs() const { return m_dialogs; }
+    QList<BookPrintRequest> bookPrintRequests; // what each book print dialog was asked
     bool allAnswersUsed() const { return m_answers.empty(); }
 
     QString configDir;
@@ -49,6 +62,8 @@ public:
     std::optional<QString> ShowSave(const FileDialog &request) override;
     bool ShowFont(FontChoice &choice) override;
     bool ShowColor(int32_t &color) override;
+    bool ShowBookPrint(const BookPrintRequest &request, BookPrintChoice &choice) override;
+    bool ShowPrint(QPrinter &printer) override;
     void ClipboardClear() override { clipboard.clear(); }
     void ClipboardSetText(const QString &text) override { clipboard = text; }
     QString ClipboardGetText() override { return clipboard; }
@@ -69,7 +84,14 @@ private:
     struct ColorAnswer {
         std::optional<int32_t> color;
     };
-    using Answer = std::variant<MsgAnswer, QString, FileAnswer, FontAnswer, ColorAnswer>;
+    struct BookPrintAnswer {
+        std::optional<BookPrintChoice> choice;
+    };
+    struct PrinterAnswer {
+        std::optional<QString> pdfPath;
+    };
+    using Answer = std::variant<MsgAnswer, QString, FileAnswer, FontAnswer, ColorAnswer,
+                                BookPrintAnswer, PrinterAnswer>;
 
     // Records the dialog and takes the next answer into out if it is of type T; otherwise the
     // test fails and out keeps the cancel answer it holds.

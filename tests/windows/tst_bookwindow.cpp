@@ -595,7 +595,8 @@ void TestBookWindow::menuBarHiddenAndBack()
     book.Menu->click();
     for (QAction *a : book.menuBar()->actions())
         QVERIFY(a->isVisible());
-    QCOMPARE(book.menuBar()->actions().size(), 9);
+    QCOMPARE(book.menuBar()->actions().size(), 10);
+    QCOMPARE(book.menuBar()->actions().last()->text(), QStringLiteral("Stampa"));
     QVERIFY(!book.Menu->isVisibleTo(&book));
     // "Torna" stores the index and hides the window, which lives on.
     book.List1->addItem(QStringLiteral("Pag. 001 - Uno"));

@@ -1,0 +1,111 @@
+#include "book/batchpdf.h"
+
+#include "book/batchpaginate.h"
+#include "book/bookindex.h"
+#include "book/bookprint.h"
+#include "book/pdfoutline.h"
+#include "book/printbook.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+namespace {
+
+const char *kPdfHelp =
+    "Uso: paginor-batch pdf [--lines N] [--font NOME] [--size N] [--bold|--no-bold]\n"
+    "                       [--width TWIPS] [--sheet a5|a4-pair] [--pages DA-A] [--] IN OUT\n"
+    "\n"
+    "Apre IN come \"Apri\", lo impagina come paginate e scrive in OUT il libro in PDF, come\n"
+    "\"Esporta PDF ...\": ogni pagina con le righe che mostra il libro, il suo numero e il\n"
+    "carattere del libro (incluso nel PDF). Il titolo del PDF è il nome di IN; i segnalibri\n"
+    "sono le voci dell'indice salvato con IN. OUT - è lo standard output.\n"
+    "\n"
+    "Opzioni:\n";
+
+const char *kPdfOwnHelp =
+    "  --sheet a5       una pagina per foglio A5 verticale (senza --sheet)\n"
+    "  --sheet a4-pair  due pagine affiancate per foglio A4 orizzontale, le dispari a sinistra\n"
+    "  --pages DA-A     solo le pagine da DA ad A (A oltre l'ultima: fino all'ultima)\n"
+    "  -h, --help       mostra questo aiuto ed esce\n";
+
+} // namespace
+
+int runBatchPdf(const BatchArgs &args)
+{
+    BatchCommandLine line(QString::fromUtf8(kPdfHelp) + QString::fromUtf8(kLayoutOptionsHelp) +
+                          QString::fromUtf8(kPdfOwnHelp));
+    addLayoutOptions(line);
+    line.addOption({QStringLiteral("sheet")}, QStringLiteral("FOGLIO"));
+    line.addOption({QStringLiteral("pages")}, QStringLiteral("DA-A"));
+    if (const std::optional<int> status = line.parse(args))
+        return *status;
+    const BatchArgs files = line.positional();
+    if (files.size() != 2)
+        return line.refuse(QStringLiteral("Servono due file, IN e OUT"));
+
+    bool pairs = false;
+    if (const std::optional<QString> sheet = line.text(QStringLiteral("sheet"))) {
+        if (*sheet != QLatin1String("a5") && *sheet != QLatin1String("a4-pair"))
+            return line.refuse(
+                QStringLiteral("Valore non valido per --sheet: %1 (a5 o a4-pair)").arg(*sheet));
+        pairs = *sheet == QLatin1String("a4-pair");
+    }
+    std::optional<PageSpan> wanted;
+    if (const std::optional<QString> pages = line.text(QStringLiteral("pages"))) {
+        static const QRegularExpression span(QStringLiteral("^(\\d{1,9})-(\\d{1,9})$"));
+        const QRegularExpressionMatch m = span.match(*pages);
+        if (!m.hasMatch() || m.captured(1).toInt() < 1 ||
+            m.captured(1).toInt() > m.captured(2).toInt())
+            return line.refuse(
+                QStringLiteral(
+                    "Valore non valido per --pages: %1 (DA-A, da 1 in su, DA non oltre A)")
+                    .arg(*pages));
+        wanted = PageSpan{m.captured(1).toInt(), m.captured(2).toInt()};
+    }
+
+    int status = 2;
+    std::optional<BatchBook> book = openBatchBook(line, files[0], status);
+    if (!book)
+        return status;
+    const AppState &state = *book->state;
+    if (state.PageCount <= 0)
+        return batchFailure(QStringLiteral("Il libro non ha pagine: nessun PDF scritto"), 1);
+    PageSpan span{1, state.PageCount};
+    if (wanted) {
+        if (wanted->from > state.PageCount)
+            return line.refuse(QStringLiteral("Il libro ha %1 pagine: --pages %2-%3")
+                                   .arg(state.PageCount)
+                                   .arg(wanted->from)
+                                   .arg(wanted->to));
+        span = {wanted->from, std::min<int>(wanted->to, state.PageCount)};
+    }
+
+    const std::shared_ptr<const PrintedBook> pages =
+        state.IsRtf != 0 ? PrintedBook::rich(state, *book->editor->document(), book->wrapTwips)
+                         : PrintedBook::plain(state, state.WorkText, book->wrapTwips);
+    const SheetPlan plan(span.from, span.to, pairs);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(
+            state.Ebook && !state.Ebook->title.isEmpty()
+                ? state.Ebook->title
+                : (files[0] == "-" ? QString() : QFileInfo(shownName(files[0])).fileName()));
+        pdf.setCreator(QStringLiteral("Paginor"));
+        setUpSheets(pdf, pairs);
+        SheetPainter painter(pages, plan);
+        bool painted = painter.begin(pdf);
+        while (painted && !painter.done())
+            painted = painter.paintNextSheet();
+        if (!painter.end() || !painted)
+            return batchFailure(QStringLiteral("Impossibile scrivere il PDF"), 1);
+    }
+    const std::optional<QByteArray> bytes =
+        withPdfOutline(buffer.data(), outlineItems(storedIndex(state), state.PageCount, plan));
+    if (!bytes)
+        return batchFailure(QStringLiteral("Impossibile scrivere i segnalibri del PDF"), 1);
+    return writeBatchOutput(files[1], *bytes);
+}

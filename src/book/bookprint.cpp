@@ -1,0 +1,257 @@
+#include "book/bookprint.h"
+
+#include "book/pagetext.h"
+#include "host/rtf/rtfreader.h"
+#include "host/rtf/rtfwriter.h"
+#include "host/twips.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPagedPaintDevice>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Sheet margins around a page, millimetres; the number stands in the bottom one.
+constexpr double kSideMargin = 12;
+constexpr double kTopMargin = 12;
+constexpr double kBottomMargin = 18;
+constexpr double kNumberBaseline = 9; // above the sheet's bottom edge
+
+// The document position of Text position pos (a line end counts two there, one here); a position
+// between the CR and the LF of a line end is the CR's.
+int docPosition(const QTextDocument &doc, int32_t pos)
+{
+    const int32_t length = doc.characterCount() - 1 + doc.blockCount() - 1;
+    pos = std::clamp<int32_t>(pos, 0, length);
+    int lo = 0, hi = doc.blockCount() - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (doc.findBlockByNumber(mid).position() + mid <= pos)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const QTextBlock b = doc.findBlockByNumber(lo);
+    return b.position() + std::min(pos - (b.position() + lo), b.length() - 1);
+}
+
+// The characters a page box cannot hold as they are (they would break the paragraph or be
+// dropped) stand as the box shows them.
+QString asShown(QString text)
+{
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator)
+            c = QChar::LineSeparator;
+        else if (c == QChar(0xFDD0) || c == QChar(0xFDD1))
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+// Removes the character at document position at.
+void removeAt(QTextDocument &doc, int at)
+{
+    QTextCursor c(&doc);
+    c.setPosition(at);
+    c.setPosition(at + 1, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+}
+
+} // namespace
+
+PrintedBook::PrintedBook(const AppState &state, double wrapTwips)
+    : m_state(state), m_wrapPixels(std::max(1, host::twipsToPixels(wrapTwips)))
+{
+    // The page table and the book values are all the pages need.
+    m_state.WorkText.clear();
+}
+
+PrintedBook::~PrintedBook() = default;
+
+std::shared_ptr<const PrintedBook> PrintedBook::plain(const AppState &state, const QString &text,
+                                                      double wrapTwips)
+{
+    std::shared_ptr<PrintedBook> book(new PrintedBook(state, wrapTwips));
+    book->m_text = text;
+    return book;
+}
+
+std::shared_ptr<const PrintedBook>
+PrintedBook::rich(const AppState &state, const QTextDocument &editorDocument, double wrapTwips)
+{
+    std::shared_ptr<PrintedBook> book(new PrintedBook(state, wrapTwips));
+    book->m_document.reset(editorDocument.clone());
+    return book;
+}
+
+std::unique_ptr<QTextDocument> PrintedBook::newPage() const
+{
+    // As a page box lays its text out: no margin, lines wrapped at a fixed width, at word
+    // boundaries or anywhere in a word longer than a line.
+    auto page = std::make_unique<QTextDocument>();
+    page->setUndoRedoEnabled(false);
+    page->setDocumentMargin(0);
+    QTextOption option = page->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    page->setDefaultTextOption(option);
+    page->setTextWidth(m_wrapPixels);
+    return page;
+}
+
+std::unique_ptr<QTextDocument> PrintedBook::pageDocument(int page) const
+{
+    const std::optional<PageRange> range = page >= 1 ? pageRange(m_state, page) : std::nullopt;
+    if (!range)
+        return nullptr;
+    std::unique_ptr<QTextDocument> doc = newPage();
+    if (m_document)
+        fillRich(*doc, range->start, range->last);
+    else
+        fillPlain(*doc, range->start, range->last);
+    return doc;
+}
+
+void PrintedBook::fillPlain(QTextDocument &page, int32_t start, int32_t last) const
+{
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{m_state.BookFontName});
+    if (m_state.BookFontSize > 0)
+        format.setFontPointSize(m_state.BookFontSize);
+    format.setFontWeight(m_state.BookFontBold != 0 ? QFont::Bold : QFont::Normal);
+    QTextCursor c(&page);
+    c.insertText(asShown(plainPageText(m_text, start, last).text), format);
+}
+
+void PrintedBook::fillRich(QTextDocument &page, int32_t start, int32_t last) const
+{
+    const QTextDocument &source = *m_document;
+    const QByteArray rtf =
+        rtf::writeRtf(source, docPosition(source, start), docPosition(source, last + 1));
+    QTextCursor c(&page);
+    rtf::insertRtf(c, rtf);
+    // As the page box leaves it: the first form feed goes unless the page starts with it, and a
+    // line end that opens the page goes.
+    int32_t textPos = 0;
+    for (QTextBlock b = page.begin(); b.isValid(); b = b.next()) {
+        const qsizetype at = b.text().indexOf(QChar(u'\f'));
+        if (at >= 0) {
+            if (textPos + at > 0)
+                removeAt(page, b.position() + static_cast<int>(at));
+            break;
+        }
+        textPos += b.length() + 1; // its text and CR LF
+    }
+    if (page.blockCount() > 1 && page.firstBlock().length() == 1)
+        removeAt(page, 0);
+}
+
+QFont PrintedBook::numberFont() const
+{
+    QFont font(m_state.BookFontName);
+    const double points = m_state.BookFontSize > 0 ? m_state.BookFontSize : 9;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * host::logicalDpi() / 72))));
+    return font;
+}
+
+SheetPlan::SheetPlan(int from, int to, bool pairs) : from(from), to(to), pairs(pairs) {}
+
+int SheetPlan::sheetCount() const
+{
+    if (to < from)
+        return 0;
+    if (!pairs)
+        return to - from + 1;
+    return (to + 1) / 2 - (from + 1) / 2 + 1;
+}
+
+int SheetPlan::pageOn(int sheet, int side) const
+{
+    int page = 0;
+    if (!pairs)
+        page = side == 0 ? from + sheet : 0;
+    else
+        page = 2 * ((from + 1) / 2 + sheet) - 1 + side;
+    return page >= from && page <= to ? page : 0;
+}
+
+int SheetPlan::sheetOf(int page) const
+{
+    if (page < from || page > to)
+        return -1;
+    return pairs ? (page + 1) / 2 - (from + 1) / 2 : page - from;
+}
+
+void setUpSheets(QPagedPaintDevice &device, bool pairs)
+{
+    device.setPageLayout(QPageLayout(QPageSize(pairs ? QPageSize::A4 : QPageSize::A5),
+                                     pairs ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+}
+
+SheetPainter::SheetPainter(std::shared_ptr<const PrintedBook> book, const SheetPlan &plan)
+    : m_book(std::move(book)), m_plan(plan)
+{}
+
+bool SheetPainter::begin(QPagedPaintDevice &device)
+{
+    m_device = &device;
+    m_next = 0;
+    return m_painter.begin(&device);
+}
+
+bool SheetPainter::paintNextSheet()
+{
+    if (!m_painter.isActive() || done())
+        return false;
+    if (m_next > 0 && !m_device->newPage())
+        return false;
+    const int sides = m_plan.pairs ? 2 : 1;
+    const double halfWidth = static_cast<double>(m_device->width()) / sides;
+    for (int side = 0; side < sides; ++side) {
+        if (const int page = m_plan.pageOn(m_next, side))
+            paintPage(QRectF(side * halfWidth, 0, halfWidth, m_device->height()), page);
+    }
+    ++m_next;
+    return true;
+}
+
+void SheetPainter::paintPage(const QRectF &half, int page)
+{
+    const double mm = m_device->logicalDpiX() / 25.4;
+    const QRectF area =
+        half.adjusted(kSideMargin * mm, kTopMargin * mm, -kSideMargin * mm, -kBottomMargin * mm);
+    // The type is the same size on every page: the wrap width fills the sheet's width.
+    const double scale = area.width() / m_book->wrapPixels();
+    if (const std::unique_ptr<QTextDocument> doc = m_book->pageDocument(page)) {
+        QAbstractTextDocumentLayout *layout = doc->documentLayout();
+        const double height = layout->documentSize().height();
+        const double pageScale = height * scale > area.height() ? area.height() / height : scale;
+        m_painter.save();
+        m_painter.translate(area.topLeft());
+        m_painter.scale(pageScale, pageScale);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        layout->draw(&m_painter, context);
+        m_painter.restore();
+    }
+
+    const QString number = QString::number(page);
+    const QFont font = m_book->numberFont();
+    m_painter.save();
+    m_painter.translate(half.center().x(), half.bottom() - kNumberBaseline * mm);
+    m_painter.scale(scale, scale);
+    m_painter.setFont(font);
+    m_painter.setPen(Qt::black);
+    m_painter.drawText(QPointF(-QFontMetricsF(font).horizontalAdvance(number) / 2, 0), number);
+    m_painter.restore();
+}
+
+bool SheetPainter::end()
+{
+    return !m_painter.isActive() || m_painter.end();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "state/appstate.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QString>
+#include <memory>
+
+class QPagedPaintDevice;
+class QTextDocument;
+
+// The book on paper: its pages as the book window's page boxes show them, painted on the sheets of
+// a paged device (a PDF writer, a printer), one page per A5 sheet or two facing pages per A4
+// sheet. Nothing here needs a widget.
+
+// The pages of a book, taken from it once: printing them can go on while the reader turns pages
+// or changes the book.
+class PrintedBook {
+public:
+    // A plain document: its pages are cut out of text (the editor's Text) by the page table of
+    // state, without the separators at their edges, in the book font, as the page boxes show
+    // them. wrapTwips: the width the page boxes wrap their lines at (their RightMargin).
+    static std::shared_ptr<const PrintedBook> plain(const AppState &state, const QString &text,
+                                                    double wrapTwips);
+    // A rich document: its pages are the ranges of editorDocument (copied here, with its own
+    // formatting) that the page table gives, as the page boxes show them.
+    static std::shared_ptr<const PrintedBook>
+    rich(const AppState &state, const QTextDocument &editorDocument, double wrapTwips);
+    ~PrintedBook();
+    PrintedBook(const PrintedBook &) = delete;
+    PrintedBook &operator=(const PrintedBook &) = delete;
+
+    int pageCount() const { return m_state.PageCount; }
+    // Page p (1-based) as its page box shows it: the same text, fonts and display lines, laid out
+    // at the page boxes' wrap width in pixels of the screen. Nothing for a page the table does not
+    // hold.
+    std::unique_ptr<QTextDocument> pageDocument(int page) const;
+    // The font the page numbers are printed in: the book font, not bold, as a pixel size of the
+    // screen (so that it scales with the pages).
+    QFont numberFont() const;
+    // The wrap width of the pages, pixels of the screen.
+    int wrapPixels() const { return m_wrapPixels; }
+
+private:
+    PrintedBook(const AppState &state, double wrapTwips);
+    std::unique_ptr<QTextDocument> newPage() const;
+    void fillPlain(QTextDocument &page, int32_t start, int32_t last) const;
+    void fillRich(QTextDocument &page, int32_t start, int32_t last) const;
+
+    AppState m_state;                          // the page table and the book values
+    QString m_text;                            // plain: the text the pages are cut out of
+    std::unique_ptr<QTextDocument> m_document; // rich: the document the pages are taken from
+    int m_wrapPixels = 1;
+};
+
+// Which book pages go on which sheet.
+struct SheetPlan {
+    // Pages from to to (1-based, both included); pairs: two facing pages per sheet, pages 2k - 1
+    // and 2k on one sheet, so that the odd pages stand on the left; else one page per sheet. A
+    // pair that the range cuts leaves the other half of its sheet blank.
+    SheetPlan(int from, int to, bool pairs);
+    int sheetCount() const;
+    // The book page on sheet s (0-based) at side 0 (the left, or the only one) or 1 (the right);
+    // 0 for a side left blank.
+    int pageOn(int sheet, int side) const;
+    // The sheet (0-based) that holds book page p; -1 when p is not printed.
+    int sheetOf(int page) const;
+
+    int from = 1;
+    int to = 0;
+    bool pairs = false;
+};
+
+// Sets device up for the sheets of plan: A5 portrait for one page a sheet, A4 landscape for pairs,
+// without margins (the pages keep margins of their own).
+void setUpSheets(QPagedPaintDevice &device, bool pairs);
+
+// Paints the sheets of a plan one at a time, so that a long book can be printed in steps. Each
+// page fills the width of its half of the sheet within the margins (the same size of type
+// throughout the book; a page too tall for the sheet is made smaller), with its number centred
+// under it.
+class SheetPainter {
+public:
+    SheetPainter(std::shared_ptr<const PrintedBook> book, const SheetPlan &plan);
+
+    // Starts painting on device, which setUpSheets prepared; false when it cannot be painted on.
+    bool begin(QPagedPaintDevice &device);
+    // Paints the next sheet; false when the device refused it.
+    bool paintNextSheet();
+    bool done() const { return m_next >= m_plan.sheetCount(); }
+    int sheetsPainted() const { return m_next; }
+    int sheetCount() const { return m_plan.sheetCount(); }
+    // Ends the painting (whatever was painted stays); false when the device failed.
+    bool end();
+
+private:
+    void paintPage(const QRectF &half, int page);
+
+    std::shared_ptr<const PrintedBook> m_book;
+    SheetPlan m_plan;
+    QPagedPaintDevice *m_device = nullptr;
+    QPainter m_painter;
+    int m_next = 0;
+};
