@@ -133,6 +133,8 @@ private slots:
     void quickMenuOpensAtThePointerAndActs();
     void findPanelOpensByItsKeyAndIsDragged();
     void lineReadingByButtonsAndKey();
+    void aboutAndQuickMenuHaveNoMinimiseOrMaximise();
+    void helpOpensOverTheWindowThatAsked();
 
 private:
     // Opens menu from bar with a click, then clicks item in it (or closes it when item is null).
@@ -555,6 +557,105 @@ void TestRealScreen::lineReadingByButtonsAndKey()
     QTRY_VERIFY(!m_form->Label3->isVisible());
     QVERIFY(!m_form->Botlett[0]->isVisible());
     QCOMPARE(m_state->ReadLength, 0);
+}
+
+namespace {
+
+// The actions the window manager offers on window, once it manages the window (it lists the
+// close action first of all).
+QString allowedActions(const QWidget *window)
+{
+    QString actions;
+    const bool listed = QTest::qWaitFor(
+        [&actions, window] {
+            const ProgramRun run = runProgram(
+                QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                          QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+            actions = QString::fromUtf8(run.out);
+            return run.status == 0 && actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
+        },
+        kWait);
+    if (!listed)
+        QTest::qFail("the window manager listed no actions (is xprop installed?)", __FILE__,
+                     __LINE__);
+    return actions;
+}
+
+bool offersMinimiseOrMaximise(const QString &actions)
+{
+    return actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")) ||
+           actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE"));
+}
+
+} // namespace
+
+void TestRealScreen::aboutAndQuickMenuHaveNoMinimiseOrMaximise()
+{
+    m_form->raise();
+    m_form->activateWindow();
+    waitForFocus(m_form.get());
+    m_form->ShowAbout();
+    QPointer<Form3> about = m_form->aboutWindow();
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    const QString aboutActions = allowedActions(about);
+    QVERIFY2(!offersMinimiseOrMaximise(aboutActions), qPrintable(aboutActions));
+    waitForFocus(about);
+    realKey(QStringLiteral("Return")); // OK
+    QTRY_VERIFY(!about);
+    waitForFocus(m_form.get());
+
+    RichTextBox &rtb = *m_form->RTB;
+    rtb.SetSelLength(0);
+    realClick(rtb.viewport(), QPoint(40, 20), 3);
+    QTRY_VERIFY(m_form->quickMenu() && m_form->quickMenu()->isVisible());
+    QPointer<Azione> menu = m_form->quickMenu();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const QString menuActions = allowedActions(menu);
+    QVERIFY2(!offersMinimiseOrMaximise(menuActions), qPrintable(menuActions));
+    waitForFocus(menu);
+    realKey(QStringLiteral("Escape"));
+    QTRY_VERIFY(!menu);
+    waitForFocus(m_form.get());
+}
+
+void TestRealScreen::helpOpensOverTheWindowThatAsked()
+{
+    m_form->raise();
+    m_form->activateWindow();
+    waitForFocus(m_form.get());
+    choose(m_form->menuBar(), m_form->NNhlp, m_form->Mnuhelp[0]); // "Indice"
+    QWidget *help = nullptr;
+    QTRY_VERIFY([&help] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->inherits("HelpWindow") && w->isVisible())
+                help = w;
+        }
+        return help != nullptr;
+    }());
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    waitForFocus(help);
+    const QRect owner = m_form->frameGeometry();
+    const QRect placed = help->frameGeometry();
+    const QString where = QStringLiteral("help at %1,%2 %3x%4, editor at %5,%6 %7x%8")
+                              .arg(placed.x())
+                              .arg(placed.y())
+                              .arg(placed.width())
+                              .arg(placed.height())
+                              .arg(owner.x())
+                              .arg(owner.y())
+                              .arg(owner.width())
+                              .arg(owner.height());
+    // Centred on the editor, as far as the screen lets it be.
+    const QRect free = m_form->screen()->availableGeometry();
+    QRect centred(QPoint(), placed.size());
+    centred.moveCenter(owner.center());
+    centred.moveLeft(std::clamp(centred.left(), free.left(), free.right() + 1 - centred.width()));
+    centred.moveTop(std::clamp(centred.top(), free.top(), free.bottom() + 1 - centred.height()));
+    QVERIFY2((placed.topLeft() - centred.topLeft()).manhattanLength() <= 8, qPrintable(where));
+    QVERIFY2(free.contains(placed), qPrintable(where));
+    delete help;
+    waitForFocus(m_form.get());
 }
 
 int main(int argc, char *argv[])
