@@ -29,6 +29,8 @@ const char *kConvertHelp =
     "Legge IN come l'editor apre un documento e lo salva in OUT come \"Salva\", riferimenti\n"
     "delle pagine e indice compresi: come RTF se il nome di OUT finisce in .rtf, come testo\n"
     "altrimenti (nella codifica e con i fine riga di IN).\n"
+    "IN può essere un libro EPUB (2 o 3, senza DRM): se ne leggono i capitoli nell'ordine di\n"
+    "lettura, ciascuno dopo un salto pagina (form feed). Un EPUB non viene mai scritto.\n"
     "\n"
     "Opzioni:\n"
     "  -h, --help       mostra questo aiuto ed esce\n";
@@ -200,8 +202,15 @@ std::optional<DocumentFile> readBatchDocument(const QByteArray &name)
     } else {
         file = readDocumentFile(name);
     }
-    if (!file)
+    if (!file) {
         batchFailure(cannotReadMessage(name), 1);
+    } else if (file->refused()) {
+        batchFailure(epub::refusalMessage(*file->ebook, isStandardStream(name)
+                                                            ? QStringLiteral("(standard input)")
+                                                            : shownName(name)),
+                     1);
+        file.reset();
+    }
     return file;
 }
 
@@ -243,6 +252,11 @@ int writeBatchOutput(const QByteArray &output, const QByteArray &bytes)
         return host::writeStandardOutput(bytes)
                    ? 0
                    : batchFailure(QStringLiteral("Impossibile scrivere sullo standard output"), 1);
+    if (epub::isEpubName(shownName(output)))
+        return batchFailure(QStringLiteral("Impossibile scrivere su ") + shownName(output) +
+                                QStringLiteral(": un libro EPUB non viene mai scritto (si indichi "
+                                               "un file .rtf o .txt)"),
+                            1);
     switch (host::replaceFile(output, bytes)) {
     case host::WriteResult::Written:
         return 0;

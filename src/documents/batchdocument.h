@@ -87,14 +87,16 @@ QString savedSidecar(const AppState &state);
 QString shownName(const QByteArray &name);
 
 // The document named name ("-": standard input) read as readDocumentFile reads it. Nothing, after
-// the line cannotReadMessage(name) on standard error, when it cannot be read.
+// the line cannotReadMessage(name) on standard error, when it cannot be read, or after the line
+// that refuses it when it is an e-book that cannot be read (damaged, or protected by DRM).
 std::optional<DocumentFile> readBatchDocument(const QByteArray &name);
 
 // Whether output names an RTF file (standard output, "-", is plain text).
 bool isRichOutput(const QByteArray &output);
 
 // Writes bytes to output ("-": standard output) and returns the exit status: 0, or 1 with a line
-// on standard error saying why output could not be written.
+// on standard error saying why output could not be written. An e-book (a name ending in .epub) is
+// never written.
 int writeBatchOutput(const QByteArray &output, const QByteArray &bytes);
 
 // object on standard output, as one line of JSON; the exit status as writeBatchOutput.

@@ -2,6 +2,8 @@
 #include "documents/filecommand.h"
 #include "documents/opensave.h"
 #include "host/richtextbox.h"
+#include "host/textcodec.h"
+#include "novelepub.h"
 #include "scriptedhost.h"
 #include "state/appstate.h"
 #include "statefolder.h"
@@ -10,6 +12,10 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,6 +196,42 @@ public:
     }
 };
 
+// paginor-batch with args, its settings in a folder of their own.
+ProgramRun batch(const QStringList &args)
+{
+    QTemporaryDir config;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("XDG_STATE_HOME"), config.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(PAGINOR_BATCH), args);
+    p.waitForFinished(600000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+// The index entries of `paginor-batch index --form-feeds path`.
+QStringList formFeedEntries(const QString &path)
+{
+    const ProgramRun run = batch({QStringLiteral("index"), QStringLiteral("--form-feeds"), path});
+    QStringList entries;
+    if (run.status != 0)
+        qWarning("%s", run.err.constData());
+    for (const QJsonValue &v : QJsonDocument::fromJson(run.out).object()[u"entries"].toArray())
+        entries << v.toString();
+    return entries;
+}
+
+QStringList wordsOf(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("\\w+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QStringList words;
+    for (const QRegularExpressionMatch &m : word.globalMatch(text))
+        words << m.captured();
+    return words;
+}
+
 const QByteArray kLongFirst =
     "<h1>Frontespizio</h1><p>Una prima parte abbastanza lunga da stare sola.</p>";
 
@@ -220,6 +262,8 @@ private slots:
     void refusedEbookChangesNothing_data();
     void refusedEbookChangesNothing();
     void ebookInsertedAtTheCaret();
+    void batchConvertsAndIndexesEbooks();
+    void novelMadeByPandocKeepsItsWords();
 };
 
 void TestEpub::chaptersFollowTheSpine_data()
@@ -846,6 +890,106 @@ void TestEpub::ebookInsertedAtTheCaret()
     QTextCursor c(view.editor.document());
     c.setPosition(view.editor.Text().indexOf(QStringLiteral("il libro")) + 1);
     QVERIFY(c.charFormat().fontItalic());
+}
+
+void TestEpub::batchConvertsAndIndexesEbooks()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("libro.epub"));
+    // Chapters long enough that each form feed ends a page (the book leaves the last hundred
+    // characters of a text to its last page).
+    const QByteArray story =
+        "<p>" + QByteArray("Quel ramo del lago di Como. ").repeated(8) + "</p>";
+    const QByteArray bytes = ebookOf(bookOf({kLongFirst, "<h1>Capitolo primo</h1>" + story,
+                                             "<h2>Capitolo <i>secondo</i></h2>" + story,
+                                             "<p>Senza titolo, in fondo.</p>" + story}));
+    writeFile(path, bytes);
+    const QString text = epub::plainText(*epub::readEpub(bytes).book);
+
+    const QString txt = dir.filePath(QStringLiteral("libro.txt"));
+    ProgramRun run = batch({QStringLiteral("convert"), path, txt});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(host::decodeText(readAll(txt)).text, text);
+    const QString rtf = dir.filePath(QStringLiteral("libro.rtf"));
+    QCOMPARE(batch({QStringLiteral("convert"), path, rtf}).status, 0);
+    RichTextBox box;
+    box.SetTextRTF(QString::fromLatin1(readAll(rtf)));
+    QCOMPARE(box.Text(), text);
+    QCOMPARE(readAll(path), bytes);
+
+    // The table of chapters "Agg. righe dopo FF" builds: the first line of every chapter.
+    const QStringList entries = formFeedEntries(path);
+    QCOMPARE(entries.size(), 3);
+    const QStringList lines{QStringLiteral("Capitolo primo"), QStringLiteral("Capitolo secondo"),
+                            QStringLiteral("Senza titolo, in fondo.")};
+    int lastPage = 1;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(entries[i].endsWith(QStringLiteral(" - ") + lines[i]),
+                 qPrintable(entries.join(u'|')));
+        const int page = entries[i].mid(5, 3).toInt();
+        QVERIFY2(page > lastPage, qPrintable(entries.join(u'|')));
+        lastPage = page;
+    }
+
+    // Refused: an e-book that cannot be read, and an e-book as the output.
+    EbookSpec missing = bookOf({kLongFirst});
+    missing.chapters[0].inZip = false;
+    const QString broken = dir.filePath(QStringLiteral("rotto.epub"));
+    writeFile(broken, ebookOf(missing));
+    run = batch({QStringLiteral("convert"), broken, dir.filePath(QStringLiteral("rotto.txt"))});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.startsWith("Il libro EPUB " + broken.toUtf8() + " è danneggiato"),
+             run.err.constData());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("rotto.txt"))));
+    const QString copy = dir.filePath(QStringLiteral("copia.epub"));
+    run = batch({QStringLiteral("convert"), path, copy});
+    QCOMPARE(run.status, 1);
+    QVERIFY(run.err.contains("EPUB non viene mai scritto"));
+    QVERIFY(!QFile::exists(copy));
+    run = batch({QStringLiteral("convert"), txt, path});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(readAll(path), bytes);
+}
+
+void TestEpub::novelMadeByPandocKeepsItsWords()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("promessi_sposi.epub"));
+    const QString novel =
+        host::decodeText(readAll(QStringLiteral(PAGINOR_CORPUS "/texts/promessi_sposi.txt"))).text;
+    const QString title = QStringLiteral("I promessi sposi");
+    if (!makeNovelEpub(novel, title, path))
+        QSKIP("pandoc is not installed (scripts/setup installs it)");
+
+    std::optional<DocumentFile> file = readDocumentFile(path);
+    QVERIFY(file && file->ebook && file->ebook->book);
+    const epub::Book &book = *file->ebook->book;
+    QCOMPARE(book.title, title);
+    const QString text = epub::plainText(book);
+    // pandoc's own title page comes first, and pandoc heads the text before the first chapter
+    // with the title too; then the text, word for word.
+    QCOMPARE(wordsOf(text), wordsOf(title) + wordsOf(title) + wordsOf(novel));
+
+    // The chapters pandoc was given as headings.
+    const qsizetype chapters = novelHtml(novel, title).count("<h1>");
+    QVERIFY(chapters > 30);
+    QCOMPARE(text.count(QStringLiteral("\fCAPITOLO ")), chapters);
+    for (const epub::Paragraph &p : book.paragraphs)
+        if (p.text().startsWith(QStringLiteral("CAPITOLO ")))
+            QCOMPARE(p.heading, 1);
+
+    // "Agg. righe dopo FF" lists every chapter, in order, on pages that follow each other.
+    const QStringList entries = formFeedEntries(path);
+    QStringList chapterEntries;
+    for (const QString &e : entries)
+        if (e.contains(QStringLiteral(" - CAPITOLO ")))
+            chapterEntries << e;
+    QCOMPARE(chapterEntries.size(), chapters);
+    QVERIFY2(chapterEntries.first().endsWith(QStringLiteral(" - CAPITOLO PRIMO.")),
+             qPrintable(chapterEntries.first()));
+    for (qsizetype i = 1; i < chapterEntries.size(); ++i)
+        QVERIFY(chapterEntries[i].mid(5, 4).trimmed().toInt() >
+                chapterEntries[i - 1].mid(5, 4).trimmed().toInt());
 }
 
 QTEST_MAIN(TestEpub)
