@@ -11,6 +11,8 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 
+#include <malloc.h>
+
 namespace {
 
 const char *kPdfHelp =
@@ -82,6 +84,11 @@ int runBatchPdf(const BatchArgs &args)
         span = {wanted->from, std::min<int>(wanted->to, state.PageCount)};
     }
 
+    // Every page takes and gives back the same memory: kept by the process rather than returned
+    // to the system and asked for again page after page.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     const std::shared_ptr<const PrintedBook> pages =
         state.IsRtf != 0 ? PrintedBook::rich(state, *book->editor->document(), book->wrapTwips)
                          : PrintedBook::plain(state, state.WorkText, book->wrapTwips);
