@@ -393,6 +393,9 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
             if (takeFileDrag(static_cast<QDropEvent *>(event)))
                 return true;
             break;
+        case QEvent::DragLeave:
+            m_draggedFile.clear();
+            break;
         default:
             break;
         }
@@ -402,7 +405,13 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 bool Form1::takeFileDrag(QDropEvent *event)
 {
-    const std::optional<QString> dragged = draggedFile(event->mimeData());
+    std::optional<QString> dragged = draggedFile(event->mimeData());
+    // Under X11 the dropping program may fail to hand its addresses over once more at the drop
+    // (Qt's own drags do, under XTest): the drop is the same drag as its last move.
+    if (!dragged && event->type() == QEvent::Drop && !m_draggedFile.isEmpty() &&
+        event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+        dragged = m_draggedFile;
+    m_draggedFile = event->type() == QEvent::Drop ? QString() : dragged.value_or(QString());
     if (!dragged)
         return false;
     const QString path = *dragged;
@@ -443,6 +452,12 @@ void Form1::dropEvent(QDropEvent *event)
 {
     if (!takeFileDrag(event))
         QMainWindow::dropEvent(event);
+}
+
+void Form1::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    m_draggedFile.clear();
+    QMainWindow::dragLeaveEvent(event);
 }
 
 void Form1::restoreWindowPlace()
@@ -616,7 +631,8 @@ void Form1::EnableFormatMenus(bool text, bool rich)
 
 void Form1::ShowElementi(const Elementi &elementi)
 {
-    Framel->setTitle(elementi.title);
+    // The frame's caption shows the path as it is ("&" is no key of a group's title).
+    Framel->setTitle(QString(elementi.title).replace(u'&', QStringLiteral("&&")));
     auto autoSized = [](QLabel *label, const QString &text) {
         label->setText(text);
         label->adjustSize();

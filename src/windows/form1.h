@@ -167,6 +167,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
 
 private:
     // The load handler: reads the settings (or recovers with the defaults, once), formats the
@@ -202,4 +203,6 @@ private:
     bool m_unloaded = false;
     double m_elementiWidth = 3612;
     QString m_dialogFileName;
+    // The file the drag over the window carries, as its last move gave it.
+    QString m_draggedFile;
 };

@@ -92,7 +92,9 @@ void stageTwo(Form1 &form)
     }
 
     form.UpdateCaption();
-    rtb.SetSelStart(0);
+    // A document opened here has its caret where its reader left it.
+    if (commandLine.isEmpty())
+        rtb.SetSelStart(0);
     rtb.document()->setModified(false); // the prompt text is no change of the user's
     rtb.ClearUndoHistory();
     form.LayoutEditor();

@@ -51,6 +51,7 @@ private slots:
     void elementiFrameGoesWithItsDocument();
     void windowPlaceIsKeptBetweenRuns();
     void windowPlaceIsRestoredOnlyWhereItFits();
+    void commandLineDocumentOpensWhereItWasLeft();
     void droppedFileOpensAsApriDoes_data();
     void droppedFileOpensAsApriDoes();
     void dropsOtherThanAFile_data();
@@ -69,8 +70,9 @@ private:
         m_form = startEditor(*m_state, m_host);
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }
-    // Drags data over target and drops it at the middle: whether the drop was accepted.
-    static bool drop(QWidget *target, const QMimeData &data)
+    // Drags data over target and drops it at the middle (the drop carrying atDrop when given):
+    // whether the drop was accepted.
+    static bool drop(QWidget *target, const QMimeData &data, const QMimeData *atDrop = nullptr)
     {
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -79,7 +81,8 @@ private:
             return false;
         QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &move);
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, atDrop ? atDrop : &data, Qt::LeftButton,
+                           Qt::NoModifier);
         QApplication::sendEvent(target, &dropped);
         return dropped.isAccepted();
     }
@@ -521,6 +524,19 @@ void TestForm1::windowPlaceIsRestoredOnlyWhereItFits()
     QCOMPARE(m_form->size(), m_form->aboutWindow()->size());
 }
 
+void TestForm1::commandLineDocumentOpensWhereItWasLeft()
+{
+    StateFolder folder;
+    const QString file = m_dir.filePath(QStringLiteral("dalla riga di comando.txt"));
+    writeFile(file, "Prima riga\r\nSeconda riga, dove il lettore era rimasto.\r\n");
+    QVERIFY(rememberReaderPlace(folder.path(), file, 20, 0));
+    m_host.commandLine = file;
+    start();
+    m_host.commandLine.clear();
+    QCOMPARE(m_state->DocPath, file);
+    QCOMPARE(m_form->RTB->SelStart(), 20);
+}
+
 void TestForm1::droppedFileOpensAsApriDoes_data()
 {
     QTest::addColumn<bool>("onTheEditor"); // or on the status line
@@ -552,9 +568,12 @@ void TestForm1::droppedFileOpensAsApriDoes()
     QCOMPARE(m_form->RTB->Text(), QStringLiteral("Un testo cambiato\r\n"));
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
 
-    // "No": the file opens as "Apri ..." opens the one chosen in its dialog.
+    // "No": the file opens as "Apri ..." opens the one chosen in its dialog. (Under X11 the
+    // dragging program may fail to give its addresses at the drop itself.)
+    QMimeData failedAtDrop;
+    failedAtDrop.setData(QStringLiteral("text/uri-list"), QByteArray());
     m_host.queueMsgBox(MsgAnswer::No);
-    QVERIFY(drop(target, data));
+    QVERIFY(drop(target, data, &failedAtDrop));
     QTRY_COMPARE(m_state->DocPath, file);
     QCOMPARE(m_form->RTB->Text(),
              QStringLiteral("Il documento trascinato\r\nCon una seconda riga.\r\n"));
@@ -562,6 +581,7 @@ void TestForm1::droppedFileOpensAsApriDoes()
     QCOMPARE(m_state->LibraryDir, folder);
     QCOMPARE(m_form->RecentEntry(), file);
     QVERIFY(m_form->Framel->isVisible());
+    QCOMPARE(m_form->Framel->title(), QString(file).replace(u'&', QStringLiteral("&&")));
     QCOMPARE(m_form->windowTitle(), QStringLiteral(" 48  L=") + file);
     QCOMPARE(m_host.dialogs().size(), asked + 2);
 }
