@@ -552,17 +552,18 @@ void TestBookPrint::exportFromTheBookWindow_data()
     QTest::addColumn<int>("shownRight");        // CurPage: the right page of the pair shown
     QTest::addColumn<QList<int>>("firstSheet"); // the book pages on the first sheet
     QTest::addColumn<int>("sheets");
+    QTest::addColumn<int>("bookmarkSheet"); // the sheet of the index entry on page 4 (1-based)
     Choice all;
-    QTest::newRow("all, A5") << all << 2 << QList<int>{1} << -1;
+    QTest::newRow("all, A5") << all << 2 << QList<int>{1} << -1 << 4;
     Choice shown;
     shown.pages = Choice::Pages::Shown;
-    QTest::newRow("the pages shown") << shown << 5 << QList<int>{4} << 2;
+    QTest::newRow("the pages shown") << shown << 5 << QList<int>{4} << 2 << 1;
     Choice range;
     range.pages = Choice::Pages::FromTo;
     range.pairs = true;
     range.from = 3;
     range.to = 7;
-    QTest::newRow("3 to 7 in pairs") << range << 2 << QList<int>{3, 4} << 3;
+    QTest::newRow("3 to 7 in pairs") << range << 2 << QList<int>{3, 4} << 3 << 1;
 }
 
 void TestBookPrint::exportFromTheBookWindow()
@@ -571,7 +572,10 @@ void TestBookPrint::exportFromTheBookWindow()
     QFETCH(int, shownRight);
     QFETCH(QList<int>, firstSheet);
     QFETCH(int, sheets);
+    QFETCH(int, bookmarkSheet);
     layOut(m_dir.filePath(QStringLiteral("Finestra.txt")), false);
+    // The index list of the window gives the bookmarks.
+    m_book->indexEntries = {QStringLiteral("Pag. 004 - Quattro")};
     AppState &s = *m_state;
     s.CurPage = static_cast<int16_t>(shownRight - 1);
     ShowPages(*m_book, PageTurn::PairFromCurPage);
@@ -590,6 +594,12 @@ void TestBookPrint::exportFromTheBookWindow()
 
     QCOMPARE(pdfPageCount(pdf), sheets < 0 ? s.PageCount : sheets);
     QCOMPARE(pdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Finestra.txt"));
+    QVERIFY(
+        QString::fromUtf8(run(tool("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-i"),
+                                                  QStringLiteral("-stdout"), pdf})
+                              .out)
+            .contains(
+                QStringLiteral("<item page=\"%1\">Pag. 004 - Quattro</item>").arg(bookmarkSheet)));
     const QString text = m_editor->Text();
     for (int side = 0; side < firstSheet.size(); ++side) {
         const int p = firstSheet[side];
