@@ -16,11 +16,6 @@ Azione::Azione(EditorView &editor, QWidget &editorWindow)
       m_editor(editor), m_editorWindow(editorWindow)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    // A torn-off menu to the window manager: no minimise or maximise button (some window
-    // managers heed only the type, not the flags). The type is given once the native window
-    // exists, before it is shown.
-    winId();
-    setAttribute(Qt::WA_X11NetWmWindowTypeMenu);
     setWindowTitle(QStringLiteral("   Quickmenù"));
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
@@ -60,6 +55,16 @@ void Azione::closeToEditor()
     close();
     m_editorWindow.activateWindow();
     m_editor.Editor().setFocus();
+}
+
+void Azione::showEvent(QShowEvent *event)
+{
+    // A torn-off menu to the window manager: no minimise or maximise button (some window
+    // managers heed only the type, not the flags). The type is given to the native window, which
+    // exists from now on, before it is mapped: made earlier, it would be placed by other rules.
+    if (!testAttribute(Qt::WA_X11NetWmWindowTypeMenu))
+        setAttribute(Qt::WA_X11NetWmWindowTypeMenu);
+    QWidget::showEvent(event);
 }
 
 void Azione::keyPressEvent(QKeyEvent *event)

@@ -7,6 +7,7 @@
 class EditorView;
 class QAction;
 class QKeyEvent;
+class QShowEvent;
 class QToolButton;
 
 // The quick menu "   Quickmenù": a small tool window of the editor listing five actions on the
@@ -31,6 +32,7 @@ public:
 protected:
     // Escape closes the window, as a menu closes.
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     static constexpr double kDesignWidthTwips = 2136;

@@ -62,12 +62,6 @@ Form3::Form3(HostServices &host, QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("About Paginor"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    // No minimise or maximise button, whatever the window manager: some heed only the window's
-    // type, and drop those buttons only for a toolbar. The type is given once the native window
-    // exists, before it is shown; a window manager that does not know it takes the dialog type
-    // that follows it.
-    winId();
-    setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
     setFont(arial(10.2, true));
 
     const QIcon icon(QStringLiteral(":/pictures/paginor.svg"));
@@ -136,6 +130,12 @@ void Form3::layoutWindow(HostServices &host)
 
 void Form3::showEvent(QShowEvent *event)
 {
+    // No minimise or maximise button, whatever the window manager: some heed only the window's
+    // type, and drop those buttons only for a toolbar. The type is given to the native window,
+    // which exists from now on, before it is mapped (made earlier, it would be placed by other
+    // rules); a window manager that does not know it takes the dialog type that follows it.
+    if (!testAttribute(Qt::WA_X11NetWmWindowTypeToolBar))
+        setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
     QDialog::showEvent(event);
     // A window manager gives a toolbar no focus of its own accord: the window asks for it, so
     // that Return presses OK as soon as it shows.
