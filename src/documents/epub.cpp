@@ -325,14 +325,6 @@ void appendRtfText(QByteArray &out, QStringView text)
 
 } // namespace
 
-QString Paragraph::text() const
-{
-    QString text;
-    for (const Run &r : runs)
-        text += r.text;
-    return text;
-}
-
 bool looksLikeZip(QByteArrayView bytes)
 {
     return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");

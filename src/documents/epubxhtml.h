@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/epub.h"
+#include "documents/epubbook.h"
 
 #include <QByteArray>
 #include <QList>
