@@ -32,7 +32,8 @@ QString patternForLetter(QChar letter)
         return QString::fromUtf16(kAllFilesPattern);
     if (letter == u'%')
         return QString::fromUtf16(kDigitsPattern);
-    return QString(letter) + QLatin1String("*.txt;") + letter + QLatin1String("*.rtf");
+    return QString(letter) + QLatin1String("*.txt;") + letter + QLatin1String("*.rtf;") + letter +
+           QLatin1String("*.epub");
 }
 
 ShelfMove shelfMouseMove(int16_t filterLocked, int16_t &shelfColumn, double x, double y)

@@ -9,7 +9,7 @@
 // which file pattern that column stands for, and how file names match such patterns.
 
 // Patterns of the file list: a list of wildcards separated by ";".
-inline constexpr char16_t kFolderPattern[] = u"*.txt;*.rtf";
+inline constexpr char16_t kFolderPattern[] = u"*.txt;*.rtf;*.epub";
 inline constexpr char16_t kAllFilesPattern[] = u"*.*";
 inline constexpr char16_t kDigitsPattern[] = u"1*.*;2*.*;3*.*;4*.*;5*.*;6*.*;7*.*;8*.*;9*.*;0*.*";
 
@@ -35,7 +35,7 @@ int16_t shelfColumnAt(double x, double y);
 std::optional<QChar> shelfLetter(int column);
 
 // The file pattern of a shelf letter: "$" all files, "%" names beginning with a digit, any
-// other letter L "L*.txt;L*.rtf".
+// other letter L "L*.txt;L*.rtf;L*.epub".
 QString patternForLetter(QChar letter);
 
 // What a pointer move over the picture asks of the file list.

@@ -68,10 +68,10 @@ void TestShelf::patternOfAColumn_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("pattern"); // "" for no letter
-    QTest::newRow("A") << 1 << "A*.txt;A*.rtf";
-    QTest::newRow("N") << 14 << "N*.txt;N*.rtf";
-    QTest::newRow("O") << 15 << "O*.txt;O*.rtf";
-    QTest::newRow("Z") << 26 << "Z*.txt;Z*.rtf";
+    QTest::newRow("A") << 1 << "A*.txt;A*.rtf;A*.epub";
+    QTest::newRow("N") << 14 << "N*.txt;N*.rtf;N*.epub";
+    QTest::newRow("O") << 15 << "O*.txt;O*.rtf;O*.epub";
+    QTest::newRow("Z") << 26 << "Z*.txt;Z*.rtf;Z*.epub";
     QTest::newRow("equals sign: all files") << 27 << "*.*";
     QTest::newRow("number sign: digits")
         << 28 << "1*.*;2*.*;3*.*;4*.*;5*.*;6*.*;7*.*;8*.*;9*.*;0*.*";
@@ -97,9 +97,9 @@ void TestShelf::pointerMovesFilterOnlyOnANewColumn()
         int column;
     };
     const Step steps[] = {
-        {"onto A", 500, 1000, true, "A*.txt;A*.rtf", 1},
+        {"onto A", 500, 1000, true, "A*.txt;A*.rtf;A*.epub", 1},
         {"within A", 600, 500, false, "", 1},
-        {"onto B", 700, 1000, true, "B*.txt;B*.rtf", 2},
+        {"onto B", 700, 1000, true, "B*.txt;B*.rtf;B*.epub", 2},
         {"above the books onto C: recorded only", 1000, 150, false, "", 3},
         {"down into C: same column", 1000, 800, false, "", 3},
         {"left of the books", 300, 1000, true, "", 0},
@@ -142,11 +142,11 @@ void TestShelf::matchesWithoutRegardToCase_data()
     QTest::newRow("longer extension") << "nota.txtx"
                                       << "*.txt" << false;
     QTest::newRow("lower-case initial") << "arte.txt"
-                                        << "A*.txt;A*.rtf" << true;
+                                        << "A*.txt;A*.rtf;A*.epub" << true;
     QTest::newRow("other initial") << "barca.txt"
-                                   << "A*.txt;A*.rtf" << false;
+                                   << "A*.txt;A*.rtf;A*.epub" << false;
     QTest::newRow("initial only, letter later") << "casa.txt"
-                                                << "A*.txt;A*.rtf" << false;
+                                                << "A*.txt;A*.rtf;A*.epub" << false;
     QTest::newRow("accented initial is another letter") << "Àncora.txt"
                                                         << "A*.txt" << false;
     QTest::newRow("name of the extension alone") << "a.txt"
@@ -185,12 +185,13 @@ void TestShelf::matchesWithoutRegardToCase()
 
 void TestShelf::listedNamesAreFilteredAndSorted()
 {
-    const QStringList names = {"zeta.txt", "Bosco.TXT", "arco.rtf", "Arte.txt",
-                               "note.doc", "bosco.txt", "10.txt",   "2.rtf"};
+    const QStringList names = {"zeta.txt",  "Bosco.TXT", "arco.rtf", "Arte.txt", "note.doc",
+                               "bosco.txt", "10.txt",    "2.rtf",    "Bari.EPUB"};
     QCOMPARE(filesMatching(names, QString::fromUtf16(kFolderPattern)),
-             QStringList({"10.txt", "2.rtf", "arco.rtf", "Arte.txt", "Bosco.TXT", "bosco.txt",
-                          "zeta.txt"}));
-    QCOMPARE(filesMatching(names, "B*.txt;B*.rtf"), QStringList({"Bosco.TXT", "bosco.txt"}));
+             QStringList({"10.txt", "2.rtf", "arco.rtf", "Arte.txt", "Bari.EPUB", "Bosco.TXT",
+                          "bosco.txt", "zeta.txt"}));
+    QCOMPARE(filesMatching(names, "B*.txt;B*.rtf;B*.epub"),
+             QStringList({"Bari.EPUB", "Bosco.TXT", "bosco.txt"}));
     QCOMPARE(filesMatching(names, "Q*.txt;Q*.rtf"), QStringList());
 }
 

@@ -143,7 +143,7 @@ void TestLibri::opensOnTheLibraryFolder()
 
     QCOMPARE(m_libri->Dir1->Path(), m_folder);
     QCOMPARE(m_libri->File1->Path(), m_folder);
-    QCOMPARE(m_libri->File1->Pattern(), QStringLiteral("*.txt;*.rtf"));
+    QCOMPARE(m_libri->File1->Pattern(), QStringLiteral("*.txt;*.rtf;*.epub"));
     // Documents only, in any case, hidden files left out, sorted without regard to case.
     QCOMPARE(m_libri->File1->names(), kDocuments);
     QCOMPARE(m_libri->File1->palette().color(QPalette::Text), kBlack);
@@ -258,7 +258,7 @@ void TestLibri::folderAndDriveLists()
     QTest::mouseDClick(dir->viewport(), Qt::LeftButton, {}, sotto);
     QCOMPARE(dir->Path(), m_folder + QStringLiteral("/Sotto"));
     QCOMPARE(m_libri->File1->names(), QStringList{"Olmo.txt"});
-    QCOMPARE(m_libri->File1->Pattern(), QStringLiteral("*.txt;*.rtf"));
+    QCOMPARE(m_libri->File1->Pattern(), QStringLiteral("*.txt;*.rtf;*.epub"));
 
     // Back up one level with the keyboard.
     dir->setCurrentRow(dir->currentRow() - 1);
