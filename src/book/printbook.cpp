@@ -105,6 +105,8 @@ private:
                 break;
         }
         m_book.SetProgress(m_painter.sheetsPainted());
+        if (m_finished) // stopped while the window took the progress in
+            return;
         if (!m_painter.done()) {
             QTimer::singleShot(0, this, [this] { step(); });
             return;

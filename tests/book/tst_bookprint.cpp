@@ -648,36 +648,56 @@ void TestBookPrint::cancelledDialogsPrintNothing()
 
 void TestBookPrint::escapeStopsALongExport()
 {
-    layOut(m_dir.filePath(QStringLiteral("lungo.txt")), false);
+    // The book view hands each step's progress to the test.
+    struct SteppedBook : TestBookView {
+        using TestBookView::TestBookView;
+        void SetProgress(int value) override
+        {
+            TestBookView::SetProgress(value);
+            if (onProgress)
+                onProgress();
+        }
+        std::function<void()> onProgress;
+    } book(*m_state, *m_host, *m_editor);
     AppState &s = *m_state;
-    // Many short pages: the export takes several steps.
-    s.LinesPerPage = 2;
-    s.PageCount = 0;
-    PaginateBook(*m_book);
+    s.DocPath = m_dir.filePath(QStringLiteral("lungo.txt"));
+    s.BookFontName = QStringLiteral("DejaVu Sans");
+    s.BookFontSize = 10;
+    s.LinesPerPage = 2; // many short pages: the export takes many steps
+    m_editor->SetText(QString::fromUtf8(uniqueWordsText()));
+    s.WorkText = m_editor->Text();
+    PaginateBook(book);
     QVERIFY(s.PageCount > 100);
     const QString pdf = m_dir.filePath(QStringLiteral("lungo.pdf"));
     QFile::remove(pdf);
     m_host->queueBookPrint(Choice{});
     m_host->queueFile(pdf);
-    m_book->progressValues.clear();
-    PrintCommand(*m_book, *m_window, PrintMenuItem::ExportPdf);
-    // The command returns at once; the sheets are painted while the event loop runs, and the
-    // progress bar counts them.
+    book.progressValues.clear();
+    PrintCommand(book, *m_window, PrintMenuItem::ExportPdf);
+    // The command returns before any sheet is painted: the sheets are painted while the event
+    // loop runs, a few at a time, and the progress bar counts them.
     QVERIFY(PrintRunning(*m_window));
-    QCOMPARE(m_book->progressMaximum, s.PageCount);
-    QTRY_VERIFY(!m_book->progressValues.isEmpty());
-    QVERIFY(m_book->progressValues.last() < s.PageCount);
-
-    // A second print waits for the first.
-    m_host->queueMsgBox(MsgAnswer::Ok);
-    PrintCommand(*m_book, *m_window, PrintMenuItem::Print);
+    QVERIFY(book.progressValues.isEmpty());
+    QCOMPARE(book.progressMaximum, s.PageCount);
 
     QWidget child(m_window.get());
-    QTest::keyClick(&child, Qt::Key_Escape);
+    bool escaped = false;
+    book.onProgress = [&] {
+        if (escaped)
+            return;
+        escaped = true;
+        QVERIFY(book.progressValues.last() > 0);
+        QVERIFY(book.progressValues.last() < s.PageCount);
+        // A second print waits for the first.
+        m_host->queueMsgBox(MsgAnswer::Ok);
+        PrintCommand(book, *m_window, PrintMenuItem::Print);
+        QTest::keyClick(&child, Qt::Key_Escape);
+    };
     QTRY_VERIFY(!PrintRunning(*m_window));
+    QVERIFY(escaped);
+    QCOMPARE(book.progressValues.size(), 1); // stopped after the first step
     QVERIFY(!QFileInfo::exists(pdf));
-    QCOMPARE(m_book->sliderMaximum, s.PageCount);
-    QVERIFY(m_book->progressValues.last() < s.PageCount);
+    QCOMPARE(book.sliderMaximum, s.PageCount);
 }
 
 void TestBookPrint::printsThroughThePrintDialog()
