@@ -172,7 +172,7 @@ bool isContentType(const QString &mediaType, const QString &name)
            name.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
 }
 
-Package readPackage(const QByteArray &bytes, const QString &name)
+Package readPackage(const QByteArray &bytes, const QString &name, const Limits &limits)
 {
     struct Item {
         QString href;
@@ -210,6 +210,8 @@ Package readPackage(const QByteArray &bytes, const QString &name)
             // Parts out of the reading order (notes, pictures shown on request) are left out.
             if (a.value(QStringLiteral("linear")).trimmed() != u"no")
                 spineIds << a.value(QStringLiteral("idref")).toString();
+            if (spineIds.size() > limits.chapters)
+                damaged(QStringLiteral("l'ordine di lettura ha troppe parti"));
         }
     }
     checkXml(xml, name);
@@ -260,7 +262,7 @@ Book readBook(QByteArrayView bytes, const Limits &limits)
         packageName(readPart(archive, kContainerName, QStringLiteral("manca ") + kContainerName));
     const Package package = readPackage(
         readPart(archive, packagePath, QStringLiteral("manca il pacchetto ") + packagePath),
-        packagePath);
+        packagePath, limits);
 
     Book book;
     book.title = package.title;

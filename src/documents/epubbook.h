@@ -42,6 +42,7 @@ struct Limits {
     qint64 totalInflated = 200 * 1024 * 1024; // all entries read, together
     qint64 ratio = 100;                       // an entry: at most this many times its packed size
     int entries = 20000;                      // entries in the archive
+    int chapters = 10000;                     // parts in the reading order (each read anew)
 };
 
 } // namespace epub

@@ -16,20 +16,20 @@ const QString kOpsNamespace = QStringLiteral("http://www.idpf.org/2007/ops");
 const QSet<QString> &blockElements()
 {
     static const QSet<QString> names{
-        QStringLiteral("p"),          QStringLiteral("div"),      QStringLiteral("blockquote"),
-        QStringLiteral("section"),    QStringLiteral("article"),  QStringLiteral("aside"),
-        QStringLiteral("header"),     QStringLiteral("footer"),   QStringLiteral("nav"),
-        QStringLiteral("main"),       QStringLiteral("figure"),   QStringLiteral("figcaption"),
-        QStringLiteral("address"),    QStringLiteral("center"),   QStringLiteral("hr"),
-        QStringLiteral("ul"),         QStringLiteral("ol"),       QStringLiteral("dl"),
-        QStringLiteral("table"),      QStringLiteral("caption"),  QStringLiteral("body"),
-        QStringLiteral("details"),    QStringLiteral("summary"),  QStringLiteral("hgroup"),
-        QStringLiteral("fieldset"),   QStringLiteral("legend"),   QStringLiteral("dialog"),
-        QStringLiteral("noscript"),   QStringLiteral("pre"),      QStringLiteral("li"),
-        QStringLiteral("dt"),         QStringLiteral("dd"),       QStringLiteral("tr"),
-        QStringLiteral("h1"),         QStringLiteral("h2"),       QStringLiteral("h3"),
-        QStringLiteral("h4"),         QStringLiteral("h5"),       QStringLiteral("h6"),
-        QStringLiteral("blockquote"), QStringLiteral("textarea"),
+        QStringLiteral("p"),        QStringLiteral("div"),     QStringLiteral("blockquote"),
+        QStringLiteral("section"),  QStringLiteral("article"), QStringLiteral("aside"),
+        QStringLiteral("header"),   QStringLiteral("footer"),  QStringLiteral("nav"),
+        QStringLiteral("main"),     QStringLiteral("figure"),  QStringLiteral("figcaption"),
+        QStringLiteral("address"),  QStringLiteral("center"),  QStringLiteral("hr"),
+        QStringLiteral("ul"),       QStringLiteral("ol"),      QStringLiteral("dl"),
+        QStringLiteral("table"),    QStringLiteral("caption"), QStringLiteral("body"),
+        QStringLiteral("details"),  QStringLiteral("summary"), QStringLiteral("hgroup"),
+        QStringLiteral("fieldset"), QStringLiteral("legend"),  QStringLiteral("dialog"),
+        QStringLiteral("noscript"), QStringLiteral("pre"),     QStringLiteral("li"),
+        QStringLiteral("dt"),       QStringLiteral("dd"),      QStringLiteral("tr"),
+        QStringLiteral("h1"),       QStringLiteral("h2"),      QStringLiteral("h3"),
+        QStringLiteral("h4"),       QStringLiteral("h5"),      QStringLiteral("h6"),
+        QStringLiteral("textarea"),
     };
     return names;
 }

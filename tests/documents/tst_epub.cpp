@@ -510,6 +510,15 @@ void TestEpub::refusedBooks_data()
             << ebookOf(bookOf({kLongFirst, "<p>" + words + "</p>"})) << small << damaged
             << QStringLiteral("troppo grande");
     }
+    {
+        // Every part of the reading order is read anew, however often it stands there.
+        EbookSpec spec = bookOf({kLongFirst});
+        spec.spine = QStringList(6, QStringLiteral("c1"));
+        epub::Limits five;
+        five.chapters = 5;
+        QTest::newRow("reading order too long")
+            << ebookOf(spec) << five << damaged << QStringLiteral("troppe parti");
+    }
     const QByteArray laughs = "<!DOCTYPE html [\n<!ENTITY a \"hahahahahahahahahahahahahaha\">\n"
                               "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
                               "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
