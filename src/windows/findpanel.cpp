@@ -76,6 +76,9 @@ FindPanel::FindPanel(EditorView &editor, QWidget *parent)
         Frlab[i] = new QLabel(QString::fromUtf8(labels[i]), this);
     Txric = new QLineEdit(this);
     Txcam = new QLineEdit(this);
+    Txric->setAccessibleName(QStringLiteral("Testo da cercare"));
+    Txcam->setAccessibleName(QStringLiteral("Testo con cui cambiare"));
+    Txcam->setAccessibleDescription(QStringLiteral("Prende il posto del testo trovato"));
     for (QLineEdit *box : {Txric, Txcam}) {
         box->setCursor(Qt::IBeamCursor);
         box->installEventFilter(this);
@@ -84,8 +87,12 @@ FindPanel::FindPanel(EditorView &editor, QWidget *parent)
             [this] { FindPanelClick(m_editor, FindButton::Find); });
 
     Cambclip = new QCheckBox(QStringLiteral("Cambia con"), this);
+    Cambclip->setAccessibleName(QStringLiteral("Cambia con gli appunti"));
     Ricamb = new RichTextBox(this);
     Ricamb->SetLocked(true);
+    Ricamb->setAccessibleName(QStringLiteral("Testo degli appunti"));
+    Ricamb->setAccessibleDescription(
+        QStringLiteral("Con \"Cambia con\" spuntato prende il posto del testo trovato"));
     Ricamb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Ricamb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Ricamb->setCursor(Qt::ArrowCursor);
@@ -95,6 +102,10 @@ FindPanel::FindPanel(EditorView &editor, QWidget *parent)
     for (int i = 0; i < 4; ++i)
         Eolab[i] = new LabelButton(QString::fromUtf8(eol[i]), this,
                                    [this, i] { ControlCharacterClick(m_editor, i); });
+    const char *eolNames[4] = {"Fine riga (EOL)", "Avanzamento riga (LF)", "Ritorno carrello (CR)",
+                               "Salto pagina (FF)"};
+    for (int i = 0; i < 4; ++i)
+        Eolab[i]->setAccessibleName(QString::fromUtf8(eolNames[i]));
 
     Dacap = new QCheckBox(QStringLiteral("Da capo"), this);
     Cambtut = new QCheckBox(QStringLiteral("Cambia tutti"), this);

@@ -98,15 +98,17 @@ void Form1::buildControls()
     Label1 = new ClickLabel(client);
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label1->setFont(statusFont());
+    // The status line takes the palette's colours; only a banner's own background brings its
+    // black text with it (SetStatusColor), so a dark palette never puts black on dark grey.
     Label1->setAutoFillBackground(true);
-    QPalette p = Label1->palette();
-    p.setColor(QPalette::WindowText, Qt::black);
-    Label1->setPalette(p);
+    Label1->setAccessibleName(QStringLiteral("Riga di stato"));
     host::setGeometryTwips(Label1, {30, 0, 3970, 220});
     connect(Label1, &ClickLabel::clicked, this, &Form1::statusLabelClick);
 
     RTB = new RichTextBox(client);
     host::setGeometryTwips(RTB, {36, 336, 2604, 1620});
+    RTB->setAccessibleName(QStringLiteral("Testo"));
+    RTB->setAccessibleDescription(QStringLiteral("Il documento in modifica"));
     // A file dropped on the editor is a document to open, not text to type.
     RTB->viewport()->installEventFilter(this);
     // A book is shown without laying out all of it first; smaller texts get Qt's own layout.
@@ -129,6 +131,7 @@ void Form1::buildControls()
 
     Progbar = new QProgressBar(client);
     Progbar->setTextVisible(false);
+    Progbar->setAccessibleName(QStringLiteral("Avanzamento"));
     host::setGeometryTwips(Progbar, {36, 300, 3912, 240});
     Progbar->hide();
 
@@ -143,11 +146,13 @@ void Form1::buildControls()
     label3Font.setPointSizeF(10.2);
     label3Font.setBold(true);
     Label3->setFont(label3Font);
+    Label3->setAccessibleName(QStringLiteral("Riga in lettura"));
     host::setGeometryTwips(Label3, {120, 810, 1900, 250});
     Label3->hide();
 
     RTBLETT = new RichTextBox(client);
     host::setGeometryTwips(RTBLETT, {156, 1356, 792, 1944});
+    RTBLETT->setAccessibleName(QStringLiteral("Brano in lettura"));
     RTBLETT->hide();
 
     const double lefts[5] = {1740, 2040, 2460, 2820, 3180};
@@ -158,6 +163,7 @@ void Form1::buildControls()
         Botlett[i]->setIcon(
             QIcon(QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(pictures[i]))));
         Botlett[i]->setToolTip(QString::fromUtf8(tips[i]));
+        Botlett[i]->setAccessibleName(QString::fromUtf8(tips[i]));
         Botlett[i]->setFocusPolicy(Qt::NoFocus);
         host::setGeometryTwips(Botlett[i], {lefts[i], 0, 240, 240});
         Botlett[i]->hide();
@@ -179,6 +185,7 @@ void Form1::buildControls()
     Framel->setStyleSheet(QStringLiteral(
         "QGroupBox::title { subcontrol-origin: margin; left: 6px; } QLabel { color: white; }"));
     host::setGeometryTwips(Framel, {3708, 900, 3612, 1524});
+    Framel->setAccessibleName(QStringLiteral("Elementi"));
     Framel->hide();
     buildElementi();
     connect(RTB, &RichTextBox::GotFocus, this, [this] { takeLibraryChoice(*this); });
@@ -519,8 +526,10 @@ void Form1::SetStatusText(const QString &text)
 
 void Form1::SetStatusColor(const QColor &color)
 {
+    // A banner's background is light: its text is black, or white on a dark one.
     QPalette p = Label1->palette();
     p.setColor(QPalette::Window, color);
+    p.setColor(QPalette::WindowText, color.lightnessF() < 0.5 ? Qt::white : Qt::black);
     Label1->setPalette(p);
 }
 

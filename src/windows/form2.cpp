@@ -157,9 +157,6 @@ Form2::Form2(EditorView &editor) : QMainWindow(nullptr), m_editor(editor)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Form2"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/paginor.svg")));
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(p);
     mansin = svgCursor(QStringLiteral(":/pictures/mansin.svg"), 4, 16);
     mandes = svgCursor(QStringLiteral(":/pictures/mandes.svg"), 28, 16);
     pagePointer = svgCursor(QStringLiteral(":/pictures/pagepointer.svg"), 4, 4);
@@ -344,10 +341,19 @@ void Form2::buildControls()
 {
     auto *client = new QWidget(this);
     setCentralWidget(client);
+    // The book lies on light grey, its labels in black on it; the menu bar stays in the
+    // palette's colours, which a dark palette makes light text on dark.
     client->setAutoFillBackground(true);
+    QPalette grey = client->palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    grey.setColor(QPalette::WindowText, Qt::black);
+    client->setPalette(grey);
 
     Image1 = new BookPicture(client);
     host::setGeometryTwips(Image1, {0, 180, 9420, 6744});
+    Image1->setAccessibleName(QStringLiteral("Libro"));
+    Image1->setAccessibleDescription(
+        QStringLiteral("Clic sul dorso: mostra o nasconde il menu; clic ai lati: volta pagina"));
     connect(Image1, &BookPicture::MouseMove, this, &Form2::PictureMouseMove);
     connect(Image1, &BookPicture::MouseDown, this, [this] {
         List1->hide();
@@ -361,6 +367,13 @@ void Form2::buildControls()
         RTBQ[i] = new RichTextBox(client);
         RichTextBox *box = RTBQ[i];
         box->setFrameStyle(QFrame::NoFrame);
+        // The pages are paper whatever the palette.
+        QPalette paper = box->palette();
+        paper.setColor(QPalette::Base, Qt::white);
+        paper.setColor(QPalette::Text, Qt::black);
+        box->setPalette(paper);
+        box->setAccessibleName(i == 0 ? QStringLiteral("Pagina sinistra")
+                                      : QStringLiteral("Pagina destra"));
         box->SetLocked(true);
         box->setUndoRedoEnabled(false);
         box->SetMouseIcon(pagePointer);
@@ -379,6 +392,8 @@ void Form2::buildControls()
 
         Label2[i] = new BookLabel(QStringLiteral("Attendere"), client);
         Label2[i]->setFont(labelFont());
+        Label2[i]->setAccessibleName(i == 0 ? QStringLiteral("Numero della pagina sinistra")
+                                            : QStringLiteral("Numero della pagina destra"));
         setWhiteText(Label2[i]);
         Label2[i]->adjustSize();
         host::setGeometryTwips(Label2[i],
@@ -389,6 +404,8 @@ void Form2::buildControls()
 
     Slider1 = new PageSlider(client);
     host::setGeometryTwips(Slider1, {kSliderLeft, 0, kSliderWidth, 180});
+    Slider1->setAccessibleName(QStringLiteral("Pagina"));
+    Slider1->setAccessibleDescription(QStringLiteral("Porta alla pagina scelta"));
     Slider1->hide();
     connect(Slider1, &PageSlider::MouseDown, this,
             [this](int, int, double x, double) { SliderMouseDown(x); });
@@ -397,6 +414,7 @@ void Form2::buildControls()
 
     ProgressBar1 = new QProgressBar(client);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAccessibleName(QStringLiteral("Impaginazione"));
     host::setGeometryTwips(ProgressBar1, {kBarLeft, 0, kSliderWidth, 180});
     ProgressBar1->hide();
 
@@ -405,6 +423,8 @@ void Form2::buildControls()
     Slib->setScaledContents(true);
     Slib->setPixmap(QIcon(QStringLiteral(":/pictures/bookmark.svg")).pixmap(20, 16));
     Slib->setMouseTracking(true);
+    Slib->setAccessibleName(QStringLiteral("Segnalibro"));
+    Slib->setAccessibleDescription(QStringLiteral("Porta alla pagina del segnalibro"));
     host::setGeometryTwips(Slib, {180, 150, 150, 120});
     connect(Slib, &BookLabel::Click, this, &Form2::BookmarkIconClick);
     connect(Slib, &BookLabel::MouseMove, this, &Form2::BookmarkIconMouseMove);
@@ -414,6 +434,7 @@ void Form2::buildControls()
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label1->setAutoFillBackground(true);
     Label1->setMouseTracking(true);
+    Label1->setAccessibleName(QStringLiteral("Pagina indicata"));
     host::setTopTwips(Label1, 200);
     Label1->hide();
     connect(Label1, &BookLabel::MouseMove, Label1, &QLabel::hide);
@@ -431,6 +452,7 @@ void Form2::buildControls()
     menuFont.setPointSizeF(7.8);
     menuFont.setBold(true);
     Menu->setFont(menuFont);
+    Menu->setAccessibleName(QStringLiteral("Mostra il menu"));
     host::setGeometryTwips(Menu, {0, 0, 192, 840});
     Menu->hide();
     connect(Menu, &QPushButton::clicked, this, [this] { SetMenuBarShown(true); });
@@ -442,10 +464,13 @@ void Form2::buildControls()
         *list = new QListWidget(client);
         (*list)->setSelectionMode(QAbstractItemView::ExtendedSelection);
         (*list)->setFont(listFont);
+        (*list)->setAccessibleName(list == &List1 ? QStringLiteral("Indice per pagina")
+                                                  : QStringLiteral("Indice alfabetico"));
         (*list)->installEventFilter(this);
         (*list)->viewport()->installEventFilter(this);
         QPalette lp = (*list)->palette();
         lp.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+        lp.setColor(QPalette::Text, Qt::black);
         (*list)->setPalette(lp);
         (*list)->hide();
     }
@@ -453,6 +478,7 @@ void Form2::buildControls()
     RTBPROVV = new RichTextBox(client);
     // Nobody undoes the program's loads of the whole text: no history to keep them in.
     RTBPROVV->setUndoRedoEnabled(false);
+    RTBPROVV->setAccessibleName(QStringLiteral("Testo del libro"));
     host::setGeometryTwips(RTBPROVV, {360, 636, 3564, 5364});
     RTBPROVV->SetLocked(true);
     RTBPROVV->hide();

@@ -73,6 +73,8 @@ Form3::Form3(HostServices &host, QWidget *parent) : QDialog(parent)
         (*image)->setScaledContents(true);
     }
     host::setGeometryTwips(Image1, {30, 120, 590, 590});
+    Image1->setAccessibleName(QStringLiteral("Icona di Paginor"));
+    Image2->setAccessibleName(QStringLiteral("Icona di Paginor a destra"));
     host::setGeometryTwips(Image2, {30, 120, 590, 590});
 
     const QColor blue(0, 0, 255);
@@ -83,6 +85,11 @@ Form3::Form3(HostServices &host, QWidget *parent) : QDialog(parent)
     Lbl_About[0]->setPalette(grey);
     Lbl_About[1] = centredLabel(this, QStringLiteral("Leggete il vostro testo come su un libro"),
                                 font(), blue);
+    // Blue on a dark window would not be read: the motto then lies on the title's grey.
+    if (palette().color(QPalette::Window).lightnessF() < 0.5) {
+        Lbl_About[1]->setAutoFillBackground(true);
+        Lbl_About[1]->setPalette(grey);
+    }
     Lbl_About[2] = centredLabel(this, QStringLiteral("---------"), arial(9, true),
                                 palette().color(QPalette::WindowText));
 

@@ -83,10 +83,16 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)
     // The results in the program's own words (Qt's result list answers in English).
     m_results = new QTextBrowser;
     m_results->setOpenLinks(false);
+    m_results->setAccessibleName(QStringLiteral("Risultati della ricerca"));
     searchLayout->addWidget(m_results);
     m_tabs->addTab(searchTab, QStringLiteral("Cerca"));
 
     m_page = new HelpBrowser(*m_engine, this);
+    m_page->setAccessibleName(QStringLiteral("Pagina della guida"));
+    m_engine->contentWidget()->setAccessibleName(QStringLiteral("Sommario"));
+    m_engine->indexWidget()->setAccessibleName(QStringLiteral("Indice"));
+    if (auto *words = searchEngine->queryWidget()->findChild<QLineEdit *>())
+        words->setAccessibleName(QStringLiteral("Parole da cercare"));
     auto *split = new QSplitter;
     split->addWidget(m_tabs);
     split->addWidget(m_page);

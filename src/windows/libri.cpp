@@ -3,6 +3,7 @@
 #include "host/twips.h"
 #include "state/appstate.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -280,6 +281,12 @@ Libri::Libri(QWidget &editor, AppState &state)
     host::setGeometryTwips(Drive1, kDrive1);
     host::setGeometryTwips(Dir1, kDir1);
     host::setGeometryTwips(File1, kFile1);
+    Image1->setAccessibleName(QStringLiteral("Libreria"));
+    Drive1->setAccessibleName(QStringLiteral("Unità"));
+    Drive1->view()->setAccessibleName(QStringLiteral("Elenco delle unità"));
+    Dir1->setAccessibleName(QStringLiteral("Cartelle"));
+    File1->setAccessibleName(QStringLiteral("File"));
+    File1->setAccessibleDescription(QStringLiteral("Un doppio clic apre il file"));
 
     QFont fileFont(QStringLiteral("MS Sans Serif"));
     fileFont.setPointSizeF(7.8);
