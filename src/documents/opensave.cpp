@@ -87,8 +87,8 @@ OpenedDocument loadEbookInto(RichTextBox &box, AppState &state, DocumentFile &&f
         return result;
     const SettingsValues defaults = defaultSettings(0);
     const QString font = state.TextFontName.isEmpty() ? defaults.textFontName : state.TextFontName;
-    const int points = kTextFontSizeRange.holds(state.TextFontSize) ? state.TextFontSize
-                                                                    : defaults.textFontSize;
+    const int points =
+        kTextFontSizeRange.holds(state.TextFontSize) ? state.TextFontSize : defaults.textFontSize;
     {
         RichTextBox::EditGroup group(box);
         box.SetTextRTF(QString::fromLatin1(epub::toRtf(*file.ebook->book, font, points)));
