@@ -234,10 +234,12 @@ void saveItem(EditorView &editor, FileItem item)
 {
     AppState &s = editor.state();
     RichTextBox &rtb = editor.Editor();
-    // A new document has no name yet; an e-book is never written over.
+    // A new document has no name yet; an e-book is never written over (whatever the editor
+    // holds: also after an e-book named on the command line was refused).
+    const bool ebook = s.Ebook || isEbookFile(s.DocPath);
     const bool ask =
         item == FileItem::SaveAs || item == FileItem::SaveAsRtf ||
-        (item == FileItem::Save && (s.DocPath.contains(QStringLiteral("Nuovo testo.")) || s.Ebook));
+        (item == FileItem::Save && (s.DocPath.contains(QStringLiteral("Nuovo testo.")) || ebook));
     if (item == FileItem::SaveAsRtf) {
         const QString name = rtfSaveName(s.DocPath);
         confirmOverwrite(editor, name);
@@ -247,12 +249,12 @@ void saveItem(EditorView &editor, FileItem item)
         s.Ebook.reset();
     }
     if (ask) {
-        const QString proposed = s.Ebook ? rtfSaveName(s.DocPath) : s.DocPath;
+        const QString proposed = ebook ? rtfSaveName(s.DocPath) : s.DocPath;
         const auto chosen =
             editor.host().ShowSave(dialogRequest(editor, QStringLiteral("Salva"), proposed));
         if (!chosen || chosen->trimmed().isEmpty())
             throw Cancelled{};
-        if (epub::isEpubName(chosen->trimmed()))
+        if (isEbookFile(chosen->trimmed()))
             throw Refused{QStringLiteral("Un libro EPUB non viene mai scritto: salvare il testo "
                                          "con un nome .rtf o .txt.")};
         s.DocPath = chosen->trimmed();

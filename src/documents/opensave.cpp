@@ -194,6 +194,16 @@ bool changedOnDisk(const AppState &state, const QString &path)
     return sameFile && *now != then;
 }
 
+bool isEbookFile(const QString &path)
+{
+    if (epub::isEpubName(path))
+        return true;
+    QFile file(path);
+    // The signature lies in the archive's first entry header, some 60 bytes in.
+    constexpr qint64 kSignatureBytes = 128;
+    return file.open(QIODevice::ReadOnly) && epub::hasEpubSignature(file.read(kSignatureBytes));
+}
+
 QString rtfSaveName(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');

@@ -79,6 +79,10 @@ host::WriteResult writeDocument(RichTextBox &box, const QString &path, bool rich
 // document without a file, and when the file is gone.
 bool changedOnDisk(const AppState &state, const QString &path);
 
+// Whether path names an e-book, by its name (.epub) or by what the file begins with: such a file is
+// never written over.
+bool isEbookFile(const QString &path);
+
 // "Salva come RTF": the path with the extension of its file name replaced by "rtf", or ".rtf"
 // appended when the file name has no dot.
 QString rtfSaveName(const QString &path);

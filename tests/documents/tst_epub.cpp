@@ -262,6 +262,8 @@ private slots:
     void refusedEbookChangesNothing_data();
     void refusedEbookChangesNothing();
     void ebookInsertedAtTheCaret();
+    void saveNeverWritesOverAnEbook_data();
+    void saveNeverWritesOverAnEbook();
     void batchConvertsAndIndexesEbooks();
     void novelMadeByPandocKeepsItsWords();
 };
@@ -899,6 +901,51 @@ void TestEpub::ebookInsertedAtTheCaret()
     QTextCursor c(view.editor.document());
     c.setPosition(view.editor.Text().indexOf(QStringLiteral("il libro")) + 1);
     QVERIFY(c.charFormat().fontItalic());
+}
+
+void TestEpub::saveNeverWritesOverAnEbook_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray good = ebookOf(bookOf({kLongFirst}));
+    QTest::newRow("a damaged e-book") << "rotto.epub" << good.left(200);
+    QTest::newRow("an e-book by its content") << "libro.zip" << good.left(200);
+}
+
+void TestEpub::saveNeverWritesOverAnEbook()
+{
+    // An e-book named on the command line (or picked in the library) is refused after its name
+    // became the document's: "Salva" still asks for another name, and the e-book stays as it was.
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    StateFolder stateFolder;
+    const QString path = dir.filePath(name);
+    writeFile(path, bytes);
+    SaveNamesHost host;
+    AppState state;
+    TestEditorView view(state, host);
+    view.editor.document()->setModified(false);
+    state.DocPath = path;
+    host.queueMsgBox(MsgAnswer::Ok);
+    FileCommand(view, FileItem::OpenCurrent);
+    QCOMPARE(host.dialogs().size(), 1);
+    QVERIFY(host.dialogs()[0].prompt.startsWith(QStringLiteral("Il libro EPUB ")));
+
+    view.editor.SetText(QStringLiteral("Testo scritto dopo."));
+    host.queueFile(std::nullopt);
+    FileCommand(view, FileItem::Save);
+    QCOMPARE(host.proposed.size(), 1);
+    QVERIFY(host.proposed[0].endsWith(QStringLiteral(".rtf")));
+    QCOMPARE(readAll(path), bytes);
+    // Nor does "Salva con nome" write over it when it is chosen.
+    host.queueFile(path);
+    host.queueMsgBox(MsgAnswer::Ok);
+    FileCommand(view, FileItem::SaveAs);
+    QCOMPARE(readAll(path), bytes);
+    QVERIFY(host.allAnswersUsed());
+    view.editor.document()->setModified(false);
 }
 
 void TestEpub::batchConvertsAndIndexesEbooks()
