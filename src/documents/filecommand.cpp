@@ -545,7 +545,10 @@ void takeLibraryChoice(EditorView &editor)
     s.LibraryChoice.clear();
     if (!leaveDocument(editor))
         return;
-    s.DocPath = choice;
-    editor.ShowRecentEntry(choice);
-    FileCommand(editor, FileItem::OpenCurrent);
+    // Inside the command, so that a refused e-book leaves the name of the document kept.
+    runCommand(editor, [&] {
+        s.DocPath = choice;
+        editor.ShowRecentEntry(choice);
+        runItem(editor, FileItem::OpenCurrent);
+    });
 }

@@ -198,6 +198,9 @@ bool isEbookFile(const QString &path)
 {
     if (epub::isEpubName(path))
         return true;
+    // Only a regular file is looked into: opening a FIFO would wait for a writer.
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
     // The signature lies in the archive's first entry header, some 60 bytes in.
     constexpr qint64 kSignatureBytes = 128;

@@ -820,6 +820,7 @@ void TestEpub::refusedEbookChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("library"); // picked in the library window, else with "Apri ..."
 
     EbookSpec drm = bookOf({kLongFirst});
     drm.extra = {
@@ -828,15 +829,21 @@ void TestEpub::refusedEbookChangesNothing_data()
          "<enc:EncryptionMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#aes256-cbc\"/>"
          "<enc:CipherData><enc:CipherReference URI=\"OEBPS/c1.xhtml\"/></enc:CipherData>"
          "</enc:EncryptedData></encryption>"}};
-    QTest::newRow("protected by DRM") << ebookOf(drm) << QStringLiteral("è protetto da DRM");
     const QByteArray good = ebookOf(bookOf({kLongFirst}));
-    QTest::newRow("damaged") << good.left(good.size() - 30) << QStringLiteral("è danneggiato");
+    for (const bool library : {false, true}) {
+        const QByteArray how = library ? ", from the library" : ", with Apri";
+        QTest::newRow("protected by DRM" + how)
+            << ebookOf(drm) << QStringLiteral("è protetto da DRM") << library;
+        QTest::newRow("damaged" + how)
+            << good.left(good.size() - 30) << QStringLiteral("è danneggiato") << library;
+    }
 }
 
 void TestEpub::refusedEbookChangesNothing()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
+    QFETCH(bool, library);
     QTemporaryDir dir;
     StateFolder stateFolder;
     const QString before = dir.filePath(QStringLiteral("prima.txt"));
@@ -860,10 +867,16 @@ void TestEpub::refusedEbookChangesNothing()
     // The changed document is given up ("No"), then the e-book is refused: one message, and the
     // editor keeps what it showed, under its own name.
     host.queueMsgBox(MsgAnswer::No);
-    host.queueFile(path);
-    host.queueMsgBox(MsgAnswer::Ok);
-    FileCommand(view, FileItem::Open);
-    QCOMPARE(host.dialogs().size(), dialogs + 3);
+    if (library) {
+        host.queueMsgBox(MsgAnswer::Ok);
+        state.LibraryChoice = path;
+        takeLibraryChoice(view);
+    } else {
+        host.queueFile(path);
+        host.queueMsgBox(MsgAnswer::Ok);
+        FileCommand(view, FileItem::Open);
+    }
+    QCOMPARE(host.dialogs().size(), dialogs + (library ? 2 : 3));
     const ScriptedHost::Dialog &said = host.dialogs().last();
     QCOMPARE(said.kind, QStringLiteral("MsgBox"));
     QVERIFY2(said.prompt.startsWith(QStringLiteral("Il libro EPUB ") + path + u' ') &&
