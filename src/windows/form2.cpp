@@ -103,8 +103,12 @@ protected:
     }
 };
 
-// How long a window manager may take to give the window its maximized size.
+// How long the activation waits for a window manager to give the window its maximized size.
 constexpr int kSizeWaitMs = 1000;
+// How long after the activation's layout a late maximized size still lays the pages out again:
+// long enough for a window manager on a busy machine, short enough that a reader's own resizing
+// later keeps the pages (and the place) as they are.
+constexpr int kSettleMs = 15000;
 
 void setWhiteText(QLabel *label)
 {
@@ -680,13 +684,20 @@ void Form2::Activate()
         s.BookmarkPage = 1;
         clearPageEnd(s);
         SetCaption(QStringLiteral("Attendere riordino pagine di: ") + s.DocPath);
-        if (s.PagingMode == -1)
+        if (s.PagingMode == -1) {
             StartManualPaging(*this);
-        else
+        } else {
+            m_laidOutWidth = RTBQ[0]->Width();
             PaginateBook(*this);
+        }
     }
     for (int i = 0; i < 5; ++i)
         Mnucar[i]->setEnabled(!(s.IsRtf != 0 && i != 3));
+    // The layout lets the window paint: the window manager's size may have come meanwhile.
+    if (m_settling) {
+        m_settleClock.start();
+        QMetaObject::invokeMethod(this, &Form2::checkLaidOutSize, Qt::QueuedConnection);
+    }
 }
 
 void Form2::ShowMaximizedAndActivate()
@@ -696,6 +707,9 @@ void Form2::ShowMaximizedAndActivate()
     m_returnActivates = false;
     resumeReaderPage(*this);
     m_activationPending = true;
+    m_settling = true;
+    m_laidOutWidth = 0;
+    m_settleClock.start();
     m_sizeForced = false;
     m_sizeAtRequest = size();
     showMaximized();
@@ -713,8 +727,10 @@ bool Form2::hasRequestedSize() const
     if (!isVisible() || isMinimized())
         return false;
     const QScreen *sc = screen();
-    if (!sc || !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!sc)
         return true;
+    // The state reported on the way is no answer: a window manager may map the window as a
+    // normal one at its old size and maximize it only afterwards.
     const QRect area = isFullScreen() ? sc->geometry() : sc->availableGeometry();
     return frameGeometry().size() == area.size();
 }
@@ -725,6 +741,25 @@ void Form2::runPendingActivation()
         return;
     m_activationPending = false;
     m_sizeWait->stop();
+    Activate();
+}
+
+void Form2::checkLaidOutSize()
+{
+    if (!m_settling || m_activationPending || m_activating)
+        return;
+    if (!isVisible() || m_settleClock.hasExpired(kSettleMs)) {
+        m_settling = false;
+        return;
+    }
+    if (!hasRequestedSize())
+        return;
+    m_settling = false;
+    AppState &s = state();
+    if (m_laidOutWidth == 0 || RTBQ[0]->Width() == m_laidOutWidth || s.PagingMode != 0)
+        return;
+    // Laid out for a size the window no longer has: as the activation would have done at this one.
+    s.PageCount = 0;
     Activate();
 }
 
@@ -825,6 +860,8 @@ void Form2::resizeEvent(QResizeEvent *event)
     // reached every child.
     if (m_activationPending && hasRequestedSize())
         QMetaObject::invokeMethod(this, &Form2::runPendingActivation, Qt::QueuedConnection);
+    else if (m_settling)
+        QMetaObject::invokeMethod(this, &Form2::checkLaidOutSize, Qt::QueuedConnection);
 }
 
 void Form2::changeEvent(QEvent *event)
@@ -833,8 +870,12 @@ void Form2::changeEvent(QEvent *event)
     // A window manager may give the maximized size while the window still counts as minimized
     // (mapped from the minimized state Load leaves), and only then restore it: that is the moment
     // the window has its size.
-    if (event->type() == QEvent::WindowStateChange && m_activationPending && hasRequestedSize())
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (m_activationPending && hasRequestedSize())
         QMetaObject::invokeMethod(this, &Form2::runPendingActivation, Qt::QueuedConnection);
+    else if (m_settling)
+        QMetaObject::invokeMethod(this, &Form2::checkLaidOutSize, Qt::QueuedConnection);
 }
 
 void Form2::onFocusWindowChanged(QWindow *window)

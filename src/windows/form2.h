@@ -76,6 +76,9 @@ public:
     void ShowMaximizedAndActivate() override;
     // An activation asked for and waiting for the window's size.
     bool ActivationPending() const { return m_activationPending; }
+    // The window shown by the program has not had the size it asked for yet: when that size
+    // comes, pages laid out for another one are laid out again.
+    bool SettlingSize() const { return m_settling; }
     // Places the picture, the pages, the slider and the MENU button for the window's size.
     // Gives up silently (leaving the rest as it was) when the window has no usable size.
     void LayoutBook();
@@ -186,11 +189,15 @@ private:
     // The lists' mouse and keys: jumps, and dragging with a dead zone.
     bool listEvent(QListWidget *list, QEvent *event);
     void onFocusWindowChanged(QWindow *window);
-    // Whether the window has the size it was asked to show at (the screen's free area when
-    // maximized, frame included).
+    // Whether the window has the size it was asked to show at: the screen's free area, frame
+    // included (the whole screen in full screen), whatever state the window manager reports on
+    // the way there.
     bool hasRequestedSize() const;
     void runPendingActivation();
     void sizeWaitTimedOut();
+    // Once the window shown by the program has the size it asked for: the pages the activation
+    // laid out for another size (the window manager gave the size late) are laid out again.
+    void checkLaidOutSize();
     // Keys and wheel beyond the mouse: true when the key turned or moved the book.
     bool readerKey(int key);
     void wheelTurn(int notches);
@@ -209,6 +216,12 @@ private:
     QSize m_sizeAtRequest;
     bool m_sizeForced = false;
     QTimer *m_sizeWait = nullptr;
+    // Between the program's showing of the window and the moment it has the size asked for:
+    // the width of the left page the activation's own layout was made for (0 when it made
+    // none), and since when that layout is done.
+    bool m_settling = false;
+    double m_laidOutWidth = 0;
+    QElapsedTimer m_settleClock;
     bool m_activating = false;
     bool m_closing = false;
     QElapsedTimer m_listPainted;
