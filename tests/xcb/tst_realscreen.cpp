@@ -1,3 +1,4 @@
+#include "book/bookcommands.h"
 #include "book/pagination.h"
 #include "book/showpages.h"
 #include "documents/filecommand.h"
@@ -12,7 +13,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QJsonDocument>
@@ -31,39 +34,143 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
-constexpr int kWait = 20000; // ms: a layout of the whole novel on a loaded machine
+constexpr int kWait = 20000; // ms: a window manager or a dialog on a loaded machine
+// Laying the whole novel out, at a narrow page and again at the page shown, on a loaded machine.
+constexpr int kLayoutWait = 90000;
 
 QWindow *focusWindow()
 {
     return QGuiApplication::focusWindow();
 }
 
-// Runs answer on the next modal dialog once it is on screen and has the focus; the dialog's own
-// event loop holds the caller until answer closes it.
+// A window as the reader sees it: mapped, exposed, given a size and holding the focus.
+bool shownWithFocus(QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return window->isVisible() && handle && handle->isExposed() && focusWindow() == handle &&
+           window->width() > 1 && window->height() > 1;
+}
+
+// The window's frame as the window manager put it, asked of the window system (the widget's own
+// frameGeometry() may lag behind).
+QRect frameOnScreen(QWidget *window)
+{
+    return window->windowHandle() ? window->windowHandle()->frameGeometry() : QRect();
+}
+
+// Modal dialogs that tests await (whenDialogShows), and what went wrong with dialogs since the
+// last test ended.
+int g_dialogsAwaited = 0;
+QStringList g_dialogTrouble;
+
+QString describeDialog(QWidget *dialog)
+{
+    QString said = QStringLiteral("\"%1\"").arg(dialog->windowTitle());
+    if (auto *box = qobject_cast<QMessageBox *>(dialog))
+        said += QStringLiteral(": ") + box->text();
+    else if (auto *input = qobject_cast<QInputDialog *>(dialog))
+        said += QStringLiteral(": ") + input->labelText();
+    return said;
+}
+
+void closeDialog(QWidget *dialog)
+{
+    if (auto *modal = qobject_cast<QDialog *>(dialog))
+        modal->reject();
+    else
+        dialog->close();
+}
+
+// Runs answer on the next modal dialog once it is on screen, framed by the window manager, and
+// has the focus; the dialog's own event loop holds the caller until answer closes it. A dialog
+// that never gets there is closed, so that the suite goes on, and the test fails.
 void whenDialogShows(std::function<void(QWidget *)> answer)
 {
+    ++g_dialogsAwaited;
     auto *poll = new QTimer;
     poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, answer, clock] {
         QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() ||
-            focusWindow() != dialog->windowHandle())
+        const bool ready =
+            dialog && shownWithFocus(dialog) && !dialog->windowHandle()->frameMargins().isNull();
+        if (!ready && !clock->hasExpired(kWait))
             return;
         poll->stop();
         poll->deleteLater();
-        answer(dialog);
+        --g_dialogsAwaited;
+        if (ready) {
+            answer(dialog);
+        } else if (dialog) {
+            g_dialogTrouble << QStringLiteral("a dialog never came up with its frame and the "
+                                              "focus, and was closed: ") +
+                                   describeDialog(dialog);
+            closeDialog(dialog);
+        } else {
+            g_dialogTrouble << QStringLiteral("an awaited dialog never showed");
+        }
     });
     poll->start();
 }
 
+// Closes a modal dialog that no test awaits: a click that reached the wrong window opens one, and
+// its event loop would hold the suite until ctest stops it. The test then fails, saying so.
+class StrayDialogGuard : public QObject {
+public:
+    StrayDialogGuard()
+    {
+        m_poll.setInterval(200);
+        connect(&m_poll, &QTimer::timeout, this, [] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog || g_dialogsAwaited > 0)
+                return;
+            g_dialogTrouble << QStringLiteral("a dialog no test awaited was open, and was "
+                                              "closed: ") +
+                                   describeDialog(dialog);
+            closeDialog(dialog);
+        });
+        m_poll.start();
+    }
+
+private:
+    QTimer m_poll;
+};
+
+// Waits until the real pointer at global would reach widget (or one of its children): no other
+// window lies over it there, as the window manager stacks them. False when it never does.
+bool waitUntilOnTopAt(QWidget *widget, QPoint global)
+{
+    return QTest::qWaitFor(
+        [widget, global] {
+            QWidget *under = QApplication::widgetAt(global);
+            return under && (under == widget || widget->isAncestorOf(under));
+        },
+        kWait);
+}
+
 // A click of the real pointer (through the X server, as a user's click: grabs, focus and the
-// window manager take part) at pos in widget. The server takes the move and the click in order.
+// window manager take part) at pos in widget, once widget is the one under the pointer there.
+// The server takes the move and the click in order.
 void realClick(QWidget *widget, QPoint pos, int button = 1)
 {
     const QPoint at = widget->mapToGlobal(pos);
+    if (!waitUntilOnTopAt(widget, at)) {
+        const QWidget *under = QApplication::widgetAt(at);
+        QTest::qFail(qPrintable(QStringLiteral("another window lies over %1 at %2,%3: %4")
+                                    .arg(widget->metaObject()->className())
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(under ? under->window()->windowTitle()
+                                               : QStringLiteral("none of the program's"))),
+                     __FILE__, __LINE__);
+        return;
+    }
     const ProgramRun run =
         runProgram(QStringLiteral("xdotool"),
                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
@@ -76,6 +183,10 @@ void realClick(QWidget *widget, QPoint pos, int button = 1)
 void realDrag(QWidget *widget, QPoint from, QPoint offset)
 {
     const QPoint a = widget->mapToGlobal(from);
+    if (!waitUntilOnTopAt(widget, a)) {
+        QTest::qFail("another window lies over the widget to drag", __FILE__, __LINE__);
+        return;
+    }
     const QPoint b = a + offset;
     const auto n = [](int v) { return QString::number(v); };
     const ProgramRun run =
@@ -117,6 +228,7 @@ class TestRealScreen : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
 
     void messageBoxBeforeAnyWindowIsCentred();
     // The editor as the program starts it; every later case goes on from where the one before
@@ -124,6 +236,8 @@ private slots:
     void startProgram();
     void elementiFrameLiesInsideTheEditor();
     void bookIsLaidOutAtItsShownSize();
+    void bookIsLaidOutAtItsFinalSize_data();
+    void bookIsLaidOutAtItsFinalSize();
     void menusKeepThePage();
     void parametersKeepThePage();
     void dialogsBelongToTheBook();
@@ -142,7 +256,10 @@ private:
     Form2 &book() { return *m_form->BookWindow; }
     void showPair(int left);
     void waitForFocus(QWidget *window);
+    // The book shown maximized, and its pages those the engine gives at the width of its boxes.
+    void checkLaidOutAtShownSize();
 
+    StrayDialogGuard m_strayDialogs;
     QTemporaryDir m_dir;
     QString m_document;
     std::unique_ptr<AppState> m_state;
@@ -185,10 +302,27 @@ void TestRealScreen::cleanupTestCase()
     m_form.reset();
 }
 
+void TestRealScreen::cleanup()
+{
+    // A test that failed with the quick menu open leaves the next one its editor.
+    if (m_form && m_form->quickMenu())
+        m_form->quickMenu()->close();
+    const QStringList trouble = std::exchange(g_dialogTrouble, {});
+    if (!trouble.isEmpty())
+        QFAIL(qPrintable(trouble.join(QStringLiteral("; "))));
+}
+
 void TestRealScreen::waitForFocus(QWidget *window)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(window->windowHandle() && focusWindow() == window->windowHandle(),
-                             kWait);
+    if (QTest::qWaitFor(
+            [window] { return window->windowHandle() && focusWindow() == window->windowHandle(); },
+            kWait))
+        return;
+    const QWindow *focus = focusWindow();
+    QFAIL(qPrintable(
+        QStringLiteral("\"%1\" never got the focus; it is with %2")
+            .arg(window->windowTitle(), focus ? QStringLiteral("\"%1\"").arg(focus->title())
+                                              : QStringLiteral("no window of the program"))));
 }
 
 void TestRealScreen::choose(QMenuBar *bar, QMenu *menu, QAction *item)
@@ -218,7 +352,7 @@ void TestRealScreen::messageBoxBeforeAnyWindowIsCentred()
     host.setDialogParent(&editor);
     QRect placed;
     whenDialogShows([&placed](QWidget *box) {
-        placed = box->frameGeometry();
+        placed = frameOnScreen(box);
         static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
     });
     host.MsgBox(QStringLiteral("su /nessuna/cartella/paginor.ini non si trova"), MsgButtons::OkOnly,
@@ -276,20 +410,9 @@ void TestRealScreen::elementiFrameLiesInsideTheEditor()
     QVERIFY(!frame->isVisible());
 }
 
-void TestRealScreen::bookIsLaidOutAtItsShownSize()
+void TestRealScreen::checkLaidOutAtShownSize()
 {
-    // The editor as a reader leaves it after opening a document: not maximized.
-    m_form->resize(600, 400);
-    m_form->raise();
-    m_form->activateWindow();
-    waitForFocus(m_form.get());
-    choose(m_form->menuBar(), m_form->NNlibr, m_form->NNlibr->actions().at(0)); // "Apri"
-    QVERIFY(m_form->BookWindow);
     Form2 &b = book();
-    QTRY_VERIFY_WITH_TIMEOUT(b.Caption().contains(QStringLiteral("(Pagine: ")), kWait);
-    waitForFocus(&b);
-
-    // Shown maximized, and laid out for the boxes as they are shown.
     const QRect area = b.screen()->availableGeometry();
     QCOMPARE(b.frameGeometry().size(), area.size());
     const double width = b.RTBQ[0]->Width();
@@ -322,11 +445,78 @@ void TestRealScreen::bookIsLaidOutAtItsShownSize()
             QJsonDocument::fromJson(run.out).object().value(QStringLiteral("pageCount")).toInt(),
             pages);
     }
+}
+
+void TestRealScreen::bookIsLaidOutAtItsShownSize()
+{
+    // The editor as a reader leaves it after opening a document: not maximized.
+    m_form->resize(600, 400);
+    QTRY_COMPARE(m_form->size(), QSize(600, 400));
+    m_form->raise();
+    m_form->activateWindow();
+    waitForFocus(m_form.get());
+    choose(m_form->menuBar(), m_form->NNlibr, m_form->NNlibr->actions().at(0)); // "Apri"
+    QVERIFY(m_form->BookWindow);
+    Form2 &b = book();
+    QTRY_VERIFY_WITH_TIMEOUT(b.Caption().contains(QStringLiteral("(Pagine: ")), kLayoutWait);
+    waitForFocus(&b);
+    checkLaidOutAtShownSize();
+    if (QTest::currentTestFailed())
+        return;
 
     // The book's own "Refresh" finds the same count.
+    const int pages = m_state->PageCount;
     b.Rfsh->trigger();
     QCOMPARE(int(m_state->PageCount), pages);
     QCOMPARE(m_state->PageEnd[pages + 1], 0);
+}
+
+void TestRealScreen::bookIsLaidOutAtItsFinalSize_data()
+{
+    QTest::addColumn<bool>("sizeAfterTheWait");
+    // The window manager maps the window as a normal one at its old size, and maximizes it next.
+    QTest::newRow("shown normal, then maximized") << false;
+    // The maximized size comes only after the activation has stopped waiting for it.
+    QTest::newRow("maximized after the wait") << true;
+}
+
+void TestRealScreen::bookIsLaidOutAtItsFinalSize()
+{
+    QFETCH(bool, sizeAfterTheWait);
+    // A new book window, with the editor's size, as at start-up.
+    book().close();
+    QTRY_VERIFY(!m_form->BookWindow);
+    m_form->raise();
+    m_form->activateWindow();
+    waitForFocus(m_form.get());
+    Form2 &b = m_form->BookWindowOrNew();
+    const QSize before = b.size();
+    const QRect area = b.screen()->availableGeometry();
+    QVERIFY(before.width() < area.width() / 2);
+
+    if (!sizeAfterTheWait) {
+        BookCommand(*m_form, BookItem::Refresh);
+        // What the window hears before the window manager's maximized size arrives.
+        b.setWindowState(Qt::WindowNoState);
+        b.setWindowState(Qt::WindowMaximized);
+    } else {
+        // The window manager cannot maximize it yet: the activation lays the pages out at the size
+        // the window has, then the window gets the maximized size.
+        b.setMaximumSize(before);
+        BookCommand(*m_form, BookItem::Refresh);
+        QTRY_VERIFY_WITH_TIMEOUT(!b.ActivationPending(), kLayoutWait);
+        QTRY_VERIFY_WITH_TIMEOUT(b.Caption().contains(QStringLiteral("(Pagine: ")), kLayoutWait);
+        QVERIFY(b.frameGeometry().width() < area.width() / 2);
+        b.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        b.showNormal();
+        b.showMaximized();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(b.frameGeometry().size() == area.size(), kLayoutWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!b.ActivationPending() && !b.SettlingSize() &&
+                                 b.Caption().contains(QStringLiteral("(Pagine: ")),
+                             kLayoutWait);
+    waitForFocus(&b);
+    checkLaidOutAtShownSize();
 }
 
 void TestRealScreen::menusKeepThePage()
@@ -485,17 +675,32 @@ void TestRealScreen::quickMenuOpensAtThePointerAndActs()
     realClick(rtb.viewport(), pointer, 3);
     QTRY_VERIFY(m_form->quickMenu() && m_form->quickMenu()->isVisible());
     Azione *menu = m_form->quickMenu();
-    waitForFocus(menu);
+    QTRY_VERIFY_WITH_TIMEOUT(shownWithFocus(menu), kWait);
     QCOMPARE(rtb.SelLength(), 5); // the right click kept the selection
     QCOMPARE(menu->Azio[4]->text(), QStringLiteral("Cerca Renzo"));
     const QPoint global = rtb.viewport()->mapToGlobal(pointer);
-    const QRect placed = menu->frameGeometry();
-    QVERIFY(m_form->frameGeometry().contains(placed));
+    const QRect placed = frameOnScreen(menu);
+    const QRect editor = frameOnScreen(m_form.get());
+    const QString where = QStringLiteral("menu at %1,%2 %3x%4, pointer at %5,%6, editor at %7,%8 "
+                                         "%9x%10")
+                              .arg(placed.x())
+                              .arg(placed.y())
+                              .arg(placed.width())
+                              .arg(placed.height())
+                              .arg(global.x())
+                              .arg(global.y())
+                              .arg(editor.x())
+                              .arg(editor.y())
+                              .arg(editor.width())
+                              .arg(editor.height());
+    QVERIFY2(editor.contains(placed), qPrintable(where));
     // Below and right of the pointer, or above and left of it near the edges.
-    QVERIFY(std::abs(placed.left() - global.x()) <= 2 ||
-            std::abs(placed.right() + 1 - global.x()) <= 2);
-    QVERIFY(std::abs(placed.top() - global.y()) <= 2 ||
-            std::abs(placed.bottom() + 1 - global.y()) <= 2);
+    QVERIFY2(std::abs(placed.left() - global.x()) <= 2 ||
+                 std::abs(placed.right() + 1 - global.x()) <= 2,
+             qPrintable(where));
+    QVERIFY2(std::abs(placed.top() - global.y()) <= 2 ||
+                 std::abs(placed.bottom() + 1 - global.y()) <= 2,
+             qPrintable(where));
 
     const QList<QToolButton *> rows = menu->findChildren<QToolButton *>();
     realClick(rows[0], rows[0]->rect().center()); // "Copia in appunti"
@@ -508,7 +713,9 @@ void TestRealScreen::quickMenuOpensAtThePointerAndActs()
 void TestRealScreen::findPanelOpensByItsKeyAndIsDragged()
 {
     RichTextBox &rtb = *m_form->RTB;
+    waitForFocus(m_form.get());
     rtb.setFocus();
+    QTRY_VERIFY(rtb.hasFocus());
     rtb.SetSelLength(5);
     realKey(QStringLiteral("ctrl+f"));
     FindPanel &panel = *m_form->Framcer;
