@@ -691,6 +691,7 @@ void Form2::Activate()
             PaginateBook(*this);
         }
     }
+    resumeReaderPage(*this);
     for (int i = 0; i < 5; ++i)
         Mnucar[i]->setEnabled(!(s.IsRtf != 0 && i != 3));
     // The layout lets the window paint: the window manager's size may have come meanwhile.
@@ -705,7 +706,6 @@ void Form2::ShowMaximizedAndActivate()
     // The program runs this activation itself: the focus the window manager gives the window
     // next is part of it, not a return from another window.
     m_returnActivates = false;
-    resumeReaderPage(*this);
     m_activationPending = true;
     m_settling = true;
     m_laidOutWidth = 0;
