@@ -105,6 +105,9 @@ protected:
 
 // How long the activation waits for a window manager to give the window its maximized size.
 constexpr int kSizeWaitMs = 1000;
+// How often the size is looked at again while it is awaited: the frame a window manager draws can
+// change without any event reaching the window.
+constexpr int kSizeRecheckMs = 100;
 // How long after the activation's layout a late maximized size still lays the pages out again:
 // long enough for a window manager on a busy machine, short enough that a reader's own resizing
 // later keeps the pages (and the place) as they are.
@@ -171,6 +174,10 @@ Form2::Form2(EditorView &editor) : QMainWindow(nullptr), m_editor(editor)
     m_sizeWait->setSingleShot(true);
     m_sizeWait->setInterval(kSizeWaitMs);
     connect(m_sizeWait, &QTimer::timeout, this, &Form2::sizeWaitTimedOut);
+    m_sizeRecheck = new QTimer(this);
+    m_sizeRecheck->setSingleShot(true);
+    m_sizeRecheck->setInterval(kSizeRecheckMs);
+    connect(m_sizeRecheck, &QTimer::timeout, this, &Form2::sizeMayHaveCome);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Form2::onFocusWindowChanged);
 }
 
@@ -624,9 +631,16 @@ bool Form2::listEvent(QListWidget *list, QEvent *event)
     }
 }
 
+QRect Form2::outerGeometry() const
+{
+    // The window system's own account of the frame: the widget's copy of it is refreshed only
+    // when the window moves, and a window manager may change the frame afterwards.
+    return windowHandle() ? windowHandle()->frameGeometry() : frameGeometry();
+}
+
 double Form2::outerWidthTwips() const
 {
-    return host::pixelsToTwips(frameGeometry().width());
+    return host::pixelsToTwips(outerGeometry().width());
 }
 
 double Form2::innerHeightTwips() const
@@ -720,6 +734,7 @@ void Form2::ShowMaximizedAndActivate()
         return;
     }
     m_sizeWait->start();
+    m_sizeRecheck->start();
 }
 
 bool Form2::hasRequestedSize() const
@@ -732,7 +747,7 @@ bool Form2::hasRequestedSize() const
     // The state reported on the way is no answer: a window manager may map the window as a
     // normal one at its old size and maximize it only afterwards.
     const QRect area = isFullScreen() ? sc->geometry() : sc->availableGeometry();
-    return frameGeometry().size() == area.size();
+    return outerGeometry().size() == area.size();
 }
 
 void Form2::runPendingActivation()
@@ -744,6 +759,18 @@ void Form2::runPendingActivation()
     Activate();
 }
 
+void Form2::sizeMayHaveCome()
+{
+    if (!m_activationPending) {
+        checkLaidOutSize();
+        return;
+    }
+    if (hasRequestedSize())
+        runPendingActivation();
+    else
+        m_sizeRecheck->start();
+}
+
 void Form2::checkLaidOutSize()
 {
     if (!m_settling || m_activationPending || m_activating)
@@ -752,8 +779,10 @@ void Form2::checkLaidOutSize()
         m_settling = false;
         return;
     }
-    if (!hasRequestedSize())
+    if (!hasRequestedSize()) {
+        m_sizeRecheck->start();
         return;
+    }
     m_settling = false;
     AppState &s = state();
     if (m_laidOutWidth == 0 || RTBQ[0]->Width() == m_laidOutWidth || s.PagingMode != 0)
@@ -858,10 +887,8 @@ void Form2::resizeEvent(QResizeEvent *event)
     LayoutBook();
     // The activation waits for the size the window is shown at; it runs once this resize has
     // reached every child.
-    if (m_activationPending && hasRequestedSize())
-        QMetaObject::invokeMethod(this, &Form2::runPendingActivation, Qt::QueuedConnection);
-    else if (m_settling)
-        QMetaObject::invokeMethod(this, &Form2::checkLaidOutSize, Qt::QueuedConnection);
+    if (m_activationPending || m_settling)
+        QMetaObject::invokeMethod(this, &Form2::sizeMayHaveCome, Qt::QueuedConnection);
 }
 
 void Form2::changeEvent(QEvent *event)
@@ -870,12 +897,8 @@ void Form2::changeEvent(QEvent *event)
     // A window manager may give the maximized size while the window still counts as minimized
     // (mapped from the minimized state Load leaves), and only then restore it: that is the moment
     // the window has its size.
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    if (m_activationPending && hasRequestedSize())
-        QMetaObject::invokeMethod(this, &Form2::runPendingActivation, Qt::QueuedConnection);
-    else if (m_settling)
-        QMetaObject::invokeMethod(this, &Form2::checkLaidOutSize, Qt::QueuedConnection);
+    if (event->type() == QEvent::WindowStateChange && (m_activationPending || m_settling))
+        QMetaObject::invokeMethod(this, &Form2::sizeMayHaveCome, Qt::QueuedConnection);
 }
 
 void Form2::onFocusWindowChanged(QWindow *window)

@@ -89,6 +89,8 @@ public:
     void SetCaption(const QString &caption) override { setWindowTitle(caption); }
     // Outer width (borders included) and inner height of the window, in twips.
     double outerWidthTwips() const;
+    // The window with the frame the window manager gave it, pixels.
+    QRect outerGeometry() const;
     double innerHeightTwips() const;
 
     // Page turning and the spine, as the picture's mouse gives them (Part of the reader's tools).
@@ -195,6 +197,9 @@ private:
     bool hasRequestedSize() const;
     void runPendingActivation();
     void sizeWaitTimedOut();
+    // A size event came, or the size is looked at again: runs the waiting activation, or the
+    // check below, once the window has the size asked for.
+    void sizeMayHaveCome();
     // Once the window shown by the program has the size it asked for: the pages the activation
     // laid out for another size (the window manager gave the size late) are laid out again.
     void checkLaidOutSize();
@@ -216,6 +221,7 @@ private:
     QSize m_sizeAtRequest;
     bool m_sizeForced = false;
     QTimer *m_sizeWait = nullptr;
+    QTimer *m_sizeRecheck = nullptr;
     // Between the program's showing of the window and the moment it has the size asked for:
     // the width of the left page the activation's own layout was made for (0 when it made
     // none), and since when that layout is done.

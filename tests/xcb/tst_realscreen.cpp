@@ -256,6 +256,7 @@ private:
     Form2 &book() { return *m_form->BookWindow; }
     void showPair(int left);
     void waitForFocus(QWidget *window);
+    void bringForward(QWidget *window);
     // The book shown maximized, and its pages those the engine gives at the width of its boxes.
     void checkLaidOutAtShownSize();
 
@@ -307,6 +308,14 @@ void TestRealScreen::cleanup()
     // A test that failed with the quick menu open leaves the next one its editor.
     if (m_form && m_form->quickMenu())
         m_form->quickMenu()->close();
+    // The next test starts once the focus has come back to a window of the program: a dialog or
+    // a menu that just closed hands it back some time later.
+    QTest::qWaitFor(
+        [] {
+            return focusWindow() && !QApplication::activeModalWidget() &&
+                   !QApplication::activePopupWidget();
+        },
+        kWait);
     const QStringList trouble = std::exchange(g_dialogTrouble, {});
     if (!trouble.isEmpty())
         QFAIL(qPrintable(trouble.join(QStringLiteral("; "))));
@@ -323,6 +332,18 @@ void TestRealScreen::waitForFocus(QWidget *window)
         QStringLiteral("\"%1\" never got the focus; it is with %2")
             .arg(window->windowTitle(), focus ? QStringLiteral("\"%1\"").arg(focus->title())
                                               : QStringLiteral("no window of the program"))));
+}
+
+// Puts window in front with the focus, as a reader's click on it would, and waits until it has
+// the focus. A window that has it already is left alone: a request for it would still be on its
+// way to the window manager, and could take the focus back later in the test.
+void TestRealScreen::bringForward(QWidget *window)
+{
+    if (!window->windowHandle() || focusWindow() != window->windowHandle()) {
+        window->raise();
+        window->activateWindow();
+    }
+    waitForFocus(window);
 }
 
 void TestRealScreen::choose(QMenuBar *bar, QMenu *menu, QAction *item)
@@ -414,7 +435,7 @@ void TestRealScreen::checkLaidOutAtShownSize()
 {
     Form2 &b = book();
     const QRect area = b.screen()->availableGeometry();
-    QCOMPARE(b.frameGeometry().size(), area.size());
+    QCOMPARE(b.outerGeometry().size(), area.size());
     const double width = b.RTBQ[0]->Width();
     QCOMPARE(width, 0.43 * b.outerWidthTwips());
     const int pages = m_state->PageCount;
@@ -452,9 +473,7 @@ void TestRealScreen::bookIsLaidOutAtItsShownSize()
     // The editor as a reader leaves it after opening a document: not maximized.
     m_form->resize(600, 400);
     QTRY_COMPARE(m_form->size(), QSize(600, 400));
-    m_form->raise();
-    m_form->activateWindow();
-    waitForFocus(m_form.get());
+    bringForward(m_form.get());
     choose(m_form->menuBar(), m_form->NNlibr, m_form->NNlibr->actions().at(0)); // "Apri"
     QVERIFY(m_form->BookWindow);
     Form2 &b = book();
@@ -486,9 +505,7 @@ void TestRealScreen::bookIsLaidOutAtItsFinalSize()
     // A new book window, with the editor's size, as at start-up.
     book().close();
     QTRY_VERIFY(!m_form->BookWindow);
-    m_form->raise();
-    m_form->activateWindow();
-    waitForFocus(m_form.get());
+    bringForward(m_form.get());
     Form2 &b = m_form->BookWindowOrNew();
     const QSize before = b.size();
     const QRect area = b.screen()->availableGeometry();
@@ -496,8 +513,9 @@ void TestRealScreen::bookIsLaidOutAtItsFinalSize()
 
     if (!sizeAfterTheWait) {
         BookCommand(*m_form, BookItem::Refresh);
-        // What the window hears before the window manager's maximized size arrives.
+        // What the window hears, and acts on, before the window manager's maximized size arrives.
         b.setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
         b.setWindowState(Qt::WindowMaximized);
     } else {
         // The window manager cannot maximize it yet: the activation lays the pages out at the size
@@ -506,12 +524,19 @@ void TestRealScreen::bookIsLaidOutAtItsFinalSize()
         BookCommand(*m_form, BookItem::Refresh);
         QTRY_VERIFY_WITH_TIMEOUT(!b.ActivationPending(), kLayoutWait);
         QTRY_VERIFY_WITH_TIMEOUT(b.Caption().contains(QStringLiteral("(Pagine: ")), kLayoutWait);
-        QVERIFY(b.frameGeometry().width() < area.width() / 2);
+        // The window manager has turned the request down: a normal window at its old size.
+        QTRY_VERIFY_WITH_TIMEOUT(!b.isMaximized(), kWait);
+        QVERIFY(b.outerGeometry().width() < area.width() / 2);
         b.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        b.showNormal();
         b.showMaximized();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(b.frameGeometry().size() == area.size(), kLayoutWait);
+    const bool maximized = QTest::qWaitFor(
+        [&b, area] { return b.outerGeometry().size() == area.size(); }, kLayoutWait);
+    const QRect outer = b.outerGeometry();
+    QVERIFY2(maximized, qPrintable(QStringLiteral("never maximized: state %1, frame %2x%3")
+                                       .arg(int(b.windowState()))
+                                       .arg(outer.width())
+                                       .arg(outer.height())));
     QTRY_VERIFY_WITH_TIMEOUT(!b.ActivationPending() && !b.SettlingSize() &&
                                  b.Caption().contains(QStringLiteral("(Pagine: ")),
                              kLayoutWait);
@@ -646,24 +671,17 @@ void TestRealScreen::inputBoxesFitTheirTitles()
 void TestRealScreen::returnFromTheEditorShowsPagesOneAndTwo()
 {
     Form2 &b = book();
-    b.activateWindow();
-    waitForFocus(&b);
+    bringForward(&b);
     showPair(500);
-    m_form->raise();
-    m_form->activateWindow();
-    waitForFocus(m_form.get());
+    bringForward(m_form.get());
     QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
-    b.raise();
-    b.activateWindow();
-    waitForFocus(&b);
+    bringForward(&b);
     QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 1"));
 }
 
 void TestRealScreen::quickMenuOpensAtThePointerAndActs()
 {
-    m_form->raise();
-    m_form->activateWindow();
-    waitForFocus(m_form.get());
+    bringForward(m_form.get());
     RichTextBox &rtb = *m_form->RTB;
     const int32_t at = static_cast<int32_t>(rtb.Text().indexOf(QStringLiteral("Renzo"), 20000));
     int32_t caret = at;
@@ -738,9 +756,7 @@ void TestRealScreen::findPanelOpensByItsKeyAndIsDragged()
 void TestRealScreen::lineReadingByButtonsAndKey()
 {
     RichTextBox &rtb = *m_form->RTB;
-    m_form->raise();
-    m_form->activateWindow();
-    waitForFocus(m_form.get());
+    bringForward(m_form.get());
     rtb.SetSelStart(static_cast<int32_t>(rtb.Text().indexOf(QStringLiteral("Quel ramo"))));
     choose(m_form->menuBar(), m_form->NNleg, m_form->Mnulet[2]); // "Per  rigo"
     QVERIFY(m_form->Label3->isVisible());
@@ -798,9 +814,7 @@ bool offersMinimiseOrMaximise(const QString &actions)
 
 void TestRealScreen::aboutAndQuickMenuHaveNoMinimiseOrMaximise()
 {
-    m_form->raise();
-    m_form->activateWindow();
-    waitForFocus(m_form.get());
+    bringForward(m_form.get());
     m_form->ShowAbout();
     QPointer<Form3> about = m_form->aboutWindow();
     QVERIFY(about);
@@ -828,9 +842,7 @@ void TestRealScreen::aboutAndQuickMenuHaveNoMinimiseOrMaximise()
 
 void TestRealScreen::helpOpensOverTheWindowThatAsked()
 {
-    m_form->raise();
-    m_form->activateWindow();
-    waitForFocus(m_form.get());
+    bringForward(m_form.get());
     choose(m_form->menuBar(), m_form->NNhlp, m_form->Mnuhelp[0]); // "Indice"
     QWidget *help = nullptr;
     QTRY_VERIFY([&help] {
