@@ -12,7 +12,9 @@
 #include <limits>
 #include <vector>
 
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,11 +80,35 @@ std::optional<int32_t> wholeNumber(const QJsonValue &value, int64_t min, int64_t
     return static_cast<int32_t>(d);
 }
 
+// A document's path as the state files hold it: a string for a name in UTF-8 (all but a few),
+// else an object whose "bytes" are the name's bytes, percent-encoded, so that the name reaches
+// the same file again (a program that knows only strings passes such an entry over).
+QJsonValue pathValue(const QString &path)
+{
+    if (!host::hasNonUtf8Bytes(path))
+        return path;
+    const QByteArray bytes = host::encodeFileName(path).toPercentEncoding("/");
+    return QJsonObject{{QStringLiteral("bytes"), QString::fromLatin1(bytes)}};
+}
+
+// The path pathValue made; "" for anything else.
+QString pathFrom(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return value.toString();
+    const QString bytes = value.toObject().value(QStringLiteral("bytes")).toString();
+    // Percent-encoding is ASCII: anything else is not ours.
+    for (const QChar c : bytes)
+        if (c.unicode() > 0x7E || c.unicode() < 0x20)
+            return {};
+    return host::decodeFileName(QByteArray::fromPercentEncoding(bytes.toLatin1()));
+}
+
 QStringList recentFrom(const QJsonObject &session)
 {
     QStringList paths;
     for (const QJsonValue &value : session.value(QStringLiteral("recent")).toArray()) {
-        const QString path = value.toString();
+        const QString path = pathFrom(value);
         if (!path.isEmpty() && !paths.contains(path) && paths.size() < kRecentFiles)
             paths << path;
     }
@@ -97,7 +123,10 @@ template <typename Change> bool changeRecent(const QString &folder, Change chang
     QJsonObject session = readObject(folder + QLatin1String(kSessionFile));
     QStringList paths = recentFrom(session);
     change(paths);
-    session.insert(QStringLiteral("recent"), QJsonArray::fromStringList(paths));
+    QJsonArray recent;
+    for (const QString &path : paths)
+        recent.append(pathValue(path));
+    session.insert(QStringLiteral("recent"), recent);
     return writeObject(folder, kSessionFile, session);
 }
 
@@ -112,7 +141,7 @@ std::vector<StoredPlace> placesFrom(const QJsonObject &object)
     std::vector<StoredPlace> places;
     for (const QJsonValue &value : object.value(QStringLiteral("places")).toArray()) {
         const QJsonObject entry = value.toObject();
-        const QString key = entry.value(QStringLiteral("path")).toString();
+        const QString key = pathFrom(entry.value(QStringLiteral("path")));
         const auto caret = wholeNumber(entry.value(QStringLiteral("caret")), 0, kMaxPosition);
         const auto page = wholeNumber(entry.value(QStringLiteral("page")), 0, kMaxPosition);
         if (key.isEmpty() || !caret || !page)
@@ -224,7 +253,13 @@ bool clearRecentFiles(const QString &folder)
 
 QString documentKey(const QString &path)
 {
-    return QFileInfo(path).absoluteFilePath();
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return QDir::cleanPath(path);
+    // The current folder by its bytes, which QDir::currentPath would not give back.
+    char *here = ::getcwd(nullptr, 0);
+    const QString folder = here ? host::decodeFileName(here) : QDir::currentPath();
+    std::free(here);
+    return QDir::cleanPath(folder + u'/' + path);
 }
 
 std::optional<ReaderPlace> readReaderPlace(const QString &folder, const QString &path)
@@ -261,9 +296,38 @@ bool rememberReaderPlace(const QString &folder, const QString &path, int32_t car
 
     QJsonArray array;
     for (const StoredPlace &stored : places)
-        array.append(QJsonObject{{QStringLiteral("path"), stored.key},
+        array.append(QJsonObject{{QStringLiteral("path"), pathValue(stored.key)},
                                  {QStringLiteral("caret"), stored.place.caret},
                                  {QStringLiteral("page"), stored.place.page}});
     object.insert(QStringLiteral("places"), array);
     return writeObject(folder, kPlacesFile, object);
+}
+
+namespace {
+
+constexpr const char *kThemeNames[] = {"carta", "seppia", "notte"};
+
+} // namespace
+
+BookTheme readBookTheme(const QString &folder)
+{
+    if (folder.isEmpty())
+        return BookTheme::Paper;
+    const QString name = readObject(folder + QLatin1String(kSessionFile))
+                             .value(QStringLiteral("bookTheme"))
+                             .toString();
+    for (int i = 0; i < 3; ++i)
+        if (name == QLatin1String(kThemeNames[i]))
+            return static_cast<BookTheme>(i);
+    return BookTheme::Paper;
+}
+
+bool writeBookTheme(const QString &folder, BookTheme theme)
+{
+    if (folder.isEmpty())
+        return true;
+    QJsonObject session = readObject(folder + QLatin1String(kSessionFile));
+    session.insert(QStringLiteral("bookTheme"),
+                   QLatin1String(kThemeNames[static_cast<int>(theme)]));
+    return writeObject(folder, kSessionFile, session);
 }

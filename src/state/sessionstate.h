@@ -72,3 +72,13 @@ std::optional<ReaderPlace> readReaderPlace(const QString &folder, const QString 
 // stays). The document becomes the most recent; beyond kReaderPlaces the oldest is forgotten.
 bool rememberReaderPlace(const QString &folder, const QString &path, int32_t caret,
                          std::optional<int32_t> page);
+
+// --- the book window ---------------------------------------------------------------------------
+
+// The colours of the book window's pages: white paper, sepia paper, or a dark page with light
+// text for reading at night. Only colours change with it, never the layout.
+enum class BookTheme { Paper, Sepia, Night };
+
+// The theme last chosen; Paper when none was, or the file holds no theme we know.
+BookTheme readBookTheme(const QString &folder);
+bool writeBookTheme(const QString &folder, BookTheme theme);
