@@ -1,10 +1,14 @@
 #include "editing/batchedit.h"
 
 #include "documents/batchdocument.h"
+#include "documents/epub.h"
 #include "documents/opensave.h"
+#include "editing/byteedit.h"
 #include "editing/edititems.h"
 #include "editing/markup.h"
+#include "host/fileio.h"
 #include "host/richtextbox.h"
+#include "host/rtf/rtfreader.h"
 #include "host/textcodec.h"
 
 #include <optional>
@@ -104,6 +108,16 @@ int runBatchEdit(const BatchArgs &args)
     if (const int *status = std::get_if<int>(&parsed))
         return *status;
     const Request *r = &std::get<Request>(parsed);
+    // A plain text file of one byte a character or of UTF-8, for an item whose work is local, is
+    // changed as bytes, as it lies; any other goes on to the decoded text, read again.
+    if (editsBytes(r->item) && r->input != "-" && !isRichOutput(r->output) &&
+        !epub::isEpubName(shownName(r->input))) {
+        if (std::optional<QByteArray> bytes = host::readRegularFile(r->input)) {
+            if (!rtf::isRtfSource(*bytes) && !epub::looksLikeZip(*bytes) &&
+                editBytes(r->item, *bytes))
+                return writeBatchOutput(r->output, *bytes);
+        }
+    }
     std::optional<DocumentFile> file = readBatchDocument(r->input);
     if (!file)
         return 1;

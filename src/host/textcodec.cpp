@@ -570,6 +570,26 @@ DecodedText decodeInPlace(QString &&text, qsizetype at, qsizetype n)
 
 } // namespace
 
+std::optional<TextBytesForm> textBytesForm(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    if (isUtf16(p, n))
+        return std::nullopt;
+    const Scan s = scanBytes(p, n);
+    const bool utf8Mark = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
+    TextBytesForm result;
+    result.form.lfOnly = s.hasLf && !s.hasCr;
+    if (s.utf8 && (s.multiByte || utf8Mark)) {
+        result.form.encoding = TextEncoding::Utf8;
+        result.form.byteOrderMark = utf8Mark;
+    } else {
+        result.form.encoding = TextEncoding::Windows1252;
+    }
+    result.uniformLineEnds = s.loneEnds == 0 || result.form.lfOnly;
+    return result;
+}
+
 DecodedText decodeText(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());

@@ -33,6 +33,17 @@ struct DecodedText {
 // round trip. Lone CR and lone LF become CR LF.
 DecodedText decodeText(QByteArrayView bytes);
 
+// How decodeText would read bytes, found without decoding them.
+struct TextBytesForm {
+    TextFileForm form;
+    // Every line end of the bytes is one the text holds as it is (CR LF) or, in an LF-only
+    // form, every one is a lone LF: the bytes then hold the text's characters in the order the
+    // text holds them, each line end as the form writes it.
+    bool uniformLineEnds = false;
+};
+// Nothing for UTF-16 (whose bytes are not the text's one for one).
+std::optional<TextBytesForm> textBytesForm(QByteArrayView bytes);
+
 struct TextFile {
     bool raw = false;    // the bytes are kept as they are (see readTextFile)
     QByteArray bytes;    // raw: the file's bytes
