@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,10 @@ constexpr int kLiveEditsPerTurn = 16;
 // each idle step lays out: small enough for the window to stay responsive.
 constexpr int kCountNowChars = 256 * 1024;
 constexpr int kCountStepChars = 64 * 1024;
+// ReplaceRanges rewrites a plain document whole when it replaces at least this many ranges, and
+// one range or more for every so many paragraphs: then most paragraphs would be rewritten anyway.
+constexpr std::size_t kOnePassRanges = 64;
+constexpr std::size_t kOnePassParagraphsPerRange = 8;
 
 // The characters QTextCursor::insertText takes for paragraph breaks. The document holds each as
 // a stand-in character it keeps, whose format carries the character stood for in its ObjectType
@@ -236,6 +241,7 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     setUndoRedoEnabled(true);
     setLineWrapMode(QTextEdit::FixedPixelWidth);
     document()->setDocumentMargin(0);
+    m_blockCount = document()->blockCount();
     connect(document(), &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
     // The caret moved by the user (or by anyone but selectText): the selection is the document's.
     const auto forgetGiven = [this] {
@@ -432,6 +438,89 @@ bool RichTextBox::uniformFormat(const QTextBlock &block)
     return true;
 }
 
+std::optional<QTextCharFormat> RichTextBox::plainDocumentFormat() const
+{
+    const QTextDocument *doc = document();
+    if (!doc->rootFrame()->childFrames().isEmpty())
+        return std::nullopt;
+    // The first paragraph's own character format (for text typed into it while empty) is kept
+    // by every edit of its text, so it need not be the others'.
+    std::optional<QTextCharFormat> format;
+    int formatIndex = -1;
+    const auto same = [&](int index, const auto &read) {
+        if (!format) {
+            format = read();
+            formatIndex = index;
+        }
+        return index == formatIndex;
+    };
+    const int blockFormat = doc->begin().blockFormatIndex();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormatIndex() != blockFormat)
+            return std::nullopt;
+        if (b != doc->begin() && !same(b.charFormatIndex(), [&b] { return b.charFormat(); }))
+            return std::nullopt;
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!same(f.charFormatIndex(), [&f] { return f.charFormat(); }))
+                return std::nullopt;
+        }
+    }
+    if (format && stoodFor(*format))
+        return std::nullopt;
+    return format;
+}
+
+bool RichTextBox::replaceRangesInOnePass(const std::vector<TextRange> &ranges,
+                                         const QString &assigned)
+{
+    const std::optional<QTextCharFormat> format = plainDocumentFormat();
+    if (!format)
+        return false;
+    const QString old = m_text.text();
+    const qsizetype n = old.size();
+    // Each end where the document puts it: a line end is one character, taken whole from its
+    // CR, and a surrogate pair is never cut (see docPositions and prepareReplacement).
+    const auto place = [&old, n](qsizetype p) {
+        p = std::clamp<qsizetype>(p, 0, n);
+        if (p > 0 && p < n && old[p] == u'\n' && old[p - 1] == u'\r')
+            return p - 1;
+        if (p > 0 && p < n && old[p].isLowSurrogate() && old[p - 1].isHighSurrogate())
+            return p + 1;
+        return p;
+    };
+    QString out;
+    out.reserve(n + qsizetype(ranges.size()) * assigned.size());
+    qsizetype done = 0;
+    qsizetype caret = 0;
+    for (const TextRange &r : ranges) {
+        const qsizetype start = place(r.start);
+        const qsizetype end = std::max(start, place(r.end()));
+        if (start < done)
+            return false; // ranges out of order: replaced one by one
+        out += QStringView(old).mid(done, start - done);
+        out += assigned;
+        caret = out.size();
+        done = end;
+    }
+    out += QStringView(old).mid(done);
+
+    suspendLayout();
+    QTextCursor c(document());
+    // The whole new Text is known: the change notification need not read it back.
+    m_assignedText = std::move(out);
+    beginEdit(c);
+    c.select(QTextCursor::Document);
+    insertPlain(c, *m_assignedText, *format);
+    endEdit(c);
+    m_assignedText.reset();
+    QTextCursor after(document());
+    after.setPosition(textToDocPos(static_cast<int32_t>(caret)));
+    setTextCursor(after);
+    ScrollToCaret();
+    return true;
+}
+
 void RichTextBox::ReplaceRanges(const std::vector<TextRange> &ranges, const QString &text,
                                 bool asRtf)
 {
@@ -452,6 +541,11 @@ void RichTextBox::ReplaceRanges(const std::vector<TextRange> &ranges, const QStr
         ends.push_back(r.start);
         ends.push_back(r.end());
     }
+    // Hits all over a plain text: the text is rewritten once, rather than paragraph by paragraph.
+    if (rtfSource.isEmpty() && ranges.size() >= kOnePassRanges &&
+        ranges.size() * kOnePassParagraphsPerRange >= std::size_t(m_blockCount) &&
+        replaceRangesInOnePass(ranges, assigned))
+        return;
     const std::vector<int> doc = docPositions(ends);
     if (ranges.size() > 1)
         suspendLayout();
@@ -537,6 +631,11 @@ void RichTextBox::ColorRanges(const std::vector<TextRange> &ranges, int32_t colo
         noteProgramEdit(doc[1] - doc[0]);
     QTextCharFormat format;
     format.setForeground(fromColor(color));
+    // In a document of one format every range takes the same merged format: it is made once.
+    std::optional<QTextCharFormat> merged = doc.size() > 2 ? plainDocumentFormat() : std::nullopt;
+    if (merged)
+        merged->merge(format);
+    const int firstBlockEnd = document()->begin().length();
     QTextCursor c(document());
     // The characters stay: the change notification need not read them back.
     m_formatOnly = true;
@@ -544,7 +643,11 @@ void RichTextBox::ColorRanges(const std::vector<TextRange> &ranges, int32_t colo
     for (size_t i = 0; i < doc.size(); i += 2) {
         c.setPosition(doc[i]);
         c.setPosition(doc[i + 1], QTextCursor::KeepAnchor);
-        c.mergeCharFormat(format);
+        // The paragraphs a range touches take its format too, and the first one's may differ.
+        if (merged && doc[i] >= firstBlockEnd)
+            c.setCharFormat(*merged);
+        else
+            c.mergeCharFormat(format);
     }
     endEdit(c);
     m_formatOnly = false;
@@ -636,32 +739,38 @@ void RichTextBox::onContentsChange(int position, int removed, int added)
     const int docEnd = doc->characterCount() - 1;
     position = std::clamp(position, 0, docEnd);
     const QTextBlock block = doc->findBlock(position);
+    const int blocks = doc->blockCount();
+    const int oldBlocks = std::exchange(m_blockCount, blocks);
     if (m_formatOnly) {
         invalidateLines(block.blockNumber());
         return;
     }
-    const qsizetype oldStart = std::min<qsizetype>(position + block.blockNumber(), m_text.size());
-
-    // Everything before position is unchanged, so the old text of the removed range is found by
-    // walking the cached string: a CR LF stands for one separator.
-    qsizetype oldEnd = oldStart;
-    for (int k = 0; k < removed && oldEnd < m_text.size(); ++k) {
-        if (m_text[oldEnd] == u'\r' && oldEnd + 1 < m_text.size() && m_text[oldEnd + 1] == u'\n')
-            oldEnd += 2;
-        else
-            oldEnd += 1;
-    }
+    const qsizetype oldSize = m_text.size();
+    const qsizetype oldStart = std::min<qsizetype>(position + block.blockNumber(), oldSize);
     const int addedEnd = std::min(position + added, docEnd);
-    if (m_assignedText && position == 0 && addedEnd == docEnd && oldEnd == m_text.size()) {
-        m_text = *m_assignedText;
+
+    // Everything outside the changed range is unchanged, so the paragraph breaks the removed
+    // range held are those the added range holds, less the paragraphs gained: each is a CR LF of
+    // Text, two characters for one of the document. The old text need not be read.
+    const int addedBreaks = doc->findBlock(addedEnd).blockNumber() - block.blockNumber();
+    const int removedBreaks = std::max(addedBreaks - (blocks - oldBlocks), 0);
+    const qsizetype oldEnd = std::min<qsizetype>(oldStart + removed + removedBreaks, oldSize);
+    if (m_assignedText && position == 0 && addedEnd == docEnd && oldEnd == oldSize) {
+        m_text.assign(*m_assignedText);
         ++m_textRevision;
     } else {
         const QString fresh = documentText(position, addedEnd);
         // A change of format alone tells the characters again: they stay, and so do positions.
-        if (QStringView(m_text).mid(oldStart, oldEnd - oldStart) != fresh) {
+        if (fresh.size() != oldEnd - oldStart || !m_text.readsAt(oldStart, fresh)) {
             m_text.replace(oldStart, oldEnd - oldStart, fresh);
             ++m_textRevision;
         }
+    }
+    // Text holds each character of the document, and a CR LF for each break: should a change
+    // ever have been told otherwise, Text is read again whole rather than left wrong.
+    if (m_text.size() != qsizetype(docEnd) + (blocks - 1)) {
+        m_text.assign(documentText(0, docEnd));
+        ++m_textRevision;
     }
     invalidateLines(block.blockNumber());
 }
@@ -942,7 +1051,7 @@ int32_t RichTextBox::Find(const QString &text, int32_t start, int options)
     if (start >= TextLength())
         return -1;
     const auto cs = (options & kFindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const auto hit = static_cast<int32_t>(m_text.indexOf(text, start, cs));
+    const auto hit = static_cast<int32_t>(m_text.text().indexOf(text, start, cs));
     if (hit < 0)
         return -1;
     selectText(hit, hit + static_cast<int32_t>(text.size()));
@@ -1073,7 +1182,7 @@ bool RichTextBox::SaveFile(const QString &path, FileKind kind)
 {
     if (kind == FileKind::Rtf)
         return host::writeFileAtomically(path, rtf::writeRtf(*document()));
-    return host::writeFileAtomically(path, host::encodeText(m_text, m_fileForm));
+    return host::writeFileAtomically(path, host::encodeText(m_text.text(), m_fileForm));
 }
 
 // --- control properties -------------------------------------------------------------------
@@ -1317,14 +1426,22 @@ void RichTextBox::paintEvent(QPaintEvent *event)
     std::optional<QPainter> painter;
     for (QTextBlock b = document()->findBlock(first.position());
          b.isValid() && b.position() <= last.position(); b = b.next()) {
-        const QString text = b.text();
+        // Only the characters in view: a paragraph may be a whole book without a line end.
+        const int from = std::max(first.position(), b.position());
+        const int to = std::min(last.position() + 1, b.position() + b.length() - 1);
+        if (to <= from)
+            continue;
+        QTextCursor seen(document());
+        seen.setPosition(from);
+        seen.setPosition(to, QTextCursor::KeepAnchor);
+        const QString text = seen.selectedText();
         for (qsizetype i = text.indexOf(kFormFeed); i >= 0; i = text.indexOf(kFormFeed, i + 1)) {
             if (!painter) {
                 painter.emplace(viewport());
                 painter->setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
             }
             QTextCursor at(document());
-            at.setPosition(b.position() + static_cast<int>(i));
+            at.setPosition(from + static_cast<int>(i));
             const QRect r = cursorRect(at);
             const int w = std::max(6, r.height() / 2);
             painter->drawRect(r.left() + 1, r.top() + r.height() / 4, w, r.height() / 2);

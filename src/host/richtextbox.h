@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/bigbuffer.h"
 #include "host/mousepointer.h"
 #include "host/textcodec.h"
 #include "host/textrange.h"
@@ -72,9 +73,10 @@ public:
         RichTextBox &m_box;
     };
 
-    // Content. Reading Text is O(1): the string is kept up to date from the document's changes,
-    // without laying anything out.
-    QString Text() const { return m_text; }
+    // Content. Text is kept up to date from the document's changes, without laying anything out
+    // and without copying the whole text on each edit: reading it is O(1) unless it was edited
+    // since it was last read, when its pieces are joined once. TextLength is always O(1).
+    QString Text() const { return m_text.text(); }
     int32_t TextLength() const { return static_cast<int32_t>(m_text.size()); }
     void SetText(const QString &text);
     QString TextRTF() const;
@@ -244,8 +246,15 @@ private:
     static bool uniformFormat(const QTextBlock &block);
     // Document positions of increasing Text positions, in one walk over the blocks.
     std::vector<int> docPositions(const std::vector<int32_t> &textPositions) const;
+    // The character format of a document whose characters, paragraph breaks and paragraphs all
+    // have one format each (and no stand-in); no value otherwise.
+    std::optional<QTextCharFormat> plainDocumentFormat() const;
+    // ReplaceRanges of plain text in such a document: the new Text made in one pass and given to
+    // the document at once. False, with nothing done, when the ranges do not allow it.
+    bool replaceRangesInOnePass(const std::vector<TextRange> &ranges, const QString &assigned);
 
-    QString m_text;
+    host::EditedText m_text;
+    int m_blockCount = 1;        // the document's paragraphs at its last change
     uint64_t m_textRevision = 0; // counts the changes of m_text
     struct GivenSelection {
         TextRange range;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -74,13 +75,19 @@ void Form1::writeStatusLine()
             m_state.LineCount = static_cast<int16_t>(std::min<int32_t>(*last, INT16_MAX));
     }
 
+    // The caret's lines too: far into a big text they come once counted in idle time, so that
+    // neither a key nor a command (this runs before every File command) waits for the counting.
     const int32_t caret = RTB->SelStart();
-    const int32_t firstLine = RTB->GetLineFromChar(caret + 1);
-    const int32_t lastLine = RTB->GetLineFromChar(caret + RTB->SelLength() + 1);
+    const auto firstLine = RTB->CountedLineFromChar(caret + 1, INT32_MAX);
+    const auto lastLine = firstLine
+                              ? RTB->CountedLineFromChar(caret + RTB->SelLength() + 1, INT32_MAX)
+                              : std::nullopt;
+    if (!firstLine || !lastLine)
+        return;
     if (m_state.ReadActive != 0)
-        Label1->setText(readingStatusText(firstLine, lastLine, m_state.LineCount));
+        Label1->setText(readingStatusText(*firstLine, *lastLine, m_state.LineCount));
     else if (m_state.EolClickMode == 0)
-        Label1->setText(caretStatusText(firstLine, m_state.LineCount, caret));
+        Label1->setText(caretStatusText(*firstLine, m_state.LineCount, caret));
 }
 
 void Form1::HideElementi()

@@ -64,6 +64,11 @@ private slots:
     void positionsCountLineEndsAsTwo();
     void textCacheFollowsEveryKindOfEdit_data();
     void textCacheFollowsEveryKindOfEdit();
+    void textCacheKeepsUpWithEditsWhileACopyIsHeld();
+    void editedTextAgreesWithAPlainString();
+    void manyRangesReplacedAsOneByOne_data();
+    void manyRangesReplacedAsOneByOne();
+    void manyRangesColouredAsInAMixedDocument();
     void selectionsAroundLineEnds_data();
     void selectionsAroundLineEnds();
     void givenSelectionLastsUntilTheCaretOrTextMoves();
@@ -231,6 +236,212 @@ void TestRichTextBox::textCacheFollowsEveryKindOfEdit()
         }
         QCOMPARE(box.Text(), rebuiltText(box));
     }
+}
+
+// A long text edited in many places while another part of the program keeps a copy of it (so
+// that nothing can be changed in place) and reads it seldom: lengths, selections and the whole
+// Text stay those of the document, through typing, line ends, undo, redo and replacements.
+void TestRichTextBox::textCacheKeepsUpWithEditsWhileACopyIsHeld()
+{
+    RichTextBox box;
+    setUpBox(box);
+    QString start;
+    for (int i = 0; i < 3000; ++i)
+        start += QStringLiteral("riga %1 è«»\r\n").arg(i);
+    box.SetText(start);
+    QString held = box.Text();
+    QRandomGenerator rng(20261214);
+    const QString pieces[] = {QStringLiteral("x"),          QStringLiteral("\r\n"),
+                              QStringLiteral("😀"),          QString(),
+                              QStringLiteral("due parole"), QString(QChar(0x2029))};
+    int32_t near = 0;
+    for (int step = 0; step < 1500; ++step) {
+        const int32_t len = box.TextLength();
+        // Half the edits next to the one before, so that they meet at the edges of its pieces.
+        const int32_t at = rng.bounded(2) == 0
+                               ? std::clamp<int32_t>(near + rng.bounded(-3, 4), 0, len)
+                               : int32_t(rng.bounded(len + 1));
+        const int op = rng.bounded(12);
+        if (op < 5) {
+            box.SetSelStart(at);
+            box.SetSelLength(rng.bounded(4));
+            box.SetSelText(pieces[rng.bounded(6)]);
+        } else if (op < 7) {
+            box.SetSelStart(at);
+            QTest::keyClicks(&box, QStringLiteral("ab"));
+            QTest::keyClick(&box, Qt::Key_Return);
+            QTest::keyClick(&box, Qt::Key_Backspace);
+            QTest::keyClick(&box, Qt::Key_Backspace);
+            QTest::keyClick(&box, Qt::Key_Delete);
+        } else if (op == 7) {
+            box.undo();
+        } else if (op == 8) {
+            box.redo();
+        } else if (op == 9) {
+            box.SetSelStart(at);
+            box.SetSelLength(rng.bounded(10));
+            box.SetSelBold(true); // the characters stay
+        } else if (op == 10) {
+            box.ReplaceRanges({{at / 2, 2}, {at, 1}}, QStringLiteral("Z\r\n"), false);
+        } else {
+            held = box.Text(); // read now and then, and kept
+        }
+        near = box.SelStart();
+        const QString rebuilt = rebuiltText(box);
+        QCOMPARE(box.TextLength(), int32_t(rebuilt.size()));
+        const int32_t from = rng.bounded(box.TextLength() + 1);
+        box.SetSelStart(from);
+        box.SetSelLength(rng.bounded(40));
+        QCOMPARE(box.SelText(), rebuilt.mid(from, box.SelLength()));
+        if (step % 50 == 0)
+            QCOMPARE(box.Text(), rebuilt);
+    }
+    QCOMPARE(box.Text(), rebuiltText(box));
+    QVERIFY(held.size() > 0);
+}
+
+// The pieces of an edited text read as a string edited the plain way, whatever the edits, also
+// past the most pieces kept (where they are joined) and with a copy of the text held.
+void TestRichTextBox::editedTextAgreesWithAPlainString()
+{
+    QRandomGenerator rng(7);
+    for (const qsizetype length : {qsizetype(0), qsizetype(10), qsizetype(200'000)}) {
+        QString plain(length, u'.');
+        for (qsizetype i = 0; i < length; ++i)
+            plain[i] = QChar(char16_t(u'a' + i % 26));
+        host::EditedText edited;
+        edited.assign(plain);
+        QString held = edited.text();
+        for (int step = 0; step < 6000; ++step) {
+            const qsizetype at = rng.bounded(int(plain.size()) + 1);
+            const qsizetype removed = std::min<qsizetype>(rng.bounded(5), plain.size() - at);
+            const QString added = QString(rng.bounded(4), QChar(char16_t(u'A' + step % 26)));
+            plain.replace(at, removed, added);
+            edited.replace(at, removed, added);
+            QCOMPARE(edited.size(), plain.size());
+            const qsizetype from = rng.bounded(int(plain.size()) + 1);
+            const qsizetype n = rng.bounded(30);
+            QCOMPARE(edited.mid(from, n), plain.mid(from, n));
+            QVERIFY(edited.readsAt(from, QStringView(plain).mid(from, n)));
+            if (n > 0 && from + n <= plain.size()) {
+                QString other = plain.mid(from, n);
+                other[n - 1] = QChar(u'#');
+                QVERIFY(!edited.readsAt(from, other));
+            }
+            if (step % 1000 == 999) {
+                QCOMPARE(edited.text(), plain);
+                held = edited.text();
+            }
+        }
+        QCOMPARE(edited.text(), plain);
+        // Everything taken away while a copy is held.
+        edited.replace(3, 1, u"tre");
+        held = edited.text();
+        edited.replace(0, edited.size(), {});
+        QCOMPARE(edited.size(), qsizetype(0));
+        QCOMPARE(edited.text(), QString());
+    }
+}
+
+void TestRichTextBox::manyRangesReplacedAsOneByOne_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("with");
+    const QString crlf = QStringLiteral("\r\n");
+    QTest::newRow("a letter by two") << QStringLiteral("a") << QStringLiteral("xy");
+    QTest::newRow("a letter deleted") << QStringLiteral("a") << QString();
+    QTest::newRow("ending at an LF") << QStringLiteral("a\r") << QStringLiteral("Q");
+    QTest::newRow("starting at an LF") << QStringLiteral("\nb") << QStringLiteral("Q");
+    QTest::newRow("line ends by a line end") << crlf << QStringLiteral("\n\n");
+    QTest::newRow("half a pair") << QString(QChar(0xDE00)) << QStringLiteral("h");
+    QTest::newRow("by a paragraph separator") << QStringLiteral("b") << QString(QChar(0x2029));
+}
+
+// "Cambia tutti" of many hits in a plain text rewrites the text once: the text, the caret, the
+// formats and the single undo step are those of the same ranges replaced in a document whose
+// paragraphs differ (there the ranges are replaced one by one).
+void TestRichTextBox::manyRangesReplacedAsOneByOne()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, with);
+    QRandomGenerator rng(11);
+    const QString pieces[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("\r\n"),
+                              QStringLiteral("😀"), QStringLiteral(" "), QStringLiteral("a\r\nb")};
+    QString text;
+    for (int i = 0; i < 900; ++i)
+        text += pieces[rng.bounded(6)];
+    RichTextBox plain, mixed;
+    for (RichTextBox *box : {&plain, &mixed}) {
+        setUpBox(*box);
+        box->SetText(text);
+        box->ClearUndoHistory();
+    }
+    // The last paragraph of the mixed box is centred: its document is not one of one format.
+    mixed.SetSelStart(mixed.TextLength());
+    mixed.SetSelAlignment(2);
+    mixed.ClearUndoHistory();
+    const QString before = plain.Text();
+    const QString rtfBefore = plain.TextRTF();
+    std::vector<TextRange> ranges;
+    for (qsizetype h = before.indexOf(search); h >= 0;
+         h = before.indexOf(search, h + search.size()))
+        ranges.push_back({int32_t(h), int32_t(search.size())});
+    QVERIFY(ranges.size() >= 64);
+    plain.ReplaceRanges(ranges, with, false);
+    mixed.ReplaceRanges(ranges, with, false);
+    QCOMPARE(plain.Text(), mixed.Text());
+    QCOMPARE(plain.Text(), rebuiltText(plain));
+    QCOMPARE(plain.SelStart(), mixed.SelStart());
+    QCOMPARE(plain.SelLength(), 0);
+    plain.SetSelStart(0);
+    plain.SetSelLength(plain.TextLength());
+    QCOMPARE(plain.SelFontName(), std::optional<QString>(QStringLiteral("Liberation Sans")));
+    QCOMPARE(plain.SelFontSize(), std::optional<double>(10));
+    QCOMPARE(plain.SelAlignment(), std::optional<int16_t>(0));
+    plain.undo();
+    QCOMPARE(plain.Text(), before);
+    QCOMPARE(plain.TextRTF(), rtfBefore);
+    QVERIFY(!plain.document()->isUndoAvailable());
+    plain.redo();
+    QCOMPARE(plain.Text(), mixed.Text());
+}
+
+// "Evidenzia" in a plain text colours as it does in a document of many formats, in one step.
+void TestRichTextBox::manyRangesColouredAsInAMixedDocument()
+{
+    RichTextBox plain, mixed;
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("uno due\r\ntre ");
+    for (RichTextBox *box : {&plain, &mixed}) {
+        setUpBox(*box);
+        box->SetText(text);
+        box->ClearUndoHistory();
+    }
+    mixed.SetSelStart(0);
+    mixed.SetSelLength(1);
+    mixed.SetSelBold(true);
+    mixed.ClearUndoHistory();
+    std::vector<TextRange> ranges;
+    for (qsizetype h = text.indexOf(u'e'); h >= 0; h = text.indexOf(u'e', h + 1))
+        ranges.push_back({int32_t(h), 3}); // overlapping, and over line ends
+    plain.SetSelStart(5);
+    plain.ColorRanges(ranges, 255);
+    mixed.ColorRanges(ranges, 255);
+    QCOMPARE(plain.SelStart(), 5);
+    for (int32_t p = 0; p < plain.TextLength(); ++p) {
+        for (RichTextBox *box : {&plain, &mixed}) {
+            box->SetSelStart(p);
+            box->SetSelLength(1);
+        }
+        QCOMPARE(plain.SelColor(), mixed.SelColor());
+        QCOMPARE(plain.SelFontName(), std::optional<QString>(QStringLiteral("Liberation Sans")));
+    }
+    plain.undo();
+    plain.SetSelStart(0);
+    plain.SetSelLength(plain.TextLength());
+    QVERIFY(plain.SelColor().has_value());
+    QVERIFY(!plain.document()->isUndoAvailable());
 }
 
 void TestRichTextBox::selectionsAroundLineEnds_data()

@@ -2,6 +2,7 @@
 #include "editing/editcommand.h"
 #include "editing/statusline.h"
 #include "editorfixture.h"
+#include "host/fileio.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "scriptedhost.h"
@@ -41,6 +42,7 @@ private slots:
     void vaiAMenu();
     void bookmarks();
     void bigTextShowsBeforeItsLinesAreCounted();
+    void caretLineFarIntoABigTextComesOnceCounted();
     void undoStaysInTheDocumentShown();
     void doubleClickInEolModeIsOneClick();
     void editMenuItems();
@@ -316,6 +318,29 @@ void TestForm1::bigTextShowsBeforeItsLinesAreCounted()
              QStringLiteral("Il cursore si trova a riga: 1 di 32767 righe e su car 1"));
 }
 
+// The status line never makes a command wait for the lines of a big text to be counted (the
+// window lays itself out before every File command): the caret's line far into the text is
+// shown once the editor has counted that far in idle time.
+void TestForm1::caretLineFarIntoABigTextComesOnceCounted()
+{
+    QString lines;
+    for (int i = 0; i < 40000; ++i)
+        lines += QStringLiteral("riga %1 di un testo lungo\r\n").arg(i);
+    m_form->RTB->SetText(lines + QStringLiteral("fine"));
+    m_form->RTB->SetSelStart(m_form->RTB->TextLength() - 2);
+    m_form->Label1->setText(QStringLiteral("prima"));
+    m_form->LayoutEditor();
+    QCOMPARE(m_form->Label1->text(), QStringLiteral("prima"));
+    const QString shown =
+        QStringLiteral("Il cursore si trova a riga: 40001 di 32767 righe e su car %1")
+            .arg(m_form->RTB->TextLength() - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->Label1->text(), shown, 60000);
+    // Once counted, the status line is written at once.
+    m_form->Label1->setText(QStringLiteral("prima"));
+    m_form->LayoutEditor();
+    QCOMPARE(m_form->Label1->text(), shown);
+}
+
 void TestForm1::undoStaysInTheDocumentShown()
 {
     // Right after start-up the prompt text is the document: nothing to undo.
@@ -540,20 +565,29 @@ void TestForm1::commandLineDocumentOpensWhereItWasLeft()
 void TestForm1::droppedFileOpensAsApriDoes_data()
 {
     QTest::addColumn<bool>("onTheEditor"); // or on the status line
-    QTest::newRow("editor") << true;
-    QTest::newRow("status line") << false;
+    QTest::addColumn<QByteArray>("name");
+    const QByteArray name = "trascinato & lasciato.txt";
+    QTest::newRow("editor") << true << name;
+    QTest::newRow("status line") << false << name;
+    // A name that is no UTF-8 comes percent-encoded in the address, and is opened by its bytes.
+    QTest::newRow("name not UTF-8") << true << QByteArray("vecchio\xe9 & lasciato.txt");
 }
 
 void TestForm1::droppedFileOpensAsApriDoes()
 {
     QFETCH(bool, onTheEditor);
+    QFETCH(QByteArray, name);
     const QString folder = m_dir.filePath(QStringLiteral("lasciati cadere/"));
     QVERIFY(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("trascinato & lasciato.txt");
-    writeFile(file, "Il documento trascinato\r\nCon una seconda riga.\r\n");
+    const QString file = folder + host::decodeFileName(name);
+    const QString shown = host::readableFileName(file);
+    QCOMPARE(host::replaceFile(file, "Il documento trascinato\r\nCon una seconda riga.\r\n"),
+             host::WriteResult::Written);
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    data.setText(file); // as file managers add it
+    // The address as a file manager gives it.
+    data.setData(QStringLiteral("text/uri-list"),
+                 "file://" + host::encodeFileName(file).toPercentEncoding("/") + "\r\n");
+    data.setText(shown); // as file managers add it
     QWidget *target = onTheEditor ? m_form->RTB->viewport() : m_form->Label1;
 
     // The current document was changed: the question comes first, and "Annulla" keeps it.
@@ -581,8 +615,8 @@ void TestForm1::droppedFileOpensAsApriDoes()
     QCOMPARE(m_state->LibraryDir, folder);
     QCOMPARE(m_form->RecentEntry(), file);
     QVERIFY(m_form->Framel->isVisible());
-    QCOMPARE(m_form->Framel->title(), QString(file).replace(u'&', QStringLiteral("&&")));
-    QCOMPARE(m_form->windowTitle(), QStringLiteral(" 48  L=") + file);
+    QCOMPARE(m_form->Framel->title(), QString(shown).replace(u'&', QStringLiteral("&&")));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral(" 48  L=") + shown);
     QCOMPARE(m_host.dialogs().size(), asked + 2);
 }
 
