@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -89,6 +90,75 @@ bool splitsRuns(char32_t c)
         return true;
     default:
         return false;
+    }
+}
+
+// Characters the box lays out otherwise than a text layout of the paragraph alone: those it keeps
+// as paragraph breaks or objects, and those that may give a paragraph the other direction.
+bool laidOutOnlyByBox(char32_t c)
+{
+    if (c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC)
+        return true;
+    return c != u'\t' && c != 0x2028 && splitsRuns(c);
+}
+
+// The longest paragraph laid out alone: the box may be loaded in parts that cut a longer one.
+constexpr int32_t kLongestAlone = 1 << 15;
+
+// How many characters of paragraphs are laid out at a time, at first and at most.
+constexpr int32_t kFirstBatch = 1 << 14;
+constexpr int32_t kLargestBatch = 1 << 19;
+
+// The lines of paragraphs laid out alone: for each its number of lines, and for each line the end
+// of its text in its paragraph, trailing blanks included.
+struct LaidOut {
+    std::vector<int32_t> counts;
+    std::vector<int32_t> lineEnds;
+};
+
+// A width as the layout counts it, in 64ths of a pixel.
+int64_t fixedWidth(qreal width)
+{
+    return static_cast<int64_t>(width * 64);
+}
+
+void layOutAlone(const QString &text, const int32_t *starts, const int32_t *ends, size_t n,
+                 const QFont &font, const QTextOption &option, qreal width, LaidOut &out)
+{
+    const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+    out.counts.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        QTextLayout layout(text.mid(starts[k], ends[k] - starts[k]), font);
+        QTextOption lineOption = option;
+        layout.setTextOption(lineOption);
+        layout.beginLayout();
+        int32_t count = 0;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            // As the box does with a line that does not fit, such as a word wider than the page:
+            // it is cut anywhere, and the paragraph's later lines break at words only.
+            if (fixedWidth(line.naturalTextWidth()) > fixedWidth(width)) {
+                line.setLineWidth(width);
+                if (fixedWidth(line.naturalTextWidth()) > fixedWidth(width)) {
+                    if (wordOrAnywhere) {
+                        lineOption.setWrapMode(QTextOption::WrapAnywhere);
+                        layout.setTextOption(lineOption);
+                    }
+                    line.setLineWidth(std::max(line.naturalTextWidth(), width));
+                    if (wordOrAnywhere) {
+                        lineOption.setWrapMode(QTextOption::WordWrap);
+                        layout.setTextOption(lineOption);
+                    }
+                }
+            }
+            out.lineEnds.push_back(line.textStart() + line.textLength());
+            ++count;
+        }
+        layout.endLayout();
+        out.counts.push_back(count);
     }
 }
 
@@ -359,6 +429,183 @@ bool BoxLines::lineReaches(int32_t pos, int32_t lastPos)
     return line >= lineOf(lastPos);
 }
 
+ParagraphLines::ParagraphLines(RichTextBox &box, const AppState &state)
+    : m_box(box), m_state(state), m_batch(kFirstBatch)
+{
+    // A paragraph with a letter and one without: the box gives both the same direction, or the
+    // direction of each paragraph would have to be found as the box finds it.
+    QTextOption options[2];
+    for (int k = 0; k < 2; ++k) {
+        setBookFont(box, state);
+        box.SetText(k == 0 ? QStringLiteral("x") : QStringLiteral(" "));
+        box.GetLineFromChar(0);
+        const QTextBlock block = box.document()->firstBlock();
+        const QTextLayout *layout = block.layout();
+        if (layout == nullptr || layout->lineCount() != 1 || block.begin().atEnd()) {
+            m_done = true;
+            m_boxFrom = 0;
+            return;
+        }
+        options[k] = layout->textOption();
+        if (k == 1) {
+            // A blank always fits: the line keeps the width the box gives its lines, and the
+            // options their wrap mode.
+            m_font = block.begin().fragment().charFormat().font();
+            m_option = options[1];
+            m_width = layout->lineAt(0).width();
+        }
+    }
+    if (options[0].textDirection() != options[1].textDirection()) {
+        m_done = true;
+        m_boxFrom = 0;
+    }
+    // A copy of the font that shares nothing with it, for another thread: a font caches the
+    // engine of the thread that last used it.
+    const QFont copy = m_font.resolve(QFont());
+    m_fontPerThread = copy == m_font && copy.key() == m_font.key();
+}
+
+ParagraphLines::~ParagraphLines() = default;
+
+LineSource &ParagraphLines::box()
+{
+    if (!m_boxLines)
+        m_boxLines = std::make_unique<BoxLines>(m_box, m_state);
+    return *m_boxLines;
+}
+
+int32_t ParagraphLines::paragraphEnd(int32_t from) const
+{
+    const QString &text = m_state.WorkText;
+    const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
+    const int32_t size = static_cast<int32_t>(text.size());
+    const int32_t last = std::min<int32_t>(size, from + kLongestAlone + 1);
+    for (int32_t i = from; i < last; ++i) {
+        char32_t c = d[i];
+        if (c < 0x80) {
+            if (c == u'\r')
+                return i + 1 < size && d[i + 1] == u'\n' && i - from <= kLongestAlone ? i : -1;
+            if (c == u'\n')
+                return -1;
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(d[i + 1]))
+            c = QChar::surrogateToUcs4(char16_t(c), d[++i]);
+        if (laidOutOnlyByBox(c))
+            return -1;
+    }
+    return last == size && size - from <= kLongestAlone ? size : -1;
+}
+
+void ParagraphLines::layOutThrough(int32_t pos)
+{
+    const QString &text = m_state.WorkText;
+    const int32_t size = static_cast<int32_t>(text.size());
+    while (!m_done && m_starts.back() <= pos) {
+        // The paragraphs of the next batch.
+        const size_t first = m_ends.size();
+        const int32_t from = m_starts.back();
+        int32_t at = from;
+        while (at - from < m_batch || at <= pos) {
+            const int32_t end = paragraphEnd(at);
+            if (end < 0) {
+                m_done = true;
+                m_boxFrom = at;
+                break;
+            }
+            m_ends.push_back(end);
+            if (end == size) {
+                m_done = true;
+                break;
+            }
+            at = end + 2;
+            m_starts.push_back(at);
+        }
+        m_batch = std::min(2 * m_batch, kLargestBatch);
+        const size_t n = m_ends.size() - first;
+        if (n == 0)
+            break;
+
+        // Laid out on as many threads as the machine runs at once, each taking a run of
+        // paragraphs of about the same length.
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t parts = m_fontPerThread ? std::min<size_t>({cores, 8, n}) : 1;
+        std::vector<size_t> bounds{first};
+        const int32_t total = m_ends.back() - from;
+        for (size_t p = 1; p < parts; ++p) {
+            const int32_t goal = from + static_cast<int32_t>(int64_t(total) * p / parts);
+            const auto it = std::lower_bound(m_starts.begin() + bounds.back(),
+                                             m_starts.begin() + first + n, goal);
+            bounds.push_back(static_cast<size_t>(it - m_starts.begin()));
+        }
+        bounds.push_back(first + n);
+        std::vector<LaidOut> laid(parts);
+        std::vector<QFont> fonts;
+        for (size_t p = 1; p < parts; ++p)
+            fonts.push_back(m_font.resolve(QFont()));
+        std::vector<std::thread> threads;
+        for (size_t p = 1; p < parts; ++p) {
+            threads.emplace_back([&, p] {
+                layOutAlone(text, m_starts.data() + bounds[p], m_ends.data() + bounds[p],
+                            bounds[p + 1] - bounds[p], fonts[p - 1], m_option, m_width, laid[p]);
+            });
+        }
+        layOutAlone(text, m_starts.data() + bounds[0], m_ends.data() + bounds[0],
+                    bounds[1] - bounds[0], m_font, m_option, m_width, laid[0]);
+        for (std::thread &t : threads)
+            t.join();
+        for (const LaidOut &part : laid) {
+            for (const int32_t count : part.counts)
+                m_firstLine.push_back(m_firstLine.back() + count);
+            m_lineEnds.insert(m_lineEnds.end(), part.lineEnds.begin(), part.lineEnds.end());
+        }
+    }
+}
+
+int ParagraphLines::paragraphOf(int32_t pos) const
+{
+    const auto it = std::upper_bound(m_starts.begin(), m_starts.begin() + m_ends.size(), pos);
+    return static_cast<int>(it - m_starts.begin()) - 1;
+}
+
+int32_t ParagraphLines::lineInParagraph(int paragraph, int32_t pos) const
+{
+    // As the box answers: the first line that ends after the position, trailing blanks included;
+    // a position at the end of the paragraph or in its line end is on its last line.
+    const int32_t offset =
+        std::clamp(pos - m_starts[paragraph], 0, m_ends[paragraph] - m_starts[paragraph]);
+    const auto begin = m_lineEnds.begin() + m_firstLine[paragraph];
+    const auto end = m_lineEnds.begin() + m_firstLine[paragraph + 1];
+    const int32_t line = static_cast<int32_t>(std::upper_bound(begin, end, offset) - begin);
+    const int32_t count = static_cast<int32_t>(end - begin);
+    return m_firstLine[paragraph] + std::min(line, std::max(count - 1, 0));
+}
+
+int32_t ParagraphLines::lineFromChar(int32_t pos)
+{
+    pos = std::max(pos, 0);
+    layOutThrough(pos);
+    if (m_boxFrom >= 0 && pos >= m_boxFrom)
+        return box().lineFromChar(pos);
+    return lineInParagraph(paragraphOf(pos), pos);
+}
+
+bool ParagraphLines::lineReaches(int32_t pos, int32_t lastPos)
+{
+    if (pos >= lastPos)
+        return true;
+    pos = std::max(pos, 0);
+    layOutThrough(pos);
+    if (m_boxFrom >= 0 && pos >= m_boxFrom)
+        return box().lineReaches(pos, lastPos);
+    // Positions in different paragraphs lie on different lines, and lastPos is in the last one
+    // that starts at or before it.
+    const int paragraph = paragraphOf(pos);
+    if (static_cast<size_t>(paragraph) + 1 < m_starts.size() && m_starts[paragraph + 1] <= lastPos)
+        return false;
+    return lineInParagraph(paragraph, pos) >= lineFromChar(lastPos);
+}
+
 void paginateText(AppState &state, LineSource &lines, int32_t loadedLength,
                   const PaginationObserver &observer)
 {
@@ -494,6 +741,6 @@ void paginateInLayoutBox(AppState &state, RichTextBox &box, const QString &edito
         paginateText(state, lines, loaded, observer);
         return;
     }
-    BoxLines lines(box, state);
+    ParagraphLines lines(box, state);
     paginateText(state, lines, static_cast<int32_t>(state.WorkText.size()), observer);
 }

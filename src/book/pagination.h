@@ -2,10 +2,13 @@
 
 #include "state/appstate.h"
 
+#include <QFont>
 #include <QString>
 #include <QTextBlock>
+#include <QTextOption>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class RichTextBox;
@@ -100,6 +103,53 @@ private:
     int m_evenScript = 0;
 };
 
+// The display lines of a plain text as the layout box gives them, without loading the box: each
+// paragraph is laid out alone, in a text layout of its own given the font, the options and the
+// line width the box gives its paragraphs, which is what the box does for each of its paragraphs.
+// Paragraphs are laid out ahead of the questions, a batch at a time, on several threads. The text
+// is laid out so from its start up to the first paragraph the box would lay out otherwise than
+// alone (a line end that is not CR LF, a character the box keeps as a paragraph break or as an
+// object, right-to-left text, a paragraph long enough for the box to be loaded in parts inside
+// it): from that paragraph on, the box (BoxLines) answers.
+class ParagraphLines : public LineSource {
+public:
+    // The box is given the book font and a sample text, to read how it lays out a paragraph.
+    ParagraphLines(RichTextBox &box, const AppState &state);
+    ~ParagraphLines() override;
+    int32_t lineFromChar(int32_t pos) override;
+    bool lineReaches(int32_t pos, int32_t lastPos) override;
+
+    // The first text position answered by the box, or -1 while none is. For tests.
+    int32_t boxFrom() const { return m_boxFrom; }
+
+private:
+    // The paragraphs from m_starts.size() - 1 on, up to at least the one holding pos where the
+    // text goes on that far.
+    void layOutThrough(int32_t pos);
+    // Where the paragraph starting at `from` ends (before its CR LF), or -1 when the box must lay
+    // it out.
+    int32_t paragraphEnd(int32_t from) const;
+    int paragraphOf(int32_t pos) const;
+    int32_t lineInParagraph(int paragraph, int32_t pos) const;
+    LineSource &box();
+
+    RichTextBox &m_box;
+    const AppState &m_state;
+    QFont m_font;
+    QTextOption m_option;
+    qreal m_width = 0;
+    bool m_fontPerThread = false;         // each thread may have its own copy of the font
+    std::vector<int32_t> m_starts{0};     // first position of each paragraph laid out, then
+                                          // of the next one
+    std::vector<int32_t> m_ends;          // position after each paragraph's text
+    std::vector<int32_t> m_firstLine{0};  // first display line of each, then the next one's
+    std::vector<int32_t> m_lineEnds;      // end in its paragraph of each display line
+    bool m_done = false;                  // no more paragraphs to lay out alone
+    int32_t m_boxFrom = -1;               // see boxFrom()
+    std::unique_ptr<BoxLines> m_boxLines; // for the text from m_boxFrom on
+    int32_t m_batch = 0;                  // characters of the next batch
+};
+
 // What the automatic layout tells its window while it runs.
 struct PaginationObserver {
     // The page end just recorded before the next one is looked for (0-based position).
@@ -134,8 +184,8 @@ constexpr double kPageWrapRatio = 0.95;
 // The layout box given a page's size (twips), wrapping as a page of that size does.
 void sizeLayoutBox(RichTextBox &box, double width, double height);
 
-// The automatic layout in the layout box: a rich text is loaded whole (loadLayoutBox), a plain
-// text only as far as the pages reach (BoxLines), then paginateText runs. The box keeps what it
-// was loaded with.
+// The automatic layout: a rich text is loaded whole into the layout box (loadLayoutBox), a plain
+// text is laid out a paragraph at a time as far as the pages reach (ParagraphLines), then
+// paginateText runs. The box keeps what it was loaded with, if anything.
 void paginateInLayoutBox(AppState &state, RichTextBox &box, const QString &editorRtf,
                          const PaginationObserver &observer = {});

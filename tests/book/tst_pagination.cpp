@@ -96,6 +96,10 @@ private slots:
     void boxLoadedInPartsGivesTheSamePages();
     void longParagraphInPartsWrapsAsAWhole_data();
     void longParagraphInPartsWrapsAsAWhole();
+    void paragraphLinesAnswerAsTheBox_data();
+    void paragraphLinesAnswerAsTheBox();
+    void layoutGivesTheBoxPagesOfTheNovel_data();
+    void layoutGivesTheBoxPagesOfTheNovel();
     void wrappedParagraphEndsAtTheLastSpaceOfTheTargetLine();
     void runWithoutSpacesEndsBeforeTheNextSpace();
     void lineFeedsBeforeTheThirtiethCharacterAreNoPageEnds();
@@ -338,6 +342,155 @@ void TestPagination::longParagraphInPartsWrapsAsAWhole()
         QCOMPARE(again.lineFromChar(pos), box.GetLineFromChar(pos));
     for (int32_t pos = loaded - 1; pos >= 0; pos -= 4999)
         QCOMPARE(again.lineFromChar(pos), box.GetLineFromChar(pos));
+}
+
+namespace {
+
+// The opening of the novel, with its CR LF line ends.
+QString novelOpening(qsizetype chars)
+{
+    QFile f(QStringLiteral(PAGINOR_CORPUS "/texts/promessi_sposi.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.read(chars));
+}
+
+} // namespace
+
+void TestPagination::paragraphLinesAnswerAsTheBox_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("bold");
+    // Where the box takes over, as a piece of text that starts that paragraph; empty for never.
+    QTest::addColumn<QString>("boxFrom");
+    const QString prose = novelOpening(12000);
+    const QString crlf = QStringLiteral("\r\n");
+    QString blanks;
+    for (int i = 0; i < 40; ++i) {
+        QString p = prose.mid(i * 97, 60 + i * 23 % 400).remove(u'\r').replace(u'\n', u' ');
+        switch (i % 6) {
+        case 0:
+            p.replace(u' ', u'\t');
+            break;
+        case 1:
+            p.replace(QStringLiteral("a"), QStringLiteral("a\u00ad"));
+            break;
+        case 2:
+            p.replace(u' ', QChar(0x2028));
+            break;
+        case 3:
+            p = QStringLiteral("   ") + p.replace(u' ', QStringLiteral("  ")) +
+                QStringLiteral("   ");
+            break;
+        case 4:
+            p.replace(u' ', QChar(0x00a0));
+            break;
+        default:
+            p += QStringLiteral(" \f");
+            break;
+        }
+        blanks += p + crlf + (i % 5 == 0 ? crlf : QString());
+    }
+    blanks.chop(2); // no line end at the end
+    const QString scripts =
+        QStringLiteral("Καλημέρα κόσμε, λόγος και ἀρχή. 日本語のテキストを折り返す。 e\u0301 "
+                       "cafe\u0301 \U0001F600\U0001F44D\U0001F3FD ffi fl Ŧ ſt ")
+            .repeated(12) +
+        crlf + prose.left(prose.indexOf(crlf, 2000));
+    const QString later = QStringLiteral("Il paragrafo che segue");
+    QTest::newRow("prose") << prose << 3000 << false << QString();
+    QTest::newRow("prose, bold, wide") << prose << 9030 << true << QString();
+    // Words wider than the page: the box cuts them anywhere and breaks the paragraph's next
+    // lines at words only.
+    QTest::newRow("words wider than the page") << prose << 700 << true << QString();
+    QTest::newRow("tabs, blanks, soft hyphens and line separators")
+        << blanks << 2500 << false << QString();
+    QTest::newRow("other scripts, marks and emoji") << scripts << 2500 << false << QString();
+    QTest::newRow("a lone line feed")
+        << prose.left(3000) + crlf + later + QStringLiteral(" e poi\nuna riga\r\n") + prose << 3000
+        << false << later;
+    QTest::newRow("a paragraph from right to left")
+        << prose.left(3000) + crlf + later + QStringLiteral(" שלום עולם") + crlf + prose << 3000
+        << false << later;
+    QTest::newRow("a paragraph separator")
+        << prose.left(3000) + crlf + later + QChar(0x2029) + prose << 3000 << false << later;
+    QTest::newRow("a paragraph too long to lay out alone")
+        << prose.left(3000) + crlf + later + QStringLiteral(" parola").repeated(6000) + crlf + prose
+        << 3000 << false << later;
+}
+
+void TestPagination::paragraphLinesAnswerAsTheBox()
+{
+    // Paragraphs laid out alone against the box loaded with the text (in parts, as before them),
+    // line by line, forward, back and beyond the end, and as the last-line test asks.
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(bool, bold);
+    QFETCH(QString, boxFrom);
+    AppState s = bookState(text, 25);
+    s.BookFontBold = bold ? kTrue : kFalse;
+    const auto sizedBox = [width](RichTextBox &box) {
+        box.SetWidth(width);
+        box.SetHeight(5364);
+        box.SetRightMargin(0.95 * width);
+    };
+    RichTextBox box, alone;
+    sizedBox(box);
+    sizedBox(alone);
+    BoxLines expected(box, s);
+    ParagraphLines lines(alone, s);
+    const auto length = static_cast<int32_t>(text.size());
+    std::vector<int32_t> expectedLines;
+    for (int32_t pos = 0; pos < length + 3; ++pos) {
+        expectedLines.push_back(expected.lineFromChar(pos));
+        QCOMPARE(lines.lineFromChar(pos), expectedLines.back());
+    }
+    QVERIFY(expectedLines.back() > 2 * 25); // the paragraphs did wrap
+    for (int32_t pos = length; pos >= -1; pos -= 37)
+        QCOMPARE(lines.lineFromChar(pos), expectedLines[std::max(pos, 0)]);
+    ParagraphLines fresh(alone, s);
+    for (int32_t pos = length - 1; pos >= 0; pos -= 29) {
+        QCOMPARE(fresh.lineReaches(pos, length - 1),
+                 expectedLines[pos] >= expectedLines[length - 1]);
+    }
+    if (boxFrom.isEmpty()) {
+        QCOMPARE(lines.boxFrom(), -1);
+    } else {
+        QCOMPARE(lines.boxFrom(), int32_t(text.indexOf(boxFrom)));
+    }
+}
+
+void TestPagination::layoutGivesTheBoxPagesOfTheNovel_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("linesPerPage");
+    QTest::newRow("as the book opens") << QStringLiteral("arial") << 9 << 8256 << 25;
+    QTest::newRow("serif, narrow") << QStringLiteral("Liberation Serif") << 12 << 3000 << 40;
+    QTest::newRow("large, very narrow") << QStringLiteral("DejaVu Sans") << 20 << 1500 << 10;
+}
+
+void TestPagination::layoutGivesTheBoxPagesOfTheNovel()
+{
+    // The whole automatic layout of the novel against the page table of the box loaded in parts.
+    QFETCH(QString, font);
+    QFETCH(int, size);
+    QFETCH(int, width);
+    QFETCH(int, linesPerPage);
+    AppState expected = bookState(novelOpening(1 << 24), linesPerPage);
+    expected.BookFontName = font;
+    expected.BookFontSize = static_cast<int16_t>(size);
+    AppState s = expected;
+    RichTextBox box, layoutBox;
+    for (RichTextBox *b : {&box, &layoutBox})
+        sizeLayoutBox(*b, width, 5364);
+    BoxLines lines(box, expected);
+    paginateText(expected, lines, static_cast<int32_t>(expected.WorkText.size()));
+    paginateInLayoutBox(s, layoutBox, QString());
+    QVERIFY(expected.PageCount > 100);
+    QCOMPARE(pageEnds(s), pageEnds(expected));
 }
 
 void TestPagination::wrappedParagraphEndsAtTheLastSpaceOfTheTargetLine()
