@@ -6,7 +6,12 @@
 #include "state/appstate.h"
 #include "views/bookview.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -25,6 +30,65 @@ bool removeFirst(RichTextBox &box, QChar what, bool onlyAtOne)
     return true;
 }
 
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The white page shows a document's colours as the document has them. On a page of another
+// colour (the reader's theme) a colour the page would swallow, as black type on the night page,
+// takes the page's own text colour, or on a ground the document gives its text, black or white.
+void fitColoursToPage(RichTextBox &box)
+{
+    const QColor page = box.palette().color(QPalette::Base);
+    if (page == QColor(Qt::white))
+        return;
+    constexpr double kReadable = 7.0;
+    struct Change {
+        int from;
+        int length;
+        QTextCharFormat format;
+    };
+    std::vector<Change> changes;
+    QTextDocument *doc = box.document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.hasProperty(QTextFormat::ForegroundBrush))
+                continue;
+            const bool ownGround = format.hasProperty(QTextFormat::BackgroundBrush) &&
+                                   format.background().style() != Qt::NoBrush;
+            const QColor ground = ownGround ? format.background().color() : page;
+            if (contrast(format.foreground().color(), ground) >= kReadable)
+                continue;
+            if (ownGround)
+                format.setForeground(contrast(Qt::black, ground) >= contrast(Qt::white, ground)
+                                         ? Qt::black
+                                         : Qt::white);
+            else
+                format.clearForeground();
+            changes.push_back({fragment.position(), fragment.length(), format});
+        }
+    }
+    QTextCursor cursor(doc);
+    for (const Change &change : changes) {
+        cursor.setPosition(change.from);
+        cursor.setPosition(change.from + change.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(change.format);
+    }
+}
+
 void fillRich(BookView &book, int i, const PageRange &range)
 {
     AppState &s = book.state();
@@ -38,6 +102,7 @@ void fillRich(BookView &book, int i, const PageRange &range)
     RichTextBox &box = book.Page(i);
     box.SetTextRTF(rtb.SelRTF());
     rtb.SetSelLength(0);
+    fitColoursToPage(box);
     if (i == 0)
         s.StepDelta = 0;
     if (removeFirst(box, QChar(u'\f'), false) && i == 0)

@@ -7,15 +7,29 @@
 
 namespace {
 
-const QColor kGrey(192, 192, 192);
-const QColor kBinder(128, 0, 0);
-const QColor kSpine(96, 0, 0);
-const QColor kPageEdge(90, 0, 0);
 const QColor kRing(128, 128, 128);
 const QColor kSpot(255, 0, 0);
 const QColor kPencil(64, 64, 64);
 
 } // namespace
+
+BookColours bookColours(BookTheme theme)
+{
+    switch (theme) {
+    case BookTheme::Sepia:
+        return {QColor(244, 233, 208), QColor(58, 40, 24), QColor(96, 60, 30),
+                QColor(72, 44, 20),    QColor(80, 50, 25), QColor(255, 248, 232),
+                QColor(176, 156, 124), Qt::black};
+    case BookTheme::Night:
+        return {QColor(30, 30, 32), QColor(218, 214, 204), QColor(44, 34, 34),
+                QColor(28, 20, 20), QColor(90, 90, 90),    QColor(218, 214, 204),
+                QColor(24, 24, 24), QColor(218, 214, 204)};
+    case BookTheme::Paper:
+        break;
+    }
+    return {Qt::white,        Qt::black, QColor(128, 0, 0),     QColor(96, 0, 0),
+            QColor(90, 0, 0), Qt::white, QColor(192, 192, 192), Qt::black};
+}
 
 BookPicture::BookPicture(QWidget *parent) : QWidget(parent)
 {
@@ -31,31 +45,37 @@ void BookPicture::SetPages(const QRect &left, const QRect &right)
     update();
 }
 
+void BookPicture::SetColours(const BookColours &colours)
+{
+    m_colours = colours;
+    update();
+}
+
 void BookPicture::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF all = rect();
-    p.fillRect(all, kGrey);
+    p.fillRect(all, m_colours.ground);
     p.setPen(Qt::NoPen);
-    p.setBrush(kBinder);
+    p.setBrush(m_colours.binder);
     p.drawRoundedRect(all.adjusted(1, 0, -1, -1), 8, 8);
     if (m_pages[0].isEmpty() || m_pages[1].isEmpty())
         return;
 
-    // The white pages reach a pixel beyond the boxes, so no line of text touches the frame; their
+    // The pages reach a pixel beyond the boxes, so no line of text touches the frame; their
     // dark edge lies outside that.
     const QRectF left = QRectF(m_pages[0]).adjusted(-1, -1, 1, 1);
     const QRectF right = QRectF(m_pages[1]).adjusted(-1, -1, 1, 1);
-    p.setPen(QPen(kPageEdge, 1));
-    p.setBrush(Qt::white);
+    p.setPen(QPen(m_colours.pageEdge, 1));
+    p.setBrush(m_colours.page);
     for (const QRectF &page : {left, right})
         p.drawRect(page.adjusted(-0.5, -0.5, 0.5, 0.5));
 
     // The spine and its six rings fill the gap between the pages, where no box covers them.
     const QRectF gap(left.right() + 2, left.top(), right.left() - left.right() - 4, left.height());
     p.setPen(Qt::NoPen);
-    p.setBrush(kSpine);
+    p.setBrush(m_colours.spine);
     p.drawRect(gap.adjusted(gap.width() * 0.2, 0, -gap.width() * 0.2, 0));
     const double ringHeight = std::max(4.0, std::min(gap.width() * 0.35, left.height() / 30));
     p.setPen(QPen(kRing, std::max(2.0, ringHeight / 3)));

@@ -1,7 +1,27 @@
 #pragma once
 
+#include "state/sessionstate.h"
+
+#include <QColor>
 #include <QRect>
 #include <QWidget>
+
+// The colours of a page theme: the pages and their text, the book's binding around them, the
+// page numbers printed on the binding, and the window's ground beyond the book with the text put
+// on it (the slider's tip). The text keeps at least 7:1 against its page, the page numbers against
+// the binding.
+struct BookColours {
+    QColor page;
+    QColor text;
+    QColor binder;
+    QColor spine;
+    QColor pageEdge;
+    QColor label;
+    QColor ground;
+    QColor groundText;
+};
+
+BookColours bookColours(BookTheme theme);
 
 // The picture of the open book under the page boxes. It is drawn from the places the window gives
 // its page boxes, so the white pages, the rings on the spine and the bookmark spots always lie
@@ -20,6 +40,8 @@ public:
 
     // The rectangles of the left and right page boxes, in the picture's pixels.
     void SetPages(const QRect &left, const QRect &right);
+    // The theme's colours for the binding, the spine and the pages under the boxes.
+    void SetColours(const BookColours &colours);
 
 signals:
     void MouseMove(double xTwips, double yTwips);
@@ -34,4 +56,5 @@ protected:
 
 private:
     QRect m_pages[2];
+    BookColours m_colours = bookColours(BookTheme::Paper);
 };

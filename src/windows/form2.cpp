@@ -11,6 +11,7 @@
 #include "editing/showcaret.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
+#include "state/sessionstate.h"
 #include "windows/helpwindow.h"
 
 #include <QActionGroup>
@@ -113,13 +114,6 @@ constexpr int kSizeRecheckMs = 100;
 // later keeps the pages (and the place) as they are.
 constexpr int kSettleMs = 15000;
 
-void setWhiteText(QLabel *label)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(p);
-}
-
 } // namespace
 
 // --- the picture, the slider and the labels -------------------------------------------------
@@ -174,6 +168,7 @@ Form2::Form2(EditorView &editor) : QMainWindow(nullptr), m_editor(editor)
     m_sizeWait->setSingleShot(true);
     m_sizeWait->setInterval(kSizeWaitMs);
     connect(m_sizeWait, &QTimer::timeout, this, &Form2::sizeWaitTimedOut);
+    SetTheme(readBookTheme(sessionStateFolder()));
     m_sizeRecheck = new QTimer(this);
     m_sizeRecheck->setSingleShot(true);
     m_sizeRecheck->setInterval(kSizeRecheckMs);
@@ -352,13 +347,9 @@ void Form2::buildControls()
 {
     auto *client = new QWidget(this);
     setCentralWidget(client);
-    // The book lies on light grey, its labels in black on it; the menu bar stays in the
-    // palette's colours, which a dark palette makes light text on dark.
+    // The book lies on the theme's ground, the pages are the theme's whatever the palette
+    // (SetTheme); the menu bar stays in the palette's colours.
     client->setAutoFillBackground(true);
-    QPalette grey = client->palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    grey.setColor(QPalette::WindowText, Qt::black);
-    client->setPalette(grey);
 
     Image1 = new BookPicture(client);
     host::setGeometryTwips(Image1, {0, 180, 9420, 6744});
@@ -378,11 +369,6 @@ void Form2::buildControls()
         RTBQ[i] = new RichTextBox(client);
         RichTextBox *box = RTBQ[i];
         box->setFrameStyle(QFrame::NoFrame);
-        // The pages are paper whatever the palette.
-        QPalette paper = box->palette();
-        paper.setColor(QPalette::Base, Qt::white);
-        paper.setColor(QPalette::Text, Qt::black);
-        box->setPalette(paper);
         box->setAccessibleName(i == 0 ? QStringLiteral("Pagina sinistra")
                                       : QStringLiteral("Pagina destra"));
         box->SetLocked(true);
@@ -400,12 +386,13 @@ void Form2::buildControls()
         });
         connect(box, &RichTextBox::Click, this, [this] { PageBoxClick(*this); });
         box->installEventFilter(this);
+        // Ctrl + wheel over a page sizes the book's type, never the box's own view.
+        box->viewport()->installEventFilter(this);
 
         Label2[i] = new BookLabel(QStringLiteral("Attendere"), client);
         Label2[i]->setFont(labelFont());
         Label2[i]->setAccessibleName(i == 0 ? QStringLiteral("Numero della pagina sinistra")
                                             : QStringLiteral("Numero della pagina destra"));
-        setWhiteText(Label2[i]);
         Label2[i]->adjustSize();
         host::setGeometryTwips(Label2[i],
                                {labelLefts[i], kLabelTop, host::pixelsToTwips(Label2[i]->width()),
@@ -513,6 +500,24 @@ void Form2::buildMenus()
     connect(Mnucar[2], &QAction::triggered, this, [this] { ChangeFontSize(-1); });
     connect(Mnucar[3], &QAction::triggered, this, &Form2::AskLinesPerPage);
     connect(Mnucar[4], &QAction::triggered, this, &Form2::ShowSample);
+    // The type size at a touch; Ctrl+= too, for keyboards where "+" needs Shift.
+    Mnucar[1]->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    Mnucar[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    NNtema = NN2->addMenu(QStringLiteral("Tema"));
+    auto *themes = new QActionGroup(this);
+    const char *themeCaptions[3] = {"Carta", "Seppia", "Notte"};
+    for (int i = 0; i < 3; ++i) {
+        Mnutema[i] = NNtema->addAction(QString::fromUtf8(themeCaptions[i]));
+        Mnutema[i]->setCheckable(true);
+        themes->addAction(Mnutema[i]);
+        connect(Mnutema[i], &QAction::triggered, this, [this, i] {
+            const auto theme = static_cast<BookTheme>(i);
+            SetTheme(theme);
+            // A theme not kept costs the reader nothing now: the book shows it all the same.
+            writeBookTheme(sessionStateFolder(), theme);
+        });
+    }
     Occult = bar->addAction(QStringLiteral("Occulta"));
     connect(Occult, &QAction::triggered, this, [this] { SetMenuBarShown(false); });
     NNtdx = bar->addMenu(QStringLiteral("Tasto Dx"));
@@ -582,6 +587,7 @@ void Form2::buildToolMenus()
     // The keys work while the menu bar is hidden too.
     for (QMenu *menu : {NN1, NN4, NN3})
         addActions(menu->actions());
+    addActions({Mnucar[1], Mnucar[2]});
 }
 
 bool Form2::listEvent(QListWidget *list, QEvent *event)
@@ -960,6 +966,16 @@ void Form2::keyPressEvent(QKeyEvent *event)
 
 bool Form2::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            wheelTypeSize(wheel->angleDelta().y());
+            return true;
+        }
+        // Without Ctrl a page's view scrolls as a text box's does.
+        if (watched == RTBQ[0]->viewport() || watched == RTBQ[1]->viewport())
+            return false;
+    }
     for (QListWidget *list : {List1, List2}) {
         if (list && (watched == list || watched == list->viewport()))
             return listEvent(list, event) || QMainWindow::eventFilter(watched, event);
@@ -969,7 +985,7 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         const QKeySequence pressed(key->keyCombination());
         for (const QAction *a : actions()) {
-            if (!a->shortcut().isEmpty() && a->shortcut() == pressed)
+            if (a->shortcuts().contains(pressed))
                 return true;
         }
     }
@@ -992,7 +1008,20 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
 
 void Form2::wheelEvent(QWheelEvent *event)
 {
-    wheelTurn(event->angleDelta().y());
+    if (event->modifiers() & Qt::ControlModifier)
+        wheelTypeSize(event->angleDelta().y());
+    else
+        wheelTurn(event->angleDelta().y());
+}
+
+void Form2::wheelTypeSize(int delta)
+{
+    // A notch is a step; a touchpad's small turns add up to one.
+    m_sizeWheel += delta;
+    for (; m_sizeWheel >= 120; m_sizeWheel -= 120)
+        StepTypeSize(+1);
+    for (; m_sizeWheel <= -120; m_sizeWheel += 120)
+        StepTypeSize(-1);
 }
 
 void Form2::wheelTurn(int delta)

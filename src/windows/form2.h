@@ -110,6 +110,12 @@ public:
     void ChangeFontSize(int step);
     void AskLinesPerPage();
     void ShowSample();
+    // Ctrl + wheel, Ctrl++ and Ctrl+-: what "Aum. car" (step > 0) or "Dim. car" does, when the
+    // item can be used; the pages shown stay.
+    void StepTypeSize(int step);
+    // The page theme, in the pages, their numbers and the picture; the "Tema" item checked.
+    void SetTheme(BookTheme theme);
+    BookTheme Theme() const { return m_theme; }
     void Refresh();
     void ReturnToEditor();
 
@@ -163,6 +169,8 @@ public:
     std::array<QAction *, 8> Mnuind{};
     QMenu *NN2 = nullptr; // "Parametri"
     std::array<QAction *, 5> Mnucar{};
+    QMenu *NNtema = nullptr; // "Tema", in "Parametri"
+    std::array<QAction *, 3> Mnutema{};
     QAction *Occult = nullptr;
     QMenu *NNtdx = nullptr; // "Tasto Dx"
     std::array<QAction *, 2> Txdex{};
@@ -206,6 +214,7 @@ private:
     // Keys and wheel beyond the mouse: true when the key turned or moved the book.
     bool readerKey(int key);
     void wheelTurn(int notches);
+    void wheelTypeSize(int delta);
     // The "Righe per pagina" item names the current number.
     void showLinesPerPage();
 
@@ -213,6 +222,9 @@ private:
     enum class Side { None, Back, Forward };
     Side m_pictureHand = Side::None;
     qint64 m_lastWheelTurn = -1000;
+    // Ctrl + wheel: the turn not yet worth a step of the type size (a touchpad's small deltas).
+    int m_sizeWheel = 0;
+    BookTheme m_theme = BookTheme::Paper;
     // The focus went to another window of the program (the editor, the library) since the book
     // last had it: coming back is an activation. Menus, tips and dialogs leave it as it is.
     bool m_returnActivates = false;

@@ -222,6 +222,47 @@ void Form2::ChangeFontSize(int step)
     reapplyBookFont(*this, false);
 }
 
+void Form2::StepTypeSize(int step)
+{
+    // The item decides: greyed for a rich-text document, whose pages keep their own fonts. The
+    // pages keep their breaks, so the pair shown stays, its text now in the new size.
+    QAction *item = Mnucar[step > 0 ? 1 : 2];
+    if (item->isEnabled())
+        item->trigger();
+}
+
+void Form2::SetTheme(BookTheme theme)
+{
+    m_theme = theme;
+    Mnutema[static_cast<int>(theme)]->setChecked(true);
+    const BookColours c = bookColours(theme);
+    QWidget *client = centralWidget();
+    QPalette ground = client->palette();
+    ground.setColor(QPalette::Window, c.ground);
+    ground.setColor(QPalette::WindowText, c.groundText);
+    client->setPalette(ground);
+    for (RichTextBox *box : {RTBQ[0], RTBQ[1], RTBPROVV}) {
+        QPalette paper = box->palette();
+        paper.setColor(QPalette::Base, c.page);
+        paper.setColor(QPalette::Text, c.text);
+        box->setPalette(paper);
+    }
+    for (QLabel *label : Label2) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, c.label);
+        label->setPalette(p);
+    }
+    Image1->SetColours(c);
+    // A rich-text page fits the document's colours to the page when it is shown: the pair is
+    // shown again for the new page colour.
+    AppState &s = state();
+    if (s.IsRtf != 0 && s.PageCount != 0 && s.CurPage > 1 && isVisible() &&
+        !RTBPROVV->isVisible()) {
+        s.CurPage = static_cast<int16_t>(s.CurPage - 1);
+        ShowPages(*this, PageTurn::PairFromCurPage);
+    }
+}
+
 void Form2::AskLinesPerPage()
 {
     AppState &s = state();

@@ -7,17 +7,23 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "scriptedhost.h"
+#include "state/sessionstate.h"
 #include "state/vbnumber.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCursor>
+#include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +55,55 @@ void selectAll(RichTextBox &box)
 QString lines(int from, int to)
 {
     return numberedLines(to).mid((from - 1) * 36, (to - from + 1) * 36 - 2);
+}
+
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double f = v / 255.0;
+        return f <= 0.03928 ? f / 12.92 : std::pow((f + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What the eye sees of a rendered piece of text: its ground (the commonest colour) and its ink
+// (the colour that stands out most from the ground: the core of the letters, not their smoothed
+// edges).
+struct Rendered {
+    QRgb ground = 0;
+    QRgb ink = 0;
+    int inkPixels = 0; // pixels other than the ground
+    double contrast() const { return ::contrast(ground, ink); }
+};
+
+Rendered measure(const QImage &image)
+{
+    QHash<QRgb, int> count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++count[image.pixel(x, y) | 0xff000000];
+    Rendered r;
+    int most = 0;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            r.ground = it.key();
+        }
+    r.ink = r.ground;
+    for (auto it = count.cbegin(); it != count.cend(); ++it) {
+        if (it.key() != r.ground)
+            r.inkPixels += it.value();
+        if (::contrast(it.key(), r.ground) > r.contrast())
+            r.ink = it.key();
+    }
+    return r;
 }
 
 } // namespace
@@ -91,6 +146,12 @@ private slots:
     void rightClickInAPageBox();
     void bookKeysWinInThePageBoxes();
     void sliderTipFollowsANewLayout();
+    void themesAreReadable_data();
+    void themesAreReadable();
+    void nightThemeFitsADocumentsColours();
+    void themeKeptWithTheWindowState();
+    void typeSizeAtATouch_data();
+    void typeSizeAtATouch();
 
 private:
     Form2 &openBook(const QString &text, int linesPerPage,
@@ -866,6 +927,223 @@ void TestBookWindow::sliderTipFollowsANewLayout()
     book.SliderMouseMove(x);
     QVERIFY(book.Label1->isVisible());
     QCOMPARE(book.Label1->text(), tipAt());
+}
+
+// Each theme gives pages, page numbers and picture readable colours (measured on what is drawn)
+// and changes nothing but colours.
+void TestBookWindow::themesAreReadable_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<bool>("darkPage");
+    QTest::newRow("Carta") << int(BookTheme::Paper) << false;
+    QTest::newRow("Seppia") << int(BookTheme::Sepia) << false;
+    QTest::newRow("Notte") << int(BookTheme::Night) << true;
+}
+
+void TestBookWindow::themesAreReadable()
+{
+    QFETCH(int, theme);
+    QFETCH(bool, darkPage);
+    Form2 &book = openBook(numberedLines(40), 3);
+    showPair(book, 3);
+    const auto ends = m_state->PageEnd;
+    const QRect boxes[2] = {book.RTBQ[0]->geometry(), book.RTBQ[1]->geometry()};
+    QCOMPARE(book.NNtema->title(), QStringLiteral("Tema"));
+    QVERIFY(book.NN2->actions().contains(book.NNtema->menuAction()));
+    QCOMPARE(book.Mnutema[theme]->text(), (QStringList{"Carta", "Seppia", "Notte"}[theme]));
+    // Another theme first, so that the one under test is a change.
+    book.Mnutema[(theme + 1) % 3]->trigger();
+    book.Mnutema[theme]->trigger();
+    QCOMPARE(int(book.Theme()), theme);
+    QVERIFY(book.Mnutema[theme]->isChecked());
+    QCOMPARE(book.NNtema->actions().size(), 3);
+
+    for (int i = 0; i < 2; ++i) {
+        const Rendered page = measure(book.RTBQ[i]->grab().toImage());
+        QVERIFY2(page.inkPixels > 50, "the page shows its text");
+        QVERIFY2(page.contrast() >= 7.0, qPrintable(QString::number(page.contrast())));
+        QCOMPARE(luminance(page.ground) < 0.1, darkPage);
+        QCOMPARE(luminance(page.ink) > luminance(page.ground), darkPage);
+        if (theme == int(BookTheme::Paper))
+            QCOMPARE(page.ground, QColor(Qt::white).rgb());
+        else
+            QVERIFY(page.ground != QColor(Qt::white).rgb());
+
+        // The page number on the binding.
+        const QRect label = book.Label2[i]->geometry().adjusted(-2, -2, 2, 2);
+        const Rendered number = measure(book.centralWidget()->grab(label).toImage());
+        QVERIFY(number.inkPixels > 5);
+        QVERIFY2(number.contrast() >= 7.0, qPrintable(QString::number(number.contrast())));
+
+        // The picture's page around the box is the box's own colour, not a white frame.
+        const QImage picture = book.Image1->grab().toImage();
+        const QRect box = boxes[i].translated(-book.Image1->pos());
+        QCOMPARE(picture.pixel(box.topLeft() + QPoint(-1, -1)) | 0xff000000, page.ground);
+        QCOMPARE(picture.pixel(box.bottomRight() + QPoint(1, 1)) | 0xff000000, page.ground);
+    }
+    // Colours only: the same pages, the same text, the same places.
+    QCOMPARE(m_state->PageEnd, ends);
+    QCOMPARE(book.RTBQ[0]->Text(), lines(6, 8));
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 3"));
+    QCOMPARE(book.RTBQ[0]->geometry(), boxes[0]);
+    QCOMPARE(book.RTBQ[1]->geometry(), boxes[1]);
+}
+
+// A rich-text page keeps its own colours, but not those the night page would swallow.
+void TestBookWindow::nightThemeFitsADocumentsColours()
+{
+    m_form->RTB->SetText(QStringLiteral("Testo nero\r\nrosso chiaro\r\nfine"));
+    m_form->RTB->SetSelStart(0);
+    m_form->RTB->SetSelLength(10);
+    m_form->RTB->SetSelColor(0); // black, written into the document
+    m_form->RTB->SetSelStart(12);
+    m_form->RTB->SetSelLength(12);
+    m_form->RTB->SetSelColor(0xaaaaff); // light red: readable on the night page
+    m_state->DocPath = QStringLiteral("/tmp/Libro.rtf");
+    m_state->IsRtf = kTrue;
+    clearPageEnd(*m_state);
+    m_state->PageEnd[1] = 11;
+    m_state->PageEnd[2] = 29;
+    m_state->PageCount = 2;
+    BookCommand(*m_form, BookItem::Open);
+    Form2 &book = shownBook();
+    // On white paper the black stays black.
+    QCOMPARE(measure(book.RTBQ[0]->grab().toImage()).ink, QColor(Qt::black).rgb());
+
+    book.Mnutema[int(BookTheme::Night)]->trigger();
+    const Rendered left = measure(book.RTBQ[0]->grab().toImage());
+    QVERIFY(luminance(left.ground) < 0.1);
+    QVERIFY2(left.contrast() >= 7.0, qPrintable(QString::number(left.contrast())));
+    book.RTBQ[1]->SetSelStart(0);
+    book.RTBQ[1]->SetSelLength(5);
+    QCOMPARE(book.RTBQ[1]->SelColor(), std::optional<int32_t>(0xaaaaff));
+    QCOMPARE(book.RTBQ[0]->Text(), QStringLiteral("Testo nero\r\n"));
+    QCOMPARE(m_state->CurPage, int16_t(2));
+
+    book.Mnutema[int(BookTheme::Paper)]->trigger();
+    QCOMPARE(measure(book.RTBQ[0]->grab().toImage()).ink, QColor(Qt::black).rgb());
+}
+
+// The theme is kept with the window's state, not in the settings file: a new start shows it.
+void TestBookWindow::themeKeptWithTheWindowState()
+{
+    QTemporaryDir stateHome;
+    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
+    const auto restore = qScopeGuard([&oldState] {
+        if (oldState.isNull())
+            qunsetenv("XDG_STATE_HOME");
+        else
+            qputenv("XDG_STATE_HOME", oldState);
+    });
+    const auto settings = [this] {
+        QFile file(m_host.configDir + QStringLiteral("Paginor.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toLower() : QByteArray();
+    };
+
+    const auto restart = [this] {
+        delete m_form->BookWindow.data();
+        m_form.reset();
+        m_state = std::make_unique<AppState>();
+        m_form = startEditor(*m_state, m_host);
+        return m_form->BookWindow.data();
+    };
+    Form2 *book = m_form->BookWindow.data();
+    QCOMPARE(book->Theme(), BookTheme::Paper); // nothing kept yet
+    QVERIFY(book->Mnutema[0]->isChecked());
+    book->Mnutema[int(BookTheme::Night)]->trigger();
+    book = restart();
+    QCOMPARE(book->Theme(), BookTheme::Night);
+    QVERIFY(book->Mnutema[int(BookTheme::Night)]->isChecked());
+    QCOMPARE(book->RTBQ[0]->palette().color(QPalette::Base), bookColours(BookTheme::Night).page);
+    book->Mnutema[int(BookTheme::Sepia)]->trigger();
+    book = restart();
+    QCOMPARE(book->Theme(), BookTheme::Sepia);
+    QVERIFY(!settings().isEmpty());
+    QVERIFY(!settings().contains("seppia") && !settings().contains("notte"));
+}
+
+// Ctrl + wheel, Ctrl++ and Ctrl+- do what "Aum. car" and "Dim. car" do, wherever the pointer or
+// the focus is in the book, and the pages shown stay.
+void TestBookWindow::typeSizeAtATouch_data()
+{
+    QTest::addColumn<int>("key"); // 0: the wheel
+    QTest::addColumn<QList<int>>("wheel");
+    QTest::addColumn<QString>("target"); // where the wheel turns
+    QTest::addColumn<bool>("rich");
+    QTest::addColumn<bool>("menuHidden");
+    QTest::addColumn<int>("change");
+    const QList<int> none;
+    QTest::newRow("Ctrl++") << int(Qt::Key_Plus) << none << QString() << false << false << 1;
+    QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << none << QString() << false << false << 1;
+    QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << none << QString() << false << false << -1;
+    QTest::newRow("Ctrl+- without the menu bar")
+        << int(Qt::Key_Minus) << none << QString() << false << true << -1;
+    QTest::newRow("wheel up on a page") << 0 << QList<int>{120} << "page" << false << false << 1;
+    QTest::newRow("three notches down on a page")
+        << 0 << QList<int>{-120, -120, -120} << "page" << false << false << -3;
+    // Over the picture the wheel reaches the window (the picture leaves it to its parents).
+    QTest::newRow("touchpad over the book")
+        << 0 << QList<int>{40, 40, 40, 40} << "window" << false << false << 1;
+    QTest::newRow("rich text: Ctrl++")
+        << int(Qt::Key_Plus) << none << QString() << true << false << 0;
+    QTest::newRow("rich text: wheel") << 0 << QList<int>{120} << "page" << true << false << 0;
+}
+
+void TestBookWindow::typeSizeAtATouch()
+{
+    QFETCH(int, key);
+    QFETCH(QList<int>, wheel);
+    QFETCH(QString, target);
+    QFETCH(bool, rich);
+    QFETCH(bool, menuHidden);
+    QFETCH(int, change);
+    std::vector<int32_t> ends;
+    for (int p = 1; p <= 20; ++p)
+        ends.push_back(p * 180 - 2);
+    m_state->IsRtf = rich ? kTrue : kFalse;
+    Form2 &book = restoredBook(numberedLines(100), ends);
+    // The keys belong to the book in front: the About window shown at start goes first.
+    if (QWidget *about = m_form->aboutWindow())
+        about->hide();
+    book.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&book));
+    if (menuHidden)
+        book.SetMenuBarShown(false);
+    showPair(book, 5);
+    const QString left = book.RTBQ[0]->Text();
+    const QString right = book.RTBQ[1]->Text();
+    const auto pageEnds = m_state->PageEnd;
+    const int16_t size = m_state->BookFontSize;
+    const QFont boxFont = book.RTBQ[1]->font();
+
+    if (key != 0) {
+        book.RTBQ[0]->setFocus();
+        QTest::keyClick(book.RTBQ[0], Qt::Key(key), Qt::ControlModifier);
+    } else {
+        QWidget *under = target == QLatin1String("page") ? book.RTBQ[1]->viewport()
+                                                         : static_cast<QWidget *>(&book);
+        for (int delta : wheel) {
+            QWheelEvent event(QPointF(10, 10), under->mapToGlobal(QPointF(10, 10)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(under, &event);
+        }
+    }
+    QCOMPARE(m_state->BookFontSize, int16_t(size + change));
+    if (!rich) {
+        for (RichTextBox *box : book.RTBQ) {
+            selectAll(*box);
+            QCOMPARE(box->SelFontSize().value_or(0), double(size + change));
+        }
+    }
+    QCOMPARE(book.RTBQ[1]->font(), boxFont); // the box's own view is not zoomed
+    // The reader stays where the text was.
+    QCOMPARE(m_state->CurPage, int16_t(6));
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 5"));
+    QCOMPARE(book.RTBQ[0]->Text(), left);
+    QCOMPARE(book.RTBQ[1]->Text(), right);
+    QCOMPARE(m_state->PageEnd, pageEnds);
 }
 
 QTEST_MAIN(TestBookWindow)
