@@ -1,3 +1,4 @@
+#include "host/fileio.h"
 #include "host/qthostservices.h"
 #include "state/appstate.h"
 #include "windows/form1.h"
@@ -63,9 +64,11 @@ int main(int argc, char *argv[])
         options << QFile::decodeName(argv[i]);
     if (const auto status = answerInfoOptions(options))
         return *status;
+    // Names are taken by their bytes (host::decodeFileName): Qt's own decoding would turn a name
+    // that is no UTF-8 into another name.
     QStringList names;
     for (int i = qtArgc + 1; i < argc; ++i)
-        names << QFile::decodeName(argv[i]);
+        names << host::decodeFileName(argv[i]);
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Paginor"));
     QApplication::setApplicationVersion(QStringLiteral(PAGINOR_VERSION));
@@ -83,14 +86,17 @@ int main(int argc, char *argv[])
             QApplication::installTranslator(&qtTranslators[i]);
     }
 
-    // What Qt left before "--" is the document's name; an option it did not take is a mistake.
-    const QStringList words = QApplication::arguments().mid(1);
+    // What Qt left before "--" (it takes its own options out of argv) is the document's name; an
+    // option it did not take is a mistake.
+    QStringList words;
+    for (int i = 1; i < qtArgc; ++i)
+        words << host::decodeFileName(argv[i]);
     for (const QString &word : words) {
         if (word.startsWith(u'-') && word.size() > 1) {
             std::fprintf(stderr,
                          "paginor: opzione sconosciuta: %s\n"
                          "Un file il cui nome comincia con - si apre con: paginor -- NOME\n",
-                         QFile::encodeName(word).constData());
+                         host::encodeFileName(word).constData());
             return 2;
         }
     }

@@ -5,6 +5,7 @@
 #include "documents/readerplace.h"
 #include "documents/sidecar.h"
 #include "editing/editorformat.h"
+#include "host/fileio.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
@@ -62,7 +63,7 @@ void checkWritten(host::WriteResult result, const QString &path)
         return;
     case host::WriteResult::NotRegularFile:
         throw Failed{
-            QStringLiteral("Impossibile salvare su ") + path +
+            QStringLiteral("Impossibile salvare su ") + host::readableFileName(path) +
             QStringLiteral(": non è un file di testo ma una cartella, un dispositivo o una "
                            "coda FIFO. Il testo non è stato salvato.")};
     case host::WriteResult::Failed:
@@ -78,6 +79,20 @@ HostServices::FileDialog dialogRequest(EditorView &editor, const QString &title,
     return {title, editor.state().LibraryDir, name, filter};
 }
 
+// The file a dialog's answer names (host::fileChosenInDialog): a name Qt showed with U+FFFD in
+// place of bytes that are no UTF-8 stands for the file whose bytes they are, and a name that can
+// stand for several files names none, so nothing is read from or written to the wrong one.
+QString fileChosen(const QString &answer)
+{
+    const QString name = answer.trimmed();
+    const std::optional<QString> file = host::fileChosenInDialog(name);
+    if (!file)
+        throw Failed{QStringLiteral("Il nome ") + name +
+                     QStringLiteral(" può indicare più file, i cui nomi differiscono solo per "
+                                    "caratteri non validi: nessuno è stato aperto né scritto.")};
+    return *file;
+}
+
 QString chooseFileToOpen(EditorView &editor, const QString &title)
 {
     const auto chosen = editor.host().ShowOpen(
@@ -85,7 +100,7 @@ QString chooseFileToOpen(EditorView &editor, const QString &title)
     if (!chosen)
         throw Cancelled{};
     editor.DialogFileName() = *chosen;
-    return chosen->trimmed();
+    return fileChosen(*chosen);
 }
 
 void resetDocument(EditorView &editor)
@@ -112,7 +127,7 @@ void showElementi(EditorView &editor, int indexEntries)
     const AppState &s = editor.state();
     RichTextBox &rtb = editor.Editor();
     EditorView::Elementi frame;
-    frame.title = s.DocPath;
+    frame.title = host::readableFileName(s.DocPath);
     frame.lines[0] = QStringLiteral("Titolo:") + documentTitle(rtb.Text());
     frame.lines[1] = QStringLiteral("Lunghezza: ") + numberWithSign(rtb.TextLength());
     frame.lines[2] = s.PageCount != 0 ? QStringLiteral("Pagine: ") + QString::number(s.PageCount)
@@ -142,7 +157,7 @@ void openOrCreate(EditorView &editor, FileItem item)
         busy.emplace(editor);
         file = readDocumentFile(s.DocPath);
         if (file && file->refused())
-            throw Refused{epub::refusalMessage(*file->ebook, s.DocPath)};
+            throw Refused{epub::refusalMessage(*file->ebook, host::readableFileName(s.DocPath))};
     }
     RichTextBox::EditGroup group(rtb);
     // Undo never reaches into the document left behind, even when this one fails to open: the
@@ -211,7 +226,7 @@ void confirmOverwrite(EditorView &editor, const QString &path)
 {
     if (!changedOnDisk(editor.state(), path))
         return;
-    const QString prompt = QStringLiteral("Il file ") + path +
+    const QString prompt = QStringLiteral("Il file ") + host::readableFileName(path) +
                            QStringLiteral(" è stato cambiato da un altro programma dopo "
                                           "l'apertura o l'ultimo salvataggio.\r\nSovrascriverlo?");
     if (editor.host().MsgBox(prompt, MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
@@ -254,10 +269,11 @@ void saveItem(EditorView &editor, FileItem item)
             editor.host().ShowSave(dialogRequest(editor, QStringLiteral("Salva"), proposed));
         if (!chosen || chosen->trimmed().isEmpty())
             throw Cancelled{};
-        if (isEbookFile(chosen->trimmed()))
+        const QString name = fileChosen(*chosen);
+        if (isEbookFile(name))
             throw Refused{QStringLiteral("Un libro EPUB non viene mai scritto: salvare il testo "
                                          "con un nome .rtf o .txt.")};
-        s.DocPath = chosen->trimmed();
+        s.DocPath = name;
         s.IsRtf = flag(isRichTextName(s.DocPath));
         s.LibraryDir = folderOf(s.DocPath);
         editor.ShowRecentEntry(s.DocPath);
@@ -288,9 +304,9 @@ void saveSelectionItem(EditorView &editor)
         editor.host().ShowSave(dialogRequest(editor, QStringLiteral("Salva selezione"), QString()));
     if (!chosen)
         throw Cancelled{};
-    const QString name = chosen->trimmed();
-    if (name.isEmpty())
+    if (chosen->trimmed().isEmpty())
         return;
+    const QString name = fileChosen(*chosen);
     host::TextFileForm plain;
     checkWritten(
         host::replaceFile(
@@ -310,7 +326,7 @@ void insertFileItem(EditorView &editor)
     if (!file)
         throw Failed{};
     if (file->refused())
-        throw Refused{epub::refusalMessage(*file->ebook, name)};
+        throw Refused{epub::refusalMessage(*file->ebook, host::readableFileName(name))};
     // The inserted file's book sidecar is not text: it is cut off, and the book state it holds
     // is not this document's.
     AppState scratch;
@@ -423,10 +439,11 @@ void runItem(EditorView &editor, FileItem item)
 void failureMessage(EditorView &editor, const QString &message = {})
 {
     AppState &s = editor.state();
-    editor.host().MsgBox(message.isEmpty() ? QStringLiteral("Il file ") + s.DocPath +
+    const QString shown = host::readableFileName(s.DocPath);
+    editor.host().MsgBox(message.isEmpty() ? QStringLiteral("Il file ") + shown +
                                                  QStringLiteral(" non è un file valido di testo")
                                            : message);
-    editor.SetCaption(s.DocPath + QStringLiteral(" File non valido"));
+    editor.SetCaption(shown + QStringLiteral(" File non valido"));
 }
 
 bool leavesDocument(FileItem item)
@@ -508,10 +525,11 @@ bool confirmLeaveDocument(EditorView &editor)
     const AppState &s = editor.state();
     QString prompt;
     if (editor.Editor().document()->isModified())
-        prompt = QStringLiteral("Il testo ") + s.DocPath +
+        prompt = QStringLiteral("Il testo ") + host::readableFileName(s.DocPath) +
                  QStringLiteral(" è stato modificato.\r\nVuoi salvarlo?");
     else if (bookRecord(s) != s.SavedBook)
-        prompt = QStringLiteral("L'indice o le pagine del libro ") + s.DocPath +
+        prompt = QStringLiteral("L'indice o le pagine del libro ") +
+                 host::readableFileName(s.DocPath) +
                  QStringLiteral(" sono stati modificati.\r\nVuoi salvarli?");
     else
         return true;
@@ -547,8 +565,9 @@ void takeLibraryChoice(EditorView &editor)
         return;
     // Inside the command, so that a refused e-book leaves the name of the document kept.
     runCommand(editor, [&] {
-        s.DocPath = choice;
-        editor.ShowRecentEntry(choice);
+        // The library lists names as Qt shows them, as a file dialog does.
+        s.DocPath = fileChosen(choice);
+        editor.ShowRecentEntry(s.DocPath);
         runItem(editor, FileItem::OpenCurrent);
     });
 }

@@ -4,17 +4,16 @@
 #include "host/richtextbox.h"
 #include "host/rtf/rtfreader.h"
 #include "host/rtf/rtfwriter.h"
+#include "state/sessionstate.h"
 #include "state/settings.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <memory>
 
 std::optional<DocumentFile> readDocumentFile(const QString &path)
 {
-    return readDocumentFile(QFile::encodeName(path));
+    return readDocumentFile(host::encodeFileName(path));
 }
 
 namespace {
@@ -43,7 +42,7 @@ std::optional<DocumentFile> readDocumentFile(const QByteArray &nativeName)
         return std::nullopt;
     DocumentFile file;
     file.stamp = stamp;
-    if (epub::isEpubName(QFile::decodeName(nativeName)) ||
+    if (epub::isEpubName(host::decodeFileName(nativeName)) ||
         (read->raw && epub::hasEpubSignature(read->bytes))) {
         file.ebook = readEbook(read->bytes);
         file.rich = true;
@@ -188,9 +187,8 @@ bool changedOnDisk(const AppState &state, const QString &path)
     if (!now)
         return false; // gone (or out of reach): nothing there to lose
     const host::FileStamp &then = state.DocFile->stamp;
-    const bool sameFile =
-        QFileInfo(path).absoluteFilePath() == QFileInfo(state.DocFile->path).absoluteFilePath() ||
-        (now->device == then.device && now->inode == then.inode);
+    const bool sameFile = documentKey(path) == documentKey(state.DocFile->path) ||
+                          (now->device == then.device && now->inode == then.inode);
     return sameFile && *now != then;
 }
 
@@ -198,13 +196,10 @@ bool isEbookFile(const QString &path)
 {
     if (epub::isEpubName(path))
         return true;
-    // Only a regular file is looked into: opening a FIFO would wait for a writer.
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
     // The signature lies in the archive's first entry header, some 60 bytes in.
-    constexpr qint64 kSignatureBytes = 128;
-    return file.open(QIODevice::ReadOnly) && epub::hasEpubSignature(file.read(kSignatureBytes));
+    constexpr qsizetype kSignatureBytes = 128;
+    const std::optional<QByteArray> head = host::readFileStart(path, kSignatureBytes);
+    return head && epub::hasEpubSignature(*head);
 }
 
 QString rtfSaveName(const QString &path)

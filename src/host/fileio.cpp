@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,13 +230,186 @@ Placed placeUnnamed(Fd &fd, const QByteArray &target, bool exists)
     return Placed::Failed;
 }
 
+// The length of the valid UTF-8 sequence at the start of bytes (shortest form, no surrogate,
+// at most U+10FFFF), its code point in point; 0 when there is none.
+qsizetype utf8Sequence(QByteArrayView bytes, char32_t &point)
+{
+    const auto byte = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        point = lead;
+        return 1;
+    }
+    qsizetype length = 0;
+    char32_t min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        point = lead & 0x1F;
+        min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        point = lead & 0x0F;
+        min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        point = lead & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length)
+        return 0;
+    for (qsizetype i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        point = (point << 6) | (byte(i) & 0x3F);
+    }
+    if (point < min || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+bool isByteSurrogate(char16_t unit)
+{
+    return unit >= 0xDC80 && unit <= 0xDCFF;
+}
+
+bool existsAt(const QString &path, bool folder)
+{
+    struct stat st;
+    const QByteArray name = encodeFileName(path);
+    return !name.isEmpty() && ::stat(name.constData(), &st) == 0 &&
+           (!folder || S_ISDIR(st.st_mode));
+}
+
+// Whether something (a dangling symbolic link too) has the name.
+bool named(const QString &path)
+{
+    struct stat st;
+    const QByteArray name = encodeFileName(path);
+    return !name.isEmpty() && ::lstat(name.constData(), &st) == 0;
+}
+
+// The entries of folder ("" the current one) whose name Qt shows as shown.
+QStringList entriesShownAs(const QString &folder, const QString &shown)
+{
+    QStringList found;
+    DIR *dir = ::opendir(folder.isEmpty() ? "." : encodeFileName(folder).constData());
+    if (!dir)
+        return found;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (QFile::decodeName(name) == shown)
+            found << decodeFileName(name);
+    }
+    ::closedir(dir);
+    return found;
+}
+
 } // namespace
+
+QString decodeFileName(QByteArrayView bytes)
+{
+    QString name;
+    name.reserve(bytes.size());
+    for (qsizetype at = 0; at < bytes.size();) {
+        char32_t point = 0;
+        const qsizetype length = utf8Sequence(bytes.sliced(at), point);
+        if (length == 0) {
+            name += QChar(char16_t(0xDC00 + static_cast<unsigned char>(bytes[at])));
+            ++at;
+            continue;
+        }
+        if (QChar::requiresSurrogates(point)) {
+            name += QChar(QChar::highSurrogate(point));
+            name += QChar(QChar::lowSurrogate(point));
+        } else {
+            name += QChar(char16_t(point));
+        }
+        at += length;
+    }
+    return name;
+}
+
+QByteArray encodeFileName(QStringView name)
+{
+    if (std::none_of(name.begin(), name.end(), [](QChar c) { return c.isSurrogate(); }))
+        return name.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < name.size() &&
+            QChar::isLowSurrogate(name[i + 1].unicode())) {
+            bytes += QStringView(name.sliced(i, 2)).toUtf8();
+            ++i;
+        } else if (isByteSurrogate(unit)) {
+            bytes += static_cast<char>(unit - 0xDC00);
+        } else if (QChar::isSurrogate(unit)) {
+            bytes += "\xEF\xBF\xBD";
+        } else {
+            bytes += QStringView(name.sliced(i, 1)).toUtf8();
+        }
+    }
+    return bytes;
+}
+
+bool hasNonUtf8Bytes(QStringView name)
+{
+    return !QByteArrayView(encodeFileName(name)).isValidUtf8();
+}
+
+QString readableFileName(QString name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < name.size() &&
+            QChar::isLowSurrogate(name[i + 1].unicode()))
+            ++i;
+        else if (QChar::isSurrogate(unit))
+            name[i] = QChar::ReplacementCharacter;
+    }
+    return name;
+}
+
+bool fileExists(const QString &path)
+{
+    return existsAt(path, false);
+}
+
+bool isFolder(const QString &path)
+{
+    return existsAt(path, true);
+}
+
+std::optional<QString> fileChosenInDialog(const QString &chosen)
+{
+    if (!chosen.contains(QChar::ReplacementCharacter) || named(chosen))
+        return chosen;
+    const QStringList parts = chosen.split(u'/');
+    QString resolved;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        QString name = part;
+        if (part.contains(QChar::ReplacementCharacter) && !named(resolved + part)) {
+            const QStringList found = entriesShownAs(resolved, part);
+            if (found.size() > 1)
+                return std::nullopt;
+            if (found.size() == 1)
+                name = found.first();
+        }
+        resolved += name;
+        if (i + 1 < parts.size())
+            resolved += u'/';
+    }
+    return resolved;
+}
 
 std::optional<qsizetype> readRegularFile(const QString &path,
                                          const std::function<char *(qsizetype)> &room,
                                          QByteArray &grown)
 {
-    return readRegularFile(QFile::encodeName(path), room, grown);
+    return readRegularFile(encodeFileName(path), room, grown);
 }
 
 std::optional<qsizetype> readRegularFile(const QByteArray &name,
@@ -272,9 +447,34 @@ std::optional<qsizetype> readRegularFile(const QByteArray &name,
     return used;
 }
 
+std::optional<QByteArray> readFileStart(const QString &path, qsizetype count)
+{
+    const QByteArray name = encodeFileName(path);
+    struct stat st;
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    QByteArray bytes(count, Qt::Uninitialized);
+    qsizetype used = 0;
+    while (used < count) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + used, size_t(count - used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        used += n;
+    }
+    bytes.truncate(used);
+    return bytes;
+}
+
 std::optional<QByteArray> readRegularFile(const QString &path)
 {
-    return readRegularFile(QFile::encodeName(path));
+    return readRegularFile(encodeFileName(path));
 }
 
 std::optional<QByteArray> readRegularFile(const QByteArray &nativeName)
@@ -298,7 +498,7 @@ std::optional<QByteArray> readRegularFile(const QByteArray &nativeName)
 WriteResult replaceFile(const QString &path, QByteArrayView bytes, FileStamp *written,
                         TempFile temp)
 {
-    return replaceFile(QFile::encodeName(path), bytes, written, temp);
+    return replaceFile(encodeFileName(path), bytes, written, temp);
 }
 
 WriteResult replaceFile(const QByteArray &name, QByteArrayView bytes, FileStamp *written,
@@ -352,7 +552,7 @@ WriteResult replaceFile(const QByteArray &name, QByteArrayView bytes, FileStamp 
 
 std::optional<FileStamp> fileStamp(const QString &path)
 {
-    return fileStamp(QFile::encodeName(path));
+    return fileStamp(encodeFileName(path));
 }
 
 std::optional<FileStamp> fileStamp(const QByteArray &name)

@@ -10,10 +10,37 @@
 //
 // Each function that takes a path as text has a twin that takes its native name: the bytes the
 // file system holds, which need not be valid UTF-8 (a name made under another locale). Those
-// bytes go to the system calls unchanged; the text forms are encoded with QFile::encodeName,
-// which cannot give such a name back.
+// bytes go to the system calls unchanged; the text forms are encoded with encodeFileName below,
+// so a name made text by decodeFileName reaches the same file.
 
 namespace host {
+
+// File names as text that gives their bytes back. A name is UTF-8 bytes almost always, and then
+// its text is the same as QFile::decodeName gives; a byte that is no part of a valid UTF-8
+// sequence becomes the lone surrogate U+DC00 + byte (a code unit valid UTF-8 never yields), so
+// that a name in another locale's encoding ($'vecchio\xe9.txt') travels as text through the
+// program and reaches the file system as the bytes it was (QFile::decodeName would give U+FFFD,
+// which names another file). Every path from the system (command line, dropped address, state
+// files) is decoded here, and every path to it encoded here.
+QString decodeFileName(QByteArrayView nativeName);
+// The bytes of a name decodeFileName made (UTF-8, a lone surrogate U+DC80..U+DCFF as its byte);
+// any other lone surrogate, which no name decodes to, is written as U+FFFD.
+QByteArray encodeFileName(QStringView name);
+// Whether name holds bytes that are no UTF-8 (its encodeFileName is no valid UTF-8).
+bool hasNonUtf8Bytes(QStringView name);
+// name to be read by a person (captions, messages, menus): each lone surrogate as U+FFFD.
+QString readableFileName(QString name);
+
+// Whether a file (of any kind, symbolic links followed) or a folder is at path.
+bool fileExists(const QString &path);
+bool isFolder(const QString &path);
+
+// The file a file dialog means by chosen. Qt's dialogs list names decoded with U+FFFD in place of
+// bytes that are no UTF-8, and so hand back a name that is not the file's: each part of chosen
+// holding U+FFFD that names nothing as it is stands for the one entry of its folder whose name
+// Qt shows so. A part that matches no entry stays as it is (a new name, typed so). Nothing when a
+// part stands for more than one entry: no file can be told from the name.
+std::optional<QString> fileChosenInDialog(const QString &chosen);
 
 // The bytes of the regular file at path (symbolic links followed). Nothing when path names no
 // regular file (a folder, a FIFO, a device: such a file is never opened for reading, so it cannot
@@ -29,6 +56,10 @@ std::optional<qsizetype> readRegularFile(const QString &path,
 std::optional<qsizetype> readRegularFile(const QByteArray &nativeName,
                                          const std::function<char *(qsizetype)> &room,
                                          QByteArray &grown);
+
+// The first count bytes of the regular file at path (fewer when it is shorter): nothing as for
+// readRegularFile. Only a regular file is opened, so a FIFO never blocks.
+std::optional<QByteArray> readFileStart(const QString &path, qsizetype count);
 
 // What tells one version of a file from another: which file it is (device and inode), its size
 // and the time it was last written, to the nanosecond.

@@ -68,7 +68,8 @@ std::optional<QString> settingsText(const QByteArray &bytes)
 {
     if (bytes.size() > kMaxSettingsBytes || bytes.contains('\0'))
         return std::nullopt;
-    return QString::fromUtf8(bytes);
+    // UTF-8, but the two paths keep bytes that are no UTF-8 (see host::decodeFileName).
+    return host::decodeFileName(bytes);
 }
 
 } // namespace
@@ -132,7 +133,7 @@ QByteArray formatSettings(const SettingsValues &v)
     QString out;
     for (const QString &line : lines)
         out += line + QStringLiteral("\r\n");
-    return out.toUtf8();
+    return host::encodeFileName(out);
 }
 
 SettingsValues settingsFromState(const AppState &s)

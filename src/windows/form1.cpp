@@ -7,6 +7,7 @@
 #include "editing/editorformat.h"
 #include "editing/showcaret.h"
 #include "editing/statusline.h"
+#include "host/fileio.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
@@ -20,7 +21,6 @@
 #include "windows/menus.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -65,7 +65,10 @@ std::optional<QString> draggedFile(const QMimeData *data)
     const QUrl url = data->urls().constFirst();
     if (!url.isLocalFile())
         return std::nullopt;
-    return url.toLocalFile();
+    // The address holds the name's bytes percent-encoded; toLocalFile would decode them as UTF-8
+    // and lose a name that is no UTF-8.
+    return host::decodeFileName(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 } // namespace
@@ -277,7 +280,7 @@ double Form1::innerHeightTwips() const
 
 void Form1::UpdateCaption()
 {
-    setWindowTitle(editorCaption(RTB->TextLength(), m_state));
+    setWindowTitle(host::readableFileName(editorCaption(RTB->TextLength(), m_state)));
 }
 
 void Form1::EditorClick()
@@ -423,7 +426,7 @@ bool Form1::takeFileDrag(QDropEvent *event)
         return false;
     const QString path = *dragged;
     // A folder is no document, nor is its name text to type.
-    if (QFileInfo(path).isDir()) {
+    if (host::isFolder(path)) {
         event->ignore();
         return true;
     }
@@ -509,8 +512,8 @@ void Form1::ShowRecentEntry(const QString &path)
 {
     Mnufile[14]->setVisible(true);
     Mnufile[15]->setVisible(true);
-    // The caption shows the path as it is; the path itself travels in the entry's data.
-    Mnufile[15]->setText(QString(path).replace(u'&', QStringLiteral("&&")));
+    // The caption shows the path readable; the path itself travels in the entry's data.
+    Mnufile[15]->setText(host::readableFileName(path).replace(u'&', QStringLiteral("&&")));
     Mnufile[15]->setData(path);
 }
 

@@ -6,12 +6,12 @@
 #include "editing/editcommand.h"
 #include "editing/edititems.h"
 #include "editing/findreplace.h"
+#include "host/fileio.h"
 #include "host/hostservices.h"
 #include "reading/guidedreading.h"
 #include "state/sessionstate.h"
 #include "views/editorview.h"
 
-#include <QFileInfo>
 #include <QMenu>
 
 QList<QAction *> buildFileMenu(QMenu &menu, QAction *before, EditorView &editor)
@@ -66,14 +66,16 @@ QMenu *buildRecentMenu(QMenu &file, QAction *before, EditorView &editor)
         const QString folder = sessionStateFolder();
         int shown = 0;
         for (const QString &path : readRecentFiles(folder)) {
-            if (!QFileInfo::exists(path))
+            if (!host::fileExists(path))
                 continue;
             ++shown;
-            // The number is the item's key; the path is shown as it is.
+            // The number is the item's key; the path is shown readable (see
+            // host::readableFileName).
             const QString key =
                 shown < 10 ? QStringLiteral("&%1").arg(shown) : QStringLiteral("1&0");
-            QAction *item = recent->addAction(key + QStringLiteral("  ") +
-                                              QString(path).replace(u'&', QStringLiteral("&&")));
+            QAction *item =
+                recent->addAction(key + QStringLiteral("  ") +
+                                  host::readableFileName(path).replace(u'&', QStringLiteral("&&")));
             item->setData(path);
             QObject::connect(item, &QAction::triggered, recent,
                              [&editor, path] { openRecentDocument(editor, path); });

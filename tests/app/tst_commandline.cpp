@@ -1,5 +1,10 @@
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -49,6 +54,8 @@ private slots:
     void helpAndVersionAnswerWithoutAWindow_data();
     void helpAndVersionAnswerWithoutAWindow();
     void unknownOptionIsRefused();
+    void nameThatIsNoUtf8OpensItsFile_data();
+    void nameThatIsNoUtf8OpensItsFile();
 };
 
 void TestCommandLine::helpAndVersionAnswerWithoutAWindow_data()
@@ -92,6 +99,56 @@ void TestCommandLine::unknownOptionIsRefused()
     QVERIFY(name.finished);
     QVERIFY(!name.err.contains("opzione sconosciuta"));
     QVERIFY(name.status != 0 && name.status != 2);
+}
+
+void TestCommandLine::nameThatIsNoUtf8OpensItsFile_data()
+{
+    QTest::addColumn<QStringList>("before"); // what comes before the name
+    QTest::newRow("alone") << QStringList();
+    QTest::newRow("after Qt's options")
+        << QStringList{QStringLiteral("-style"), QStringLiteral("fusion")};
+    QTest::newRow("after --") << QStringList{QStringLiteral("--")};
+}
+
+// A name that is no UTF-8 ($'vecchio\xe9.txt', made under another locale) names its own file: the
+// document opens, and so becomes the most recent one, which the state folder keeps by its bytes.
+// (A name that cannot be read would stop at a message instead.)
+void TestCommandLine::nameThatIsNoUtf8OpensItsFile()
+{
+    QFETCH(QStringList, before);
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("config/paginor/"));
+    QVERIFY(QDir().mkpath(config));
+    writeFile(config + QStringLiteral("Paginor.ini"),
+              "Liberation Sans\r\n 10 \r\n 0 \r\n 16777215 \r\n 0 \r\n 16711680 \r\narial\r\n 9 "
+              "\r\n-1 \r\n 25 \r\n\r\n\r\n");
+    const QByteArray name = QFile::encodeName(home.path()) + "/vecchio\xe9.txt";
+    QFile file;
+    QVERIFY(
+        file.open(::fopen(name.constData(), "w"), QIODevice::WriteOnly, QFile::AutoCloseHandle));
+    file.write("Testo vecchio\r\n");
+    file.close();
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+    p.setProcessEnvironment(env);
+    // QProcess passes its arguments as UTF-8: the shell makes the name's byte.
+    p.start(QStringLiteral("/bin/sh"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("exec \"$0\" \"$@\" \"$(printf '%s/vecchio\\351.txt' "
+                                       "\"$HOME\")\""),
+                        QStringLiteral(PAGINOR_PROGRAM)} +
+                before);
+    QVERIFY(p.waitForStarted());
+    const QString session = home.filePath(QStringLiteral("state/paginor/session.json"));
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(session).contains("/vecchio%E9.txt\""), 60000);
+    p.kill();
+    p.waitForFinished();
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("vecchio\uFFFD.txt"))));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

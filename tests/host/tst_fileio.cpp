@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,6 +54,20 @@ QByteArray fileOpenIn(pid_t pid, const QByteArray &folder, qint64 &size)
     return found;
 }
 
+// The names in folder, as bytes: QDir leaves out a name that is no UTF-8.
+QList<QByteArray> namesIn(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent *e = ::readdir(dir))
+        if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0)
+            names << QByteArray(e->d_name);
+    ::closedir(dir);
+    return names;
+}
+
 } // namespace
 
 class TestFileIo : public QObject {
@@ -68,6 +83,9 @@ private slots:
     void savesLeaveOnlyTheTarget();
     void killedSaveLeavesNoStrayFile();
     void stampsTellVersionsApart();
+    void namesKeepTheirBytes_data();
+    void namesKeepTheirBytes();
+    void dialogNamesStandForTheFileShownSo();
 };
 
 void TestFileIo::replacesAndKeepsPermissions()
@@ -280,6 +298,98 @@ void TestFileIo::stampsTellVersionsApart()
     const QString link = dir.filePath(QStringLiteral("c.txt"));
     QVERIFY(QFile::link(path, link));
     QCOMPARE(host::fileStamp(link), replaced);
+}
+
+// Names the file system holds as bytes, UTF-8 or not: each reaches the same file through its text.
+void TestFileIo::namesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("ascii") << QByteArray("nome.txt") << true;
+    QTest::newRow("utf-8") << QByteArray("perch\xc3\xa9 \xf0\x9f\x93\x96.txt") << true;
+    QTest::newRow("private use, in UTF-8") << QByteArray("\xee\x80\x80\xef\xa3\xbf.txt") << true;
+    QTest::newRow("latin-1") << QByteArray("vecchio\xe9.txt") << false;
+    QTest::newRow("two latin-1 bytes") << QByteArray("\xe8\xe9.txt") << false;
+    QTest::newRow("sequence cut short") << QByteArray("fine\xc3") << false;
+    QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf"
+                                                  "b")
+                                    << false;
+    QTest::newRow("surrogate in UTF-8") << QByteArray("s\xed\xb3\xa9") << false;
+    QTest::newRow("beyond unicode") << QByteArray("\xf4\x90\x80\x80") << false;
+    QTest::newRow("stray continuation") << QByteArray("\x80\xbf.txt") << false;
+}
+
+void TestFileIo::namesKeepTheirBytes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, utf8);
+    const QString text = host::decodeFileName(name);
+    QCOMPARE(host::encodeFileName(text), name);
+    QCOMPARE(host::hasNonUtf8Bytes(text), !utf8);
+    if (utf8)
+        QCOMPARE(text, QString::fromUtf8(name)); // what the settings and state files held
+    const QString shown = host::readableFileName(text);
+    QVERIFY(std::none_of(shown.begin(), shown.end(), [](QChar c) { return c.isSurrogate(); }) ||
+            utf8);
+    QCOMPARE(shown.contains(QChar::ReplacementCharacter), !utf8);
+
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const QString path = host::decodeFileName(folder + name);
+    QCOMPARE(host::replaceFile(path, "primo"), host::WriteResult::Written);
+    QCOMPARE(namesIn(folder), QList<QByteArray>{name});
+    struct stat st;
+    QVERIFY(::stat((folder + name).constData(), &st) == 0);
+    QVERIFY(host::fileExists(path));
+    QVERIFY(!host::isFolder(path));
+    QCOMPARE(host::readRegularFile(path), std::optional<QByteArray>("primo"));
+    QCOMPARE(host::readFileStart(path, 3), std::optional<QByteArray>("pri"));
+    const std::optional<host::FileStamp> stamp = host::fileStamp(path);
+    QVERIFY(stamp);
+    QCOMPARE(stamp->inode, quint64(st.st_ino));
+    // Written again, the same name is replaced, not a second file made beside it.
+    QCOMPARE(host::replaceFile(path, "secondo"), host::WriteResult::Written);
+    QCOMPARE(namesIn(folder), QList<QByteArray>{name});
+    QCOMPARE(host::readRegularFile(folder + name), std::optional<QByteArray>("secondo"));
+}
+
+// Qt's dialogs list a name that is no UTF-8 with U+FFFD in place of its bad bytes, and hand
+// that back: a name no file has.
+void TestFileIo::dialogNamesStandForTheFileShownSo()
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const auto make = [&folder](const QByteArray &name) {
+        host::replaceFile(folder + name, "x");
+        return host::decodeFileName(folder + name);
+    };
+    const auto asQtShows = [&folder](const QByteArray &name) {
+        return QFile::decodeName(folder + name);
+    };
+
+    const QString old = make("vecchio\xe9.txt");
+    QVERIFY(asQtShows("vecchio\xe9.txt") != old);
+    QCOMPARE(host::fileChosenInDialog(asQtShows("vecchio\xe9.txt")), std::optional<QString>(old));
+    // Names that need no help come back as they are: a UTF-8 name holding U+FFFD itself, a new
+    // name (typed so), a name in UTF-8.
+    const QString replacement = make("vero\xef\xbf\xbd.txt");
+    QCOMPARE(host::fileChosenInDialog(replacement), std::optional<QString>(replacement));
+    const QString fresh = asQtShows("nuovo\xe9.txt");
+    QCOMPARE(host::fileChosenInDialog(fresh), std::optional<QString>(fresh));
+    QCOMPARE(host::fileChosenInDialog(dir.filePath(QStringLiteral("città.txt"))),
+             std::optional<QString>(dir.filePath(QStringLiteral("città.txt"))));
+    // A folder on the way too; and a new file in such a folder.
+    QVERIFY(::mkdir((folder + "cartella\xe8").constData(), 0700) == 0);
+    const QString inside = make("cartella\xe8/dentro.txt");
+    QCOMPARE(host::fileChosenInDialog(asQtShows("cartella\xe8/dentro.txt")),
+             std::optional<QString>(inside));
+    QCOMPARE(host::fileChosenInDialog(asQtShows("cartella\xe8/nuovo.txt")),
+             std::optional<QString>(host::decodeFileName(folder + "cartella\xe8/nuovo.txt")));
+    // Two files Qt shows alike: neither can be told from the name.
+    make("doppio\xe8.txt");
+    make("doppio\xe9.txt");
+    QCOMPARE(asQtShows("doppio\xe8.txt"), asQtShows("doppio\xe9.txt"));
+    QVERIFY(!host::fileChosenInDialog(asQtShows("doppio\xe9.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

@@ -1,14 +1,20 @@
+#include "host/fileio.h"
 #include "state/sessionstate.h"
 #include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // What the program remembers between runs, read and written without windows, in a temporary
 // folder.
@@ -26,6 +32,7 @@ private slots:
     void recentFilesMostRecentFirstAndBounded();
     void readerPlacesPerDocument();
     void readerPlacesAreBounded();
+    void pathsThatAreNoUtf8KeepTheirBytes();
     void folderIsMadeForTheUserAndFilesAreWrittenWhole();
     void failuresToWriteAreReported();
 
@@ -270,6 +277,46 @@ void TestSessionState::failuresToWriteAreReported()
     QVERIFY(!addRecentFile(folder(), QStringLiteral("/a.txt")));
     QVERIFY(readRecentFiles(folder()).isEmpty());
     QVERIFY(QFileInfo(folder() + QStringLiteral("session.json")).isDir());
+}
+
+// A document whose name is no UTF-8 ($'vecchio\xe9.txt') is remembered under its own bytes, and
+// a name in UTF-8 as the files always held it.
+void TestSessionState::pathsThatAreNoUtf8KeepTheirBytes()
+{
+    const QString city = QStringLiteral("/testi/città.txt");
+    const QString e9 = host::decodeFileName("/testi/vecchio\xe9.txt");
+    const QString e8 = host::decodeFileName("/testi/vecchio\xe8.txt");
+    for (const QString &path : {city, e9, e8})
+        QVERIFY(addRecentFile(folder(), path));
+    QCOMPARE(readRecentFiles(folder()), (QStringList{e8, e9, city}));
+    const QJsonArray recent =
+        QJsonDocument::fromJson(readAll(folder() + QStringLiteral("session.json")))
+            .object()
+            .value(QStringLiteral("recent"))
+            .toArray();
+    QCOMPARE(recent.size(), 3);
+    QCOMPARE(recent.at(2), QJsonValue(city));
+    QCOMPARE(recent.at(1).toObject().value(QStringLiteral("bytes")).toString(),
+             QStringLiteral("/testi/vecchio%E9.txt"));
+
+    QVERIFY(rememberReaderPlace(folder(), e9, 10, 2));
+    QVERIFY(rememberReaderPlace(folder(), e8, 20, 4));
+    QVERIFY(rememberReaderPlace(folder(), city, 30, 6));
+    QCOMPARE(readReaderPlace(folder(), e9), (ReaderPlace{10, 2}));
+    QCOMPARE(readReaderPlace(folder(), e8), (ReaderPlace{20, 4}));
+    QCOMPARE(readReaderPlace(folder(), city), (ReaderPlace{30, 6}));
+
+    // A name relative to a current folder whose own name is no UTF-8.
+    const QByteArray here = QFile::encodeName(m_dir.path()) + "/cartella\xe9";
+    QVERIFY(::mkdir(here.constData(), 0700) == 0);
+    const QString novel = host::decodeFileName(here + "/romanzo.txt");
+    QVERIFY(rememberReaderPlace(folder(), novel, 40, 8));
+    char *old = ::getcwd(nullptr, 0);
+    QVERIFY(old && ::chdir(here.constData()) == 0);
+    const auto relative = readReaderPlace(folder(), QStringLiteral("romanzo.txt"));
+    QVERIFY(::chdir(old) == 0);
+    std::free(old);
+    QCOMPARE(relative, (ReaderPlace{40, 8}));
 }
 
 QTEST_GUILESS_MAIN(TestSessionState)

@@ -1,3 +1,4 @@
+#include "host/fileio.h"
 #include "state/settings.h"
 #include "testfiles.h"
 
@@ -69,6 +70,7 @@ class TestSettings : public QObject {
 private slots:
     void defaultsAreWrittenExactly();
     void roundTripKeepsCommasAndNegativeColours();
+    void pathsKeepTheirBytes();
     void readerIsLenientAboutBlanksAndLineEnds();
     void eachBadLineTakesItsDefaultAlone_data();
     void eachBadLineTakesItsDefaultAlone();
@@ -100,6 +102,21 @@ void TestSettings::roundTripKeepsCommasAndNegativeColours()
     QCOMPARE(back->libraryDir, v.libraryDir);
     QCOMPARE(back->bookFontBold, int16_t(-1));
     QCOMPARE(back->linesPerPage, int16_t(25));
+}
+
+// The two paths are the bytes of the names, UTF-8 or not ($'vecchio\xe9.txt'), so the document
+// and folder come back under their own names.
+void TestSettings::pathsKeepTheirBytes()
+{
+    SettingsValues v = defaultSettings(0);
+    v.lastDocument = host::decodeFileName("/home/vecchio\xe9.txt");
+    v.libraryDir = host::decodeFileName("/home/citt\xc3\xa0 \xe8/");
+    const QByteArray bytes = formatSettings(v);
+    QVERIFY(bytes.contains("\r\n/home/vecchio\xe9.txt\r\n/home/citt\xc3\xa0 \xe8/\r\n"));
+    const auto back = parseSettings(bytes);
+    QVERIFY(back);
+    QCOMPARE(back->lastDocument, v.lastDocument);
+    QCOMPARE(back->libraryDir, v.libraryDir);
 }
 
 void TestSettings::readerIsLenientAboutBlanksAndLineEnds()

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -61,6 +63,7 @@ private slots:
     void recentDocumentsSubmenu();
     void readerPlaceComesBack_data();
     void readerPlaceComesBack();
+    void nameThatIsNoUtf8KeepsItsBytes();
 
 private:
     // The paths "Recenti" lists when the File menu opens.
@@ -1004,6 +1007,101 @@ void TestFileCommand::readerPlaceComesBack()
     QCOMPARE(m_form->RTB->SelStart(), 1234);
     QCOMPARE(readReaderPlace(folder.path(), novel), (ReaderPlace{1234, 1}));
     writeTestSettings(m_host.configDir);
+}
+
+// A document whose name is no UTF-8 ($'vecchio\xe9.txt', made under another locale) is read and
+// written under its own bytes, however its name came: the command line, a file dialog (which
+// shows it with U+FFFD in place of the byte), the recent list.
+void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
+{
+    StateFolder folder;
+    const QByteArray dir = QFile::encodeName(m_dir.path()) + "/non-utf8/";
+    QVERIFY(QDir().mkpath(QFile::decodeName(dir)));
+    const QByteArray bytes = dir + "vecchio\xe9.txt";
+    const QString name = host::decodeFileName(bytes);
+    const QString asQtShows = QFile::decodeName(bytes);
+    const QString shown = host::readableFileName(name);
+    QVERIFY(shown.contains(QChar::ReplacementCharacter));
+    QCOMPARE(host::replaceFile(bytes, "Testo vecchio\r\n"), host::WriteResult::Written);
+    // The folder's names as bytes (QDir leaves out a name that is no UTF-8).
+    const auto files = [&dir] {
+        QList<QByteArray> names;
+        DIR *d = ::opendir(dir.constData());
+        while (const dirent *e = d ? ::readdir(d) : nullptr)
+            if (e->d_name[0] != '.')
+                names << QByteArray(e->d_name);
+        if (d)
+            ::closedir(d);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const QList<QByteArray> before = files();
+    QCOMPARE(before, QList<QByteArray>{"vecchio\xe9.txt"});
+
+    // As the command line names it.
+    m_state->DocPath = name;
+    FileCommand(*m_form, FileItem::OpenCurrent);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Testo vecchio\r\n"));
+    QCOMPARE(m_state->DocPath, name);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral(" 15  L=") + shown);
+
+    // "Salva" writes the same file, and makes no other.
+    m_form->RTB->SetText(QStringLiteral("Testo nuovo\r\n"));
+    m_form->RTB->document()->setModified(true);
+    FileCommand(*m_form, FileItem::Save);
+    QCOMPARE(host::readRegularFile(bytes), std::optional<QByteArray>("Testo nuovo\r\n"));
+    QCOMPARE(files(), before);
+
+    // Written meanwhile by another program: the stamp compared is that file's, so "Salva" asks.
+    QCOMPARE(host::replaceFile(bytes, "Altro programma\r\n"), host::WriteResult::Written);
+    m_form->RTB->document()->setModified(true);
+    m_host.queueMsgBox(MsgAnswer::No);
+    FileCommand(*m_form, FileItem::Save);
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("Il file ") + shown +
+                 QStringLiteral(" è stato cambiato da un altro programma dopo l'apertura o "
+                                "l'ultimo salvataggio.\r\nSovrascriverlo?"));
+    QCOMPARE(host::readRegularFile(bytes), std::optional<QByteArray>("Altro programma\r\n"));
+
+    // "Apri ...": the dialog gives the name as Qt shows it, which stands for this file.
+    m_host.queueMsgBox(MsgAnswer::No); // the changes are given up
+    m_host.queueFile(asQtShows);
+    FileCommand(*m_form, FileItem::Open);
+    QCOMPARE(m_state->DocPath, name);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Altro programma\r\n"));
+    QCOMPARE(recentShown().first(), name);
+
+    // "Salva con nome ..." over it: the same file again.
+    m_form->RTB->SetText(QStringLiteral("Con nome\r\n"));
+    m_host.queueFile(asQtShows);
+    FileCommand(*m_form, FileItem::SaveAs);
+    QCOMPARE(host::readRegularFile(bytes), std::optional<QByteArray>("Con nome\r\n"));
+    QCOMPARE(files(), before);
+
+    // Two files Qt shows alike: the name stands for neither, and nothing is written.
+    QCOMPARE(host::replaceFile(dir + "vecchio\xe8.txt", "Un altro\r\n"),
+             host::WriteResult::Written);
+    m_form->RTB->SetText(QStringLiteral("Da non scrivere\r\n"));
+    m_host.queueFile(asQtShows);
+    m_host.queueMsgBox(MsgAnswer::Ok);
+    FileCommand(*m_form, FileItem::SaveAs);
+    QVERIFY(m_host.dialogs().last().prompt.contains(QStringLiteral("può indicare più file")));
+    QCOMPARE(host::readRegularFile(bytes), std::optional<QByteArray>("Con nome\r\n"));
+    QCOMPARE(host::readRegularFile(dir + "vecchio\xe8.txt"),
+             std::optional<QByteArray>("Un altro\r\n"));
+    QCOMPARE(files().size(), before.size() + 1);
+
+    // Left with its caret, then chosen under "Recenti": it opens where the reader left it.
+    m_form->RTB->document()->setModified(false);
+    m_form->RTB->SetSelStart(4);
+    FileCommand(*m_form, FileItem::NewText);
+    QCOMPARE(readReaderPlace(sessionStateFolder(), name), (ReaderPlace{4, 0}));
+    QCOMPARE(recentShown().first(), name);
+    QCOMPARE(recentItem(name)->text(), QStringLiteral("&1  ") + shown);
+    recentItem(name)->trigger();
+    QCOMPARE(m_state->DocPath, name);
+    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Con nome\r\n"));
+    QCOMPARE(m_form->RTB->SelStart(), 4);
 }
 
 QTEST_MAIN(TestFileCommand)

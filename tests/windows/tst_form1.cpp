@@ -2,6 +2,7 @@
 #include "editing/editcommand.h"
 #include "editing/statusline.h"
 #include "editorfixture.h"
+#include "host/fileio.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "scriptedhost.h"
@@ -564,20 +565,29 @@ void TestForm1::commandLineDocumentOpensWhereItWasLeft()
 void TestForm1::droppedFileOpensAsApriDoes_data()
 {
     QTest::addColumn<bool>("onTheEditor"); // or on the status line
-    QTest::newRow("editor") << true;
-    QTest::newRow("status line") << false;
+    QTest::addColumn<QByteArray>("name");
+    const QByteArray name = "trascinato & lasciato.txt";
+    QTest::newRow("editor") << true << name;
+    QTest::newRow("status line") << false << name;
+    // A name that is no UTF-8 comes percent-encoded in the address, and is opened by its bytes.
+    QTest::newRow("name not UTF-8") << true << QByteArray("vecchio\xe9 & lasciato.txt");
 }
 
 void TestForm1::droppedFileOpensAsApriDoes()
 {
     QFETCH(bool, onTheEditor);
+    QFETCH(QByteArray, name);
     const QString folder = m_dir.filePath(QStringLiteral("lasciati cadere/"));
     QVERIFY(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("trascinato & lasciato.txt");
-    writeFile(file, "Il documento trascinato\r\nCon una seconda riga.\r\n");
+    const QString file = folder + host::decodeFileName(name);
+    const QString shown = host::readableFileName(file);
+    QCOMPARE(host::replaceFile(file, "Il documento trascinato\r\nCon una seconda riga.\r\n"),
+             host::WriteResult::Written);
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    data.setText(file); // as file managers add it
+    // The address as a file manager gives it.
+    data.setData(QStringLiteral("text/uri-list"),
+                 "file://" + host::encodeFileName(file).toPercentEncoding("/") + "\r\n");
+    data.setText(shown); // as file managers add it
     QWidget *target = onTheEditor ? m_form->RTB->viewport() : m_form->Label1;
 
     // The current document was changed: the question comes first, and "Annulla" keeps it.
@@ -605,8 +615,8 @@ void TestForm1::droppedFileOpensAsApriDoes()
     QCOMPARE(m_state->LibraryDir, folder);
     QCOMPARE(m_form->RecentEntry(), file);
     QVERIFY(m_form->Framel->isVisible());
-    QCOMPARE(m_form->Framel->title(), QString(file).replace(u'&', QStringLiteral("&&")));
-    QCOMPARE(m_form->windowTitle(), QStringLiteral(" 48  L=") + file);
+    QCOMPARE(m_form->Framel->title(), QString(shown).replace(u'&', QStringLiteral("&&")));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral(" 48  L=") + shown);
     QCOMPARE(m_host.dialogs().size(), asked + 2);
 }
 
