@@ -25,7 +25,7 @@ fi
 # The value of KEY in the entry's [Desktop Entry] group.
 entry() { sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$1"'=//p}' "$desktop"; }
 # A file manager offers "Open with" for each of these, and passes the file to the Exec line.
-for type in text/plain text/rtf application/rtf; do
+for type in text/plain text/rtf application/rtf application/epub+zip; do
     [[ ";$(entry MimeType)" == *";$type;"* ]] || fail "MimeType does not hold $type"
 done
 for category in Utility TextEditor; do
@@ -37,6 +37,10 @@ exec_line=$(entry Exec)
     fail "the icon paginor is not installed from pictures/paginor.svg"
 
 [ -f "$metainfo" ] || exit 1
+# A software centre offers Paginor for the same documents as the desktop.
+for type in $(entry MimeType | tr ';' ' '); do
+    grep -q "<mediatype>$type</mediatype>" "$metainfo" || fail "the metadata does not provide $type"
+done
 # The metadata launches the installed entry, and its pictures are the ones kept in assets/.
 launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
 [ "$launchable" = paginor.desktop ] || fail "the metadata launches '$launchable'"

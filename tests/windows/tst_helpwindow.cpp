@@ -56,6 +56,23 @@ void TestHelpWindow::contentsSearchAndTheBookTopic()
         help.Engine()->documentsForKeyword(QStringLiteral("Lettura guidata"));
     QCOMPARE(links.size(), 1);
     QVERIFY(links.first().url.toString().endsWith(QStringLiteral("leggi.html")));
+    // The e-books, the book on paper and the page themes are told where a reader looks for them.
+    const struct {
+        const char *keyword;
+        const char *page;
+        const char *words;
+    } told[] = {{"EPUB", "file.html", "Salva</b> chiede un nuovo nome"},
+                {"Stampa", "libro.html", "<b>Esporta PDF ...</b>"},
+                {"PDF", "libro.html", "due pagine affiancate per foglio A4"},
+                {"Tema delle pagine", "libro.html", "<b>Notte</b>"}};
+    for (const auto &t : told) {
+        const QList<QHelpLink> found =
+            help.Engine()->documentsForKeyword(QString::fromUtf8(t.keyword));
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found.first().url.toString().endsWith(QLatin1String(t.page)), t.keyword);
+        const QString html = QString::fromUtf8(help.Engine()->fileData(found.first().url));
+        QVERIFY2(html.contains(QString::fromUtf8(t.words)), t.keyword);
+    }
 }
 
 void TestHelpWindow::oneWindowServesEveryRequest()
