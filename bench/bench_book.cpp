@@ -1,7 +1,7 @@
 // Costs of the book on the novel of the corpus: the automatic layout to its last page and to the
-// moment pages 1 and 2 can be shown, with the novel repeated 1, 2, 4 and 8 times, the novel made
-// one paragraph, a text of empty lines, a page turn, and the book opened from the editor.
-// Run on the offscreen platform:
+// moment pages 1 and 2 can be shown (and, for comparison, the same laid out by the layout box),
+// with the novel repeated 1, 2, 4 and 8 times, the novel made one paragraph, a text of empty lines,
+// a page turn, and the book opened from the editor. Run on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_book
 // or on a real screen with a window manager, where the book window is shown maximized:
 //   QT_QPA_PLATFORM=xcb build/bench/bench_book --benchmark_filter=OpenBook
@@ -92,6 +92,24 @@ BENCHMARK(BM_PaginateBook)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// The novel laid out by the layout box itself, loaded a part at a time, as the automatic layout
+// did before paragraphs were laid out alone: the same page table, for comparison.
+void BM_PaginateBookInTheBox(benchmark::State &state)
+{
+    const int copies = static_cast<int>(state.range(0));
+    int pages = 0;
+    for (auto _ : state) {
+        AppState s = bookState(copies);
+        RichTextBox box;
+        prepareBox(box);
+        BoxLines lines(box, s);
+        paginateText(s, lines, static_cast<int32_t>(s.WorkText.size()));
+        pages = s.PageCount;
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PaginateBookInTheBox)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same with pages of 25 x copies lines, so that every copy count gives about as many pages as
 // the novel alone and the table's 2000 pages never cut the layout short: the cost per separator
