@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -17,6 +18,14 @@
 namespace {
 
 constexpr int kWait = 10000; // ms: a window manager on a loaded machine
+
+// The window with the frame the window manager gave it, as the window system tells it now: the
+// widget's own copy is refreshed only when the window moves.
+QSize outerSize(const QWidget &window)
+{
+    return window.windowHandle() ? window.windowHandle()->frameGeometry().size()
+                                 : window.frameGeometry().size();
+}
 
 } // namespace
 
@@ -81,14 +90,14 @@ void TestWindowPlace::maximizedEditorComesBackMaximizedOverItsOwnPlace()
     m_form->setGeometry(place);
     QTRY_COMPARE_WITH_TIMEOUT(m_form->geometry(), place, kWait);
     m_form->showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->frameGeometry().size() == area.size(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(outerSize(*m_form) == area.size(), kWait);
     end();
     QCOMPARE(readWindowPlace(stateFolder()), (WindowPlace{place, true}));
 
     // Back maximized; restored, at the place it had before it was maximized.
     start();
     QTRY_VERIFY_WITH_TIMEOUT(m_form->isMaximized(), kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->frameGeometry().size() == area.size(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(outerSize(*m_form) == area.size(), kWait);
     m_form->showNormal();
     QTRY_COMPARE_WITH_TIMEOUT(m_form->geometry(), place, kWait);
     end();
