@@ -1,9 +1,13 @@
 #include "editing/batchreplace.h"
 
 #include "documents/batchdocument.h"
+#include "documents/epub.h"
 #include "documents/opensave.h"
+#include "editing/byteedit.h"
 #include "editing/findreplace.h"
+#include "host/fileio.h"
 #include "host/richtextbox.h"
+#include "host/rtf/rtfreader.h"
 
 #include <QTextStream>
 #include <optional>
@@ -91,6 +95,21 @@ int runBatchReplace(const BatchArgs &args)
     if (const int *status = std::get_if<int>(&parsed))
         return *status;
     const Request *r = &std::get<Request>(parsed);
+    // With the case matched, a plain text file of one byte a character or of UTF-8 is changed as
+    // bytes, as it lies; any other goes on to the decoded text, read again.
+    if (r->matchCase && r->input != "-" && !isRichOutput(r->output) &&
+        !epub::isEpubName(shownName(r->input))) {
+        if (std::optional<QByteArray> bytes = host::readRegularFile(r->input)) {
+            qsizetype count = 0;
+            if (!rtf::isRtfSource(*bytes) && !epub::looksLikeZip(*bytes) &&
+                replaceBytes(*bytes, r->find, r->with, count)) {
+                const int status = writeBatchOutput(r->output, *bytes);
+                if (status == 0)
+                    QTextStream(stderr) << replacedMessage(r->find, r->with, count) << '\n';
+                return status;
+            }
+        }
+    }
     std::optional<DocumentFile> file = readBatchDocument(r->input);
     if (!file)
         return 1;

@@ -3,6 +3,7 @@
 #include "host/textcodec.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -101,11 +102,16 @@ private:
 // The marker of a sidecar anywhere in the bytes: reading the sidecar needs the decoded text.
 bool mayHoldSidecar(const char *d, qsizetype n)
 {
-    // Both markers end in "E * ", which a text seldom holds.
-    if (!memmem(d, size_t(n), "E * ", 4))
-        return false;
-    return memmem(d, size_t(n), "* INDICE * ", 11) ||
-           memmem(d, size_t(n), "* RIFERIMENTI PAGINE * ", 23);
+    // Both markers start with '*', which a text seldom holds.
+    static constexpr std::string_view kIndex = "* INDICE * ",
+                                      kReferences = "* RIFERIMENTI PAGINE * ";
+    for (const char *star = d;
+         (star = static_cast<const char *>(std::memchr(star, '*', size_t(d + n - star)))); ++star) {
+        const std::string_view rest(star, size_t(d + n - star));
+        if (rest.starts_with(kIndex) || rest.starts_with(kReferences))
+            return true;
+    }
+    return false;
 }
 
 // Item 0. A line end becomes a space unless the character written before it ends a sentence or
@@ -463,16 +469,20 @@ qsizetype convertDosAccents(const Bytes &b)
             {0x95, 0xF2}, // bullet -> ò
             {0x82, 0xE9}, // low quotation mark -> é
         }};
-        for (qsizetype i = 0; i < n; ++i) {
-            if (i + 8 <= n && !(load64(d + i) & kByteHigh)) {
-                i += 7;
+        std::array<uchar8, 256> map;
+        for (int c = 0; c < 256; ++c)
+            map[c] = uchar8(c);
+        for (const auto &[found, letter] : kAccents)
+            map[found] = letter;
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            if (!(load64(d + i) & kByteHigh))
                 continue;
-            }
-            for (const auto &[found, letter] : kAccents) {
-                if (uchar8(d[i]) == found)
-                    d[i] = char(letter);
-            }
+            for (int k = 0; k < 8; ++k)
+                d[i + k] = char(map[uchar8(d[i + k])]);
         }
+        for (; i < n; ++i)
+            d[i] = char(map[uchar8(d[i])]);
         return n;
     }
     // In UTF-8 every letter put in is two bytes, no longer than the one it replaces.
@@ -547,19 +557,107 @@ bool editsBytes(EditItem item)
     }
 }
 
-bool editBytes(EditItem item, QByteArray &bytes)
+namespace {
+
+// The text of bytes when they can be changed as they are, and the size of their byte-order mark.
+std::optional<Bytes> textOf(QByteArray &bytes, qsizetype &base)
 {
-    if (!editsBytes(item))
-        return false;
     const std::optional<host::TextBytesForm> form = host::textBytesForm(bytes);
     if (!form || !form->uniformLineEnds || mayHoldSidecar(bytes.constData(), bytes.size()))
-        return false;
-    const qsizetype base = form->form.byteOrderMark ? 3 : 0;
+        return std::nullopt;
+    base = form->form.byteOrderMark ? 3 : 0;
     Bytes b;
     b.d = bytes.data() + base;
     b.n = bytes.size() - base;
     b.utf8 = form->form.encoding == host::TextEncoding::Utf8;
     b.lfOnly = form->form.lfOnly;
+    return b;
+}
+
+// The bytes of text in the encoding of b; nothing when it has none for a character.
+std::optional<QByteArray> encodedAs(const Bytes &b, const QString &text)
+{
+    if (b.utf8)
+        return text.toUtf8();
+    QByteArray out;
+    for (const QChar c : text) {
+        const int byte = host::windows1252Byte(c);
+        if (byte < 0)
+            return std::nullopt;
+        out += char(byte);
+    }
+    return out;
+}
+
+} // namespace
+
+bool replaceBytes(QByteArray &bytes, const QString &what, const QString &with, qsizetype &count)
+{
+    count = 0;
+    const auto plain = [](const QString &text) {
+        return std::none_of(text.cbegin(), text.cend(),
+                            [](QChar c) { return c == u'\r' || c == u'\n' || c.isSurrogate(); });
+    };
+    if (what.isEmpty() || !plain(what) || !plain(with))
+        return false;
+    qsizetype base = 0;
+    const std::optional<Bytes> text = textOf(bytes, base);
+    if (!text)
+        return false;
+    const std::optional<QByteArray> found = encodedAs(*text, what);
+    const std::optional<QByteArray> put = encodedAs(*text, with);
+    if (!found || !put)
+        return false;
+    char *d = text->d;
+    const qsizetype n = text->n, m = found->size(), k = put->size();
+    const auto next = [&](qsizetype from) {
+        const void *hit = memmem(d + from, size_t(n - from), found->constData(), size_t(m));
+        return hit ? static_cast<const char *>(hit) - d : n;
+    };
+    if (k <= m) {
+        // Shorter or as long: written over the text as it is read.
+        qsizetype w = 0, done = 0;
+        for (qsizetype h; (h = next(done)) < n; ++count) {
+            std::memmove(d + w, d + done, size_t(h - done));
+            w += h - done;
+            std::memcpy(d + w, put->constData(), size_t(k));
+            w += k;
+            done = h + m;
+        }
+        std::memmove(d + w, d + done, size_t(n - done));
+        bytes.truncate(base + w + (n - done));
+        return true;
+    }
+    // Longer: the hits are counted, the bytes grown by as much and rewritten from the end.
+    std::vector<qsizetype> hits;
+    for (qsizetype h = 0; (h = next(h)) < n; h += m)
+        hits.push_back(h);
+    count = qsizetype(hits.size());
+    if (hits.empty())
+        return true;
+    bytes.resize(base + n + count * (k - m));
+    d = bytes.data() + base;
+    qsizetype r = n, w = n + count * (k - m);
+    for (auto h = hits.rbegin(); h != hits.rend(); ++h) {
+        const qsizetype after = *h + m;
+        std::memmove(d + w - (r - after), d + after, size_t(r - after));
+        w -= r - after;
+        w -= k;
+        std::memcpy(d + w, put->constData(), size_t(k));
+        r = *h;
+    }
+    return true;
+}
+
+bool editBytes(EditItem item, QByteArray &bytes)
+{
+    if (!editsBytes(item))
+        return false;
+    qsizetype base = 0;
+    const std::optional<Bytes> text = textOf(bytes, base);
+    if (!text)
+        return false;
+    const Bytes &b = *text;
 
     using enum EditItem;
     qsizetype n = b.n;

@@ -17,3 +17,11 @@ bool editsBytes(EditItem item);
 // the decoded text: UTF-16, line ends of both kinds or lone CRs, a sidecar's marker, a letter
 // whose new case Windows-1252 has no single byte for, an item that does not run over bytes.
 bool editBytes(EditItem item, QByteArray &bytes);
+
+// "Cambia tutti" with the case matched over bytes, the whole content of a plain text file without
+// a sidecar: every occurrence of what, from the start, replaced by with; count receives their
+// number. The result is what decoding the file, replaceAllInText and encoding in the file's form
+// would give. False, bytes left as they were, when the bytes need the decoded text (as
+// editBytes), when what or with holds a line end or a character beyond the BMP, or when the
+// file's encoding has no bytes for them.
+bool replaceBytes(QByteArray &bytes, const QString &what, const QString &with, qsizetype &count);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -570,23 +571,91 @@ DecodedText decodeInPlace(QString &&text, qsizetype at, qsizetype n)
 
 } // namespace
 
+namespace {
+
+// The bytes of v equal to c, each as its high bit.
+inline uint64_t bytesEqual(uint64_t v, unsigned char c)
+{
+    const uint64_t x = v ^ (kByteOnes * c);
+    return ~(((x & ~kByteHigh) + ~kByteHigh) | x) & kByteHigh;
+}
+
+// Whether bytes are valid UTF-8 (checked up to the first fault), and whether they hold a
+// sequence of more than one byte.
+std::pair<bool, bool> checkUtf8(const unsigned char *p, qsizetype n)
+{
+    bool multiByte = false;
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 8 <= n && !(load64(p + i) & kByteHigh)) {
+            i += 8;
+            continue;
+        }
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        const int length = utf8Sequence(p, i, n, cp);
+        if (length == 0)
+            return {false, multiByte};
+        multiByte = true;
+        i += length;
+    }
+    return {true, multiByte};
+}
+
+struct LineEndCount {
+    qsizetype cr = 0, lf = 0, pairs = 0;
+};
+
+// CRs, LFs and CR LF pairs, eight bytes at a time.
+LineEndCount countLineEnds(const unsigned char *p, qsizetype n)
+{
+    LineEndCount c;
+    qsizetype i = 0;
+    bool crBefore = false; // the byte before i is a CR
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t v = load64(p + i);
+        const uint64_t cr = bytesEqual(v, '\r'), lf = bytesEqual(v, '\n');
+        if (!(cr | lf)) {
+            crBefore = false;
+            continue;
+        }
+        c.cr += std::popcount(cr);
+        c.lf += std::popcount(lf);
+        // Little-endian: the byte after a byte is the next higher one.
+        c.pairs += std::popcount((cr << 8) & lf) + ((lf & 0x80) && crBefore);
+        crBefore = (cr >> 63) != 0;
+    }
+    for (; i < n; ++i) {
+        c.cr += p[i] == '\r';
+        c.lf += p[i] == '\n';
+        c.pairs += p[i] == '\n' && i > 0 && p[i - 1] == '\r';
+    }
+    return c;
+}
+
+} // namespace
+
 std::optional<TextBytesForm> textBytesForm(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
     if (isUtf16(p, n))
         return std::nullopt;
-    const Scan s = scanBytes(p, n);
+    const auto [utf8, multiByte] = checkUtf8(p, n);
+    const LineEndCount ends = countLineEnds(p, n);
     const bool utf8Mark = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
     TextBytesForm result;
-    result.form.lfOnly = s.hasLf && !s.hasCr;
-    if (s.utf8 && (s.multiByte || utf8Mark)) {
+    result.form.lfOnly = ends.lf > 0 && ends.cr == 0;
+    if (utf8 && (multiByte || utf8Mark)) {
         result.form.encoding = TextEncoding::Utf8;
         result.form.byteOrderMark = utf8Mark;
     } else {
         result.form.encoding = TextEncoding::Windows1252;
     }
-    result.uniformLineEnds = s.loneEnds == 0 || result.form.lfOnly;
+    result.uniformLineEnds = (ends.cr == ends.pairs && ends.lf == ends.pairs) || result.form.lfOnly;
     return result;
 }
 

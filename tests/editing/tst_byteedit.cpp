@@ -1,4 +1,5 @@
 #include "editing/byteedit.h"
+#include "editing/findreplace.h"
 #include "host/textcodec.h"
 
 #include <QDir>
@@ -16,6 +17,10 @@ private slots:
     void booksTakeTheBytePath();
     void leftToTheDecodedText_data();
     void leftToTheDecodedText();
+    void replaceSameBytesAsTheDecodedText_data() { sameBytesAsTheDecodedText_data(); }
+    void replaceSameBytesAsTheDecodedText();
+    void replaceLeftToTheDecodedText_data();
+    void replaceLeftToTheDecodedText();
 };
 
 namespace {
@@ -140,6 +145,11 @@ void TestByteEdit::leftToTheDecodedText_data()
                                           8);
     QTest::newRow("both kinds of line end") << EditItem::RemoveLfCr << QByteArray("a\r\nb\nc");
     QTest::newRow("lone CR") << EditItem::CollapseEols << QByteArray("a\rb\rc");
+    // Bytes are counted eight at a time: a CR that ends such a group is a lone one.
+    QTest::newRow("lone CR ending eight bytes")
+        << EditItem::CollapseEols << QByteArray("abcdefg\rhijklmn\r\n");
+    QTest::newRow("lone LF starting eight bytes")
+        << EditItem::CollapseEols << QByteArray("abcdefg\r\nhijklmn\n\r\n");
     QTest::newRow("sidecar") << EditItem::CollapseSpaces
                              << QByteArray("testo\r\n* INDICE * \r\nuno\r\n");
     // Windows-1252 has no byte for the capital of the micro sign, so the file becomes UTF-8.
@@ -157,6 +167,65 @@ void TestByteEdit::leftToTheDecodedText()
     QFETCH(QByteArray, bytes);
     QByteArray edited = bytes;
     QVERIFY(!editBytes(item, edited));
+    QCOMPARE(edited, bytes);
+}
+
+void TestByteEdit::replaceSameBytesAsTheDecodedText()
+{
+    QFETCH(QByteArray, bytes);
+    // Shorter, as long and longer replacements; letters of one and of several bytes; hits that
+    // overlap ("aa" in "aaa"), hits next to each other, and none.
+    const QList<std::pair<QString, QString>> pairs{
+        {"a", "E"},  {"aa", "x"}, {"E", "Eè"},   {"à", "a"},  {"a", "à"},
+        {" ", ""},   {"  ", " "}, {".", "...."}, {"—", "--"}, {"»", "«»"},
+        {"«", "<<"}, {"ß", "ss"}, {"zzz", "y"},  {"ÿ", "Ÿ"},  {"€", "EUR"},
+    };
+    for (const auto &[what, with] : pairs) {
+        QByteArray edited(bytes.constData(), bytes.size());
+        qsizetype count = -1;
+        if (!replaceBytes(edited, what, with, count)) {
+            QCOMPARE(edited, bytes);
+            continue;
+        }
+        host::DecodedText decoded = host::decodeText(bytes);
+        qsizetype expectedCount = 0;
+        const QString replaced =
+            replaceAllInText(std::move(decoded.text), what, with, true, expectedCount);
+        QCOMPARE(edited, host::encodeText(replaced, decoded.form));
+        QCOMPARE(count, expectedCount);
+    }
+}
+
+void TestByteEdit::replaceLeftToTheDecodedText_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("line end looked for") << "a\r\n"
+                                         << "b" << QByteArray("a\r\nb");
+    QTest::newRow("line end put in") << "a"
+                                     << "\n"
+                                     << QByteArray("a\r\nb");
+    QTest::newRow("beyond the BMP") << "😀"
+                                    << "x" << QByteArray("\xf0\x9f\x98\x80 \xc3\xa8");
+    QTest::newRow("no Windows-1252 byte for with") << "a"
+                                                   << "Ω" << QByteArray("cas\xe0");
+    QTest::newRow("no Windows-1252 byte for what") << "Ω"
+                                                   << "a" << QByteArray("cas\xe0");
+    QTest::newRow("sidecar") << "a"
+                             << "b" << QByteArray("a\r\n* INDICE * \r\nuno\r\n");
+    QTest::newRow("lone LF") << "a"
+                             << "b" << QByteArray("a\r\nb\nc");
+}
+
+void TestByteEdit::replaceLeftToTheDecodedText()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, with);
+    QFETCH(QByteArray, bytes);
+    QByteArray edited = bytes;
+    qsizetype count = 0;
+    QVERIFY(!replaceBytes(edited, what, with, count));
     QCOMPARE(edited, bytes);
 }
 
