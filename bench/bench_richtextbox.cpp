@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
@@ -184,6 +185,73 @@ void BM_StatusLineAfterEditNearEnd10MB(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StatusLineAfterEditNearEnd10MB)->Unit(benchmark::kMillisecond);
+
+// A key pressed and released in the box, as the keyboard sends it.
+void pressKey(QWidget *box, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+              const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(box, &release);
+}
+
+// A key typed at the end of a big text after Ctrl+End, until it is drawn; the program keeps a
+// copy of the text as opened (as the editor does), so the text cannot be changed in place.
+void BM_KeyAtEnd(benchmark::State &state)
+{
+    ShownEditor editor;
+    editor.box->SetText(bookText(state.range(0) * 1'000'000));
+    const QString held = editor.box->Text();
+    editor.paint();
+    pressKey(editor.box, Qt::Key_End, Qt::ControlModifier);
+    editor.paint();
+    for (auto _ : state) {
+        pressKey(editor.box, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        editor.paint();
+    }
+    benchmark::DoNotOptimize(held.size());
+}
+BENCHMARK(BM_KeyAtEnd)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A key typed in the middle of a big text, and Text read once after twenty keys.
+void BM_KeysInTheMiddleThenText(benchmark::State &state)
+{
+    ShownEditor editor;
+    editor.box->SetText(bookText(state.range(0) * 1'000'000));
+    editor.box->SetSelStart(editor.box->TextLength() / 2);
+    editor.box->ScrollToCaret();
+    editor.paint();
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            pressKey(editor.box, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            editor.paint();
+        }
+        benchmark::DoNotOptimize(editor.box->Text().size());
+    }
+}
+BENCHMARK(BM_KeysInTheMiddleThenText)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A 20 MB text without a line end, shown: a repaint (the blinking caret's), then a key typed.
+void BM_OneLine20MB(benchmark::State &state)
+{
+    QString text = bookText(20'000'000);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("  "));
+    ShownEditor editor;
+    editor.box->SetText(text);
+    editor.paint();
+    for (auto _ : state) {
+        editor.paint();
+        if (state.range(0) == 1)
+            pressKey(editor.box, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        editor.paint();
+    }
+}
+BENCHMARK(BM_OneLine20MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_10000InsertionsIn1MB(benchmark::State &state)
 {
