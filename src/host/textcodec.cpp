@@ -5,7 +5,6 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -609,6 +608,13 @@ struct LineEndCount {
     qsizetype cr = 0, lf = 0, pairs = 0;
 };
 
+// How many bytes of a mask made by bytesEqual are set (a multiplication: the bit count is a
+// library call where the processor's instruction is not assumed).
+inline qsizetype countMarked(uint64_t mask)
+{
+    return qsizetype(((mask >> 7) * kByteOnes) >> 56);
+}
+
 // CRs, LFs and CR LF pairs, eight bytes at a time.
 LineEndCount countLineEnds(const unsigned char *p, qsizetype n)
 {
@@ -622,10 +628,10 @@ LineEndCount countLineEnds(const unsigned char *p, qsizetype n)
             crBefore = false;
             continue;
         }
-        c.cr += std::popcount(cr);
-        c.lf += std::popcount(lf);
+        c.cr += countMarked(cr);
+        c.lf += countMarked(lf);
         // Little-endian: the byte after a byte is the next higher one.
-        c.pairs += std::popcount((cr << 8) & lf) + ((lf & 0x80) && crBefore);
+        c.pairs += countMarked((cr << 8) & lf) + ((lf & 0x80) && crBefore);
         crBefore = (cr >> 63) != 0;
     }
     for (; i < n; ++i) {
