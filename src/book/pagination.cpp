@@ -3,6 +3,7 @@
 #include "book/pagetext.h"
 #include "host/richtextbox.h"
 
+#include <QFontMetricsF>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -116,6 +117,99 @@ struct LaidOut {
     std::vector<int32_t> lineEnds;
 };
 
+} // namespace
+
+// The widths of the characters of plain Latin text in a font, and the change each pair of them
+// side by side makes (kerning, a ligature), each measured once: the width of a line of them is
+// their sum, give or take what the font does across more than two characters, which is little.
+class PairWidths {
+public:
+    explicit PairWidths(const QFont &font)
+        : m_metrics(font), m_single(kSlots, kUnknown), m_pair(size_t(kSlots) * kSlots, kUnknown)
+    {}
+
+    // The width of the n characters at d as one line, or a negative value when one of them is
+    // not in the table.
+    qreal lineWidth(const char16_t *d, int32_t n)
+    {
+        qreal width = 0;
+        int before = -1;
+        for (int32_t i = 0; i < n; ++i) {
+            const int s = slot(d[i]);
+            if (s < 0)
+                return -1;
+            const qreal w = single(s);
+            if (w < 0)
+                return -1;
+            width += w;
+            if (before >= 0)
+                width += pair(before, s);
+            before = s;
+        }
+        return width;
+    }
+
+    // What the last glyph of a line may reach beyond its advance.
+    qreal overhang() const { return std::max<qreal>(0, -m_metrics.minRightBearing()); }
+
+private:
+    static constexpr float kUnknown = -1;
+    static constexpr float kMissing = -2;
+    // Printable Latin (no controls, no soft hyphen) and general punctuation (no separators, no
+    // direction marks).
+    static constexpr int kLatinEnd = 0x250;
+    static constexpr int kSlots = (kLatinEnd - 0x20) + (0x2028 - 0x2010) + (0x2060 - 0x2030);
+
+    static int slot(char16_t c)
+    {
+        if (c < 0x20)
+            return -1;
+        if (c < kLatinEnd)
+            return (c >= 0x7F && c <= 0xA0 && c != 0xA0) || c == 0xAD ? -1 : c - 0x20;
+        if (c >= 0x2010 && c < 0x2028)
+            return (kLatinEnd - 0x20) + (c - 0x2010);
+        if (c >= 0x2030 && c < 0x2060)
+            return (kLatinEnd - 0x20) + (0x2028 - 0x2010) + (c - 0x2030);
+        return -1;
+    }
+
+    static QChar charOf(int s)
+    {
+        if (s < kLatinEnd - 0x20)
+            return QChar(char16_t(s + 0x20));
+        s -= kLatinEnd - 0x20;
+        if (s < 0x2028 - 0x2010)
+            return QChar(char16_t(s + 0x2010));
+        return QChar(char16_t(s - (0x2028 - 0x2010) + 0x2030));
+    }
+
+    qreal single(int s)
+    {
+        float &w = m_single[s];
+        if (w == kUnknown) {
+            const QChar c = charOf(s);
+            w = m_metrics.inFont(c) ? float(m_metrics.horizontalAdvance(QString(c))) : kMissing;
+        }
+        return w;
+    }
+
+    qreal pair(int a, int b)
+    {
+        float &w = m_pair[size_t(a) * kSlots + b];
+        if (w == kUnknown) {
+            const QChar two[2] = {charOf(a), charOf(b)};
+            w = float(m_metrics.horizontalAdvance(QString(two, 2)) - single(a) - single(b));
+        }
+        return w;
+    }
+
+    QFontMetricsF m_metrics;
+    std::vector<float> m_single;
+    std::vector<float> m_pair;
+};
+
+namespace {
+
 // A width as the layout counts it, in 64ths of a pixel.
 int64_t fixedWidth(qreal width)
 {
@@ -125,6 +219,8 @@ int64_t fixedWidth(qreal width)
 void layOutAlone(const QString &text, const int32_t *starts, const int32_t *ends, size_t n,
                  const QFont &font, const QTextOption &option, qreal width, LaidOut &out)
 {
+    if (n == 0)
+        return;
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
     out.counts.reserve(n);
     for (size_t k = 0; k < n; ++k) {
@@ -463,6 +559,7 @@ ParagraphLines::ParagraphLines(RichTextBox &box, const AppState &state)
     // engine of the thread that last used it.
     const QFont copy = m_font.resolve(QFont());
     m_fontPerThread = copy == m_font && copy.key() == m_font.key();
+    m_widths = std::make_unique<PairWidths>(m_font);
 }
 
 ParagraphLines::~ParagraphLines() = default;
@@ -526,38 +623,72 @@ void ParagraphLines::layOutThrough(int32_t pos)
         if (n == 0)
             break;
 
-        // Laid out on as many threads as the machine runs at once, each taking a run of
-        // paragraphs of about the same length.
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const size_t parts = m_fontPerThread ? std::min<size_t>({cores, 8, n}) : 1;
-        std::vector<size_t> bounds{first};
-        const int32_t total = m_ends.back() - from;
-        for (size_t p = 1; p < parts; ++p) {
-            const int32_t goal = from + static_cast<int32_t>(int64_t(total) * p / parts);
-            const auto it = std::lower_bound(m_starts.begin() + bounds.back(),
-                                             m_starts.begin() + first + n, goal);
-            bounds.push_back(static_cast<size_t>(it - m_starts.begin()));
+        // A paragraph that surely fits on one line takes one line; the others are laid out, on as
+        // many threads as the machine runs at once, each taking a run of them of about the same
+        // length.
+        std::vector<char> oneLine(n, 0);
+        std::vector<int32_t> starts, ends;
+        int64_t total = 0;
+        const qreal room = m_width - std::max<qreal>(3, 0.03 * m_width) - m_widths->overhang();
+        const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
+        for (size_t k = 0; k < n; ++k) {
+            const int32_t start = m_starts[first + k], end = m_ends[first + k];
+            if (end - start < 1000) {
+                const qreal width = m_widths->lineWidth(d + start, end - start);
+                oneLine[k] = width >= 0 && width <= room;
+            }
+            if (!oneLine[k]) {
+                starts.push_back(start);
+                ends.push_back(end);
+                total += end - start;
+            }
         }
-        bounds.push_back(first + n);
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t parts =
+            m_fontPerThread ? std::max<size_t>(1, std::min<size_t>({cores, 8, starts.size()})) : 1;
+        std::vector<size_t> bounds{0};
+        int64_t sum = 0;
+        for (size_t k = 0; k < starts.size() && bounds.size() < parts; ++k) {
+            sum += ends[k] - starts[k];
+            if (sum * int64_t(parts) >= total * int64_t(bounds.size()))
+                bounds.push_back(k + 1);
+        }
+        while (bounds.size() <= parts)
+            bounds.push_back(starts.size());
+        bounds.back() = starts.size();
         std::vector<LaidOut> laid(parts);
         std::vector<QFont> fonts;
         for (size_t p = 1; p < parts; ++p)
             fonts.push_back(m_font.resolve(QFont()));
         std::vector<std::thread> threads;
         for (size_t p = 1; p < parts; ++p) {
+            if (bounds[p] == bounds[p + 1])
+                continue;
             threads.emplace_back([&, p] {
-                layOutAlone(text, m_starts.data() + bounds[p], m_ends.data() + bounds[p],
+                layOutAlone(text, starts.data() + bounds[p], ends.data() + bounds[p],
                             bounds[p + 1] - bounds[p], fonts[p - 1], m_option, m_width, laid[p]);
             });
         }
-        layOutAlone(text, m_starts.data() + bounds[0], m_ends.data() + bounds[0],
-                    bounds[1] - bounds[0], m_font, m_option, m_width, laid[0]);
+        layOutAlone(text, starts.data(), ends.data(), bounds[1], m_font, m_option, m_width,
+                    laid[0]);
         for (std::thread &t : threads)
             t.join();
-        for (const LaidOut &part : laid) {
-            for (const int32_t count : part.counts)
-                m_firstLine.push_back(m_firstLine.back() + count);
-            m_lineEnds.insert(m_lineEnds.end(), part.lineEnds.begin(), part.lineEnds.end());
+        size_t part = 0, inPart = 0, lineInPart = 0;
+        for (size_t k = 0; k < n; ++k) {
+            if (oneLine[k]) {
+                m_firstLine.push_back(m_firstLine.back() + 1);
+                m_lineEnds.push_back(m_ends[first + k] - m_starts[first + k]);
+                continue;
+            }
+            while (inPart == laid[part].counts.size()) {
+                ++part;
+                inPart = lineInPart = 0;
+            }
+            const int32_t count = laid[part].counts[inPart++];
+            m_firstLine.push_back(m_firstLine.back() + count);
+            const auto lineEnds = laid[part].lineEnds.begin() + lineInPart;
+            m_lineEnds.insert(m_lineEnds.end(), lineEnds, lineEnds + count);
+            lineInPart += count;
         }
     }
 }

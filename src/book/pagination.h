@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class PairWidths;
 class RichTextBox;
 
 // The display lines of the text being laid out, as the layout box wraps it.
@@ -106,7 +107,10 @@ private:
 // The display lines of a plain text as the layout box gives them, without loading the box: each
 // paragraph is laid out alone, in a text layout of its own given the font, the options and the
 // line width the box gives its paragraphs, which is what the box does for each of its paragraphs.
-// Paragraphs are laid out ahead of the questions, a batch at a time, on several threads. The text
+// Paragraphs are laid out ahead of the questions, a batch at a time, on several threads; one made
+// of Latin letters and punctuation whose width, summed from the widths of its characters and of
+// their pairs measured once, leaves a wide margin on the line takes one line without being laid
+// out, as it does in the box. The text
 // is laid out so from its start up to the first paragraph the box would lay out otherwise than
 // alone (a line end that is not CR LF, a character the box keeps as a paragraph break or as an
 // object, right-to-left text, a paragraph long enough for the box to be loaded in parts inside
@@ -147,6 +151,7 @@ private:
     bool m_done = false;                  // no more paragraphs to lay out alone
     int32_t m_boxFrom = -1;               // see boxFrom()
     std::unique_ptr<BoxLines> m_boxLines; // for the text from m_boxFrom on
+    std::unique_ptr<PairWidths> m_widths; // of the characters in the font
     int32_t m_batch = 0;                  // characters of the next batch
 };
 

@@ -399,7 +399,16 @@ void TestPagination::paragraphLinesAnswerAsTheBox_data()
             .repeated(12) +
         crlf + prose.left(prose.indexOf(crlf, 2000));
     const QString later = QStringLiteral("Il paragrafo che segue");
+    // Lines a letter longer each, across the page width, of letters the font kerns and joins:
+    // those that surely fit take one line without being laid out, the others are laid out.
+    const QString kerned = QStringLiteral("AVATAR To fiffle WAVY LT 'Yo' “Va” P.A. Ty, "
+                                          "affluente; AVÀ — rè Wa yv... ")
+                               .repeated(4);
+    QString growing;
+    for (int n = 1; n < kerned.size(); ++n)
+        growing += kerned.left(n) + crlf;
     QTest::newRow("prose") << prose << 3000 << false << QString();
+    QTest::newRow("lines growing across the width") << growing << 4000 << false << QString();
     QTest::newRow("prose, bold, wide") << prose << 9030 << true << QString();
     // Words wider than the page: the box cuts them anywhere and breaks the paragraph's next
     // lines at words only.
