@@ -186,6 +186,9 @@ void BM_StatusLineAfterEditNearEnd10MB(benchmark::State &state)
 }
 BENCHMARK(BM_StatusLineAfterEditNearEnd10MB)->Unit(benchmark::kMillisecond);
 
+// Where the editor window starts laying out only what is seen, as it does.
+constexpr qsizetype kEditorSeenOnlyFrom = 2'000'000;
+
 // A key pressed and released in the box, as the keyboard sends it.
 void pressKey(QWidget *box, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
               const QString &text = QString())
@@ -201,6 +204,7 @@ void pressKey(QWidget *box, int key, Qt::KeyboardModifiers mods = Qt::NoModifier
 void BM_KeyAtEnd(benchmark::State &state)
 {
     ShownEditor editor;
+    editor.box->SetSeenOnlyLayoutFrom(kEditorSeenOnlyFrom);
     editor.box->SetText(bookText(state.range(0) * 1'000'000));
     const QString held = editor.box->Text();
     editor.paint();
@@ -218,6 +222,7 @@ BENCHMARK(BM_KeyAtEnd)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond
 void BM_KeysInTheMiddleThenText(benchmark::State &state)
 {
     ShownEditor editor;
+    editor.box->SetSeenOnlyLayoutFrom(kEditorSeenOnlyFrom);
     editor.box->SetText(bookText(state.range(0) * 1'000'000));
     editor.box->SetSelStart(editor.box->TextLength() / 2);
     editor.box->ScrollToCaret();
@@ -242,6 +247,7 @@ void BM_OneLine20MB(benchmark::State &state)
     QString text = bookText(20'000'000);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("  "));
     ShownEditor editor;
+    editor.box->SetSeenOnlyLayoutFrom(kEditorSeenOnlyFrom);
     editor.box->SetText(text);
     editor.paint();
     for (auto _ : state) {
