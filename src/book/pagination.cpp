@@ -1,6 +1,7 @@
 #include "book/pagination.h"
 
 #include "book/pagetext.h"
+#include "book/showpages.h"
 #include "host/richtextbox.h"
 
 #include <QFontMetricsF>
@@ -850,6 +851,7 @@ int32_t loadLayoutBox(RichTextBox &box, const AppState &state, const QString &ed
     setBookFont(box, state);
     if (state.IsRtf != 0) {
         box.SetTextRTF(editorRtf);
+        scaleRichType(box); // the reader's type size, in the book's boxes
         return static_cast<int32_t>(editorRtf.size());
     }
     box.SetText(state.WorkText);
@@ -869,6 +871,7 @@ void paginateInLayoutBox(AppState &state, RichTextBox &box, const QString &edito
     if (state.IsRtf != 0) {
         const int32_t loaded = loadLayoutBox(box, state, editorRtf);
         BoxLines lines(box);
+        const ScaledLinesPerPage scaled(state, box);
         paginateText(state, lines, loaded, observer);
         return;
     }

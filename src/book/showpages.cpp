@@ -102,6 +102,7 @@ void fillRich(BookView &book, int i, const PageRange &range)
     RichTextBox &box = book.Page(i);
     box.SetTextRTF(rtb.SelRTF());
     rtb.SetSelLength(0);
+    scaleRichType(box);
     fitColoursToPage(box);
     if (i == 0)
         s.StepDelta = 0;
@@ -121,6 +122,101 @@ void fillPlain(BookView &book, int i, const PageRange &range)
 }
 
 } // namespace
+
+namespace {
+
+constexpr char kTypeScaleProperty[] = "bookTypeScale";
+
+} // namespace
+
+void setTypeScale(RichTextBox &box, int percent)
+{
+    box.setProperty(kTypeScaleProperty, std::clamp(percent, kTypeScaleMin, kTypeScaleMax));
+}
+
+int typeScale(const RichTextBox &box)
+{
+    bool ok = false;
+    const int percent = box.property(kTypeScaleProperty).toInt(&ok);
+    return ok ? percent : 100;
+}
+
+void scaleType(QTextDocument &doc, int percent)
+{
+    if (percent == 100)
+        return;
+    const QFont base = doc.defaultFont();
+    const double baseSize = base.pointSizeF() > 0 ? base.pointSizeF() : QFont().pointSizeF();
+    const auto scaled = [&](const QTextCharFormat &format) {
+        // Multiplied first: 10 points at 110 % are 11 points, as a document of that size has.
+        return (format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize()
+                                                               : baseSize) *
+               percent / 100.0;
+    };
+    // The text is changed a run of one size at a time, and a book has few sizes: its headings
+    // and its body. An empty paragraph has the size of its own format (its line's height).
+    struct Run {
+        int from;
+        int to;
+        double size;
+        bool emptyParagraph;
+    };
+    std::vector<Run> runs;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= 1) {
+            runs.push_back({block.position(), block.position(), scaled(block.charFormat()), true});
+            continue;
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const double size = scaled(fragment.charFormat());
+            const int end = fragment.position() + fragment.length();
+            // A run goes on over the line end between two paragraphs.
+            if (!runs.empty() && !runs.back().emptyParagraph && runs.back().size == size &&
+                runs.back().to + 1 >= fragment.position())
+                runs.back().to = end;
+            else
+                runs.push_back({fragment.position(), end, size, false});
+        }
+    }
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    for (const Run &run : runs) {
+        QTextCharFormat format;
+        format.setFontPointSize(run.size);
+        cursor.setPosition(run.from);
+        if (run.emptyParagraph) {
+            cursor.mergeBlockCharFormat(format);
+        } else {
+            cursor.setPosition(run.to, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(format);
+        }
+    }
+    cursor.endEditBlock();
+}
+
+void scaleRichType(RichTextBox &box)
+{
+    const int percent = typeScale(box);
+    if (percent == 100)
+        return;
+    // The scale is the book's look, not an edit of the box's text.
+    RichTextBox::FreshHistory fresh(box);
+    scaleType(*box.document(), percent);
+}
+
+ScaledLinesPerPage::ScaledLinesPerPage(AppState &state, const RichTextBox &box)
+    : m_state(state), m_lines(state.LinesPerPage)
+{
+    const int percent = typeScale(box);
+    if (percent != 100 && m_lines > 0)
+        m_state.LinesPerPage = static_cast<int16_t>(std::clamp(m_lines * 100 / percent, 1, 32767));
+}
+
+ScaledLinesPerPage::~ScaledLinesPerPage()
+{
+    m_state.LinesPerPage = m_lines;
+}
 
 void ShowPages(BookView &book, PageTurn turn)
 {

@@ -331,3 +331,24 @@ bool writeBookTheme(const QString &folder, BookTheme theme)
                    QLatin1String(kThemeNames[static_cast<int>(theme)]));
     return writeObject(folder, kSessionFile, session);
 }
+
+int readBookTypeScale(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 100;
+    const QJsonValue value =
+        readObject(folder + QLatin1String(kSessionFile)).value(QStringLiteral("bookTypeScale"));
+    const double percent = value.toDouble(-1);
+    if (percent < 50 || percent > 300 || percent != static_cast<int>(percent))
+        return 100;
+    return static_cast<int>(percent);
+}
+
+bool writeBookTypeScale(const QString &folder, int percent)
+{
+    if (folder.isEmpty())
+        return true;
+    QJsonObject session = readObject(folder + QLatin1String(kSessionFile));
+    session.insert(QStringLiteral("bookTypeScale"), percent);
+    return writeObject(folder, kSessionFile, session);
+}

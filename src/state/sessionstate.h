@@ -82,3 +82,8 @@ enum class BookTheme { Paper, Sepia, Night };
 // The theme last chosen; Paper when none was, or the file holds no theme we know.
 BookTheme readBookTheme(const QString &folder);
 bool writeBookTheme(const QString &folder, BookTheme theme);
+
+// The scale of a rich-text book's type last chosen, in percent; 100 when none was, or the file
+// holds no whole number from 50 to 300.
+int readBookTypeScale(const QString &folder);
+bool writeBookTypeScale(const QString &folder, int percent);

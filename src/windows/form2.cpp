@@ -169,6 +169,7 @@ Form2::Form2(EditorView &editor) : QMainWindow(nullptr), m_editor(editor)
     m_sizeWait->setInterval(kSizeWaitMs);
     connect(m_sizeWait, &QTimer::timeout, this, &Form2::sizeWaitTimedOut);
     SetTheme(readBookTheme(sessionStateFolder()));
+    setTypeScaleOfBoxes(readBookTypeScale(sessionStateFolder()));
     m_sizeRecheck = new QTimer(this);
     m_sizeRecheck->setSingleShot(true);
     m_sizeRecheck->setInterval(kSizeRecheckMs);
@@ -588,6 +589,16 @@ void Form2::buildToolMenus()
     for (QMenu *menu : {NN1, NN4, NN3})
         addActions(menu->actions());
     addActions({Mnucar[1], Mnucar[2]});
+    // The same keys for a rich-text book, whose type has a scale instead of the book font: only
+    // one of each pair of actions is enabled at a time.
+    for (int i = 0; i < 2; ++i) {
+        m_scaleKeys[i] = new QAction(this);
+        m_scaleKeys[i]->setShortcuts(Mnucar[1 + i]->shortcuts());
+        m_scaleKeys[i]->setEnabled(false);
+        connect(m_scaleKeys[i], &QAction::triggered, this,
+                [this, i] { ScaleBookType(i == 0 ? +1 : -1); });
+        addAction(m_scaleKeys[i]);
+    }
 }
 
 bool Form2::listEvent(QListWidget *list, QEvent *event)
@@ -714,6 +725,8 @@ void Form2::Activate()
     resumeReaderPage(*this);
     for (int i = 0; i < 5; ++i)
         Mnucar[i]->setEnabled(!(s.IsRtf != 0 && i != 3));
+    for (QAction *keys : m_scaleKeys)
+        keys->setEnabled(s.IsRtf != 0);
     // The layout lets the window paint: the window manager's size may have come meanwhile.
     if (m_settling) {
         m_settleClock.start();
@@ -1018,10 +1031,16 @@ void Form2::wheelTypeSize(int delta)
 {
     // A notch is a step; a touchpad's small turns add up to one.
     m_sizeWheel += delta;
-    for (; m_sizeWheel >= 120; m_sizeWheel -= 120)
-        StepTypeSize(+1);
-    for (; m_sizeWheel <= -120; m_sizeWheel += 120)
-        StepTypeSize(-1);
+    const int steps = m_sizeWheel / 120;
+    m_sizeWheel -= steps * 120;
+    // A rich book is laid out again for a new size: the notches of one turn make one layout.
+    if (state().IsRtf != 0) {
+        if (steps != 0)
+            ScaleBookType(steps);
+        return;
+    }
+    for (int i = 0; i < std::abs(steps); ++i)
+        StepTypeSize(steps > 0 ? +1 : -1);
 }
 
 void Form2::wheelTurn(int delta)

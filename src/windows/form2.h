@@ -110,9 +110,19 @@ public:
     void ChangeFontSize(int step);
     void AskLinesPerPage();
     void ShowSample();
-    // Ctrl + wheel, Ctrl++ and Ctrl+-: what "Aum. car" (step > 0) or "Dim. car" does, when the
-    // item can be used; the pages shown stay.
+    // Ctrl + wheel, Ctrl++ and Ctrl+-: for a plain-text document what "Aum. car" (step > 0) or
+    // "Dim. car" does, when the item can be used; the pages shown stay. For a rich-text document
+    // ScaleBookType.
     void StepTypeSize(int step);
+    // A rich-text book's type made steps of kTypeScaleStep percent larger (or smaller, for a
+    // negative number), within kTypeScaleMin and kTypeScaleMax; the scale is kept with the window
+    // state. The book's pages are laid out again at the new scale, a page holding the lines of
+    // that type that fill the height of "Righe per pagina" lines of the document's own, and the
+    // text shown first before is shown on the left page, the bookmark kept on its text. Neither
+    // the document nor the editor changes. While the pages are set by hand, or the sample is
+    // shown, nothing changes.
+    void ScaleBookType(int steps);
+    int TypeScale() const { return m_typeScale; }
     // The page theme, in the pages, their numbers and the picture; the "Tema" item checked.
     void SetTheme(BookTheme theme);
     BookTheme Theme() const { return m_theme; }
@@ -224,6 +234,19 @@ private:
     qint64 m_lastWheelTurn = -1000;
     // Ctrl + wheel: the turn not yet worth a step of the type size (a touchpad's small deltas).
     int m_sizeWheel = 0;
+    // The rich book's type scale in percent, and the keys that change it: Ctrl++ and Ctrl+- of
+    // "Aum. car" and "Dim. car", usable when those items are not.
+    int m_typeScale = 100;
+    std::array<QAction *, 2> m_scaleKeys{};
+    // Where the last change of scale put the reader: the text position kept and the pair it gave
+    // (CurPage, PageCount). While that pair is still shown, the next change keeps the same text,
+    // so that the type grown and made small again comes back to the same pages.
+    struct ScaleAnchor {
+        int32_t at = -1;
+        int curPage = 0;
+        int pageCount = 0;
+    } m_scaleAnchor;
+    void setTypeScaleOfBoxes(int percent);
     BookTheme m_theme = BookTheme::Paper;
     // The focus went to another window of the program (the editor, the library) since the book
     // last had it: coming back is an activation. Menus, tips and dialogs leave it as it is.

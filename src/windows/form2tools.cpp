@@ -10,6 +10,7 @@
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
+#include "state/sessionstate.h"
 #include "state/vbnumber.h"
 
 #include <QCursor>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -224,11 +226,77 @@ void Form2::ChangeFontSize(int step)
 
 void Form2::StepTypeSize(int step)
 {
-    // The item decides: greyed for a rich-text document, whose pages keep their own fonts. The
-    // pages keep their breaks, so the pair shown stays, its text now in the new size.
+    // A rich-text document keeps its own fonts: its type has a scale of its own.
+    if (state().IsRtf != 0) {
+        ScaleBookType(step);
+        return;
+    }
+    // The item decides. The pages keep their breaks, so the pair shown stays, its text now in
+    // the new size.
     QAction *item = Mnucar[step > 0 ? 1 : 2];
     if (item->isEnabled())
         item->trigger();
+}
+
+void Form2::setTypeScaleOfBoxes(int percent)
+{
+    m_typeScale = std::clamp(percent, kTypeScaleMin, kTypeScaleMax);
+    for (RichTextBox *box : {RTBQ[0], RTBQ[1], RTBPROVV})
+        setTypeScale(*box, m_typeScale);
+}
+
+void Form2::ScaleBookType(int steps)
+{
+    AppState &s = state();
+    const int percent =
+        std::clamp(m_typeScale + steps * kTypeScaleStep, kTypeScaleMin, kTypeScaleMax);
+    if (percent == m_typeScale)
+        return;
+    // Pages set by hand, or a sample, are no layout to make again.
+    if (s.PagingMode != 0 || RTBPROVV->isVisible())
+        return;
+    setTypeScaleOfBoxes(percent);
+    // A scale not kept costs the reader nothing now: the book shows it all the same.
+    writeBookTypeScale(sessionStateFolder(), percent);
+    if (s.IsRtf == 0 || s.PageCount == 0)
+        return;
+
+    // The text to keep in sight: the left page's first character, or the text the last change
+    // kept while its pair is still shown; and the bookmark's page's first character.
+    const auto firstOf = [&s](int page) -> int32_t {
+        const auto range = pageRange(s, page);
+        return range ? range->start : -1;
+    };
+    int32_t at = -1;
+    if (s.CurPage >= 2) {
+        at = m_scaleAnchor.curPage == s.CurPage && m_scaleAnchor.pageCount == s.PageCount
+                 ? m_scaleAnchor.at
+                 : firstOf(s.CurPage - 1);
+    }
+    // BookmarkPage is the bookmarked page + 1.
+    const int32_t bookmarkAt = s.BookmarkPage > 1 ? firstOf(s.BookmarkPage - 1) : -1;
+
+    s.PageCount = 0;
+    PaginateBook(*this);
+    refreshSliderTip(*this);
+    if (s.PageCount == 0)
+        return;
+
+    // The page whose range holds position at: the first whose last character is at or after it.
+    const auto pageOf = [&s](int32_t pos) {
+        int page = 1;
+        while (page < s.PageCount && s.PageEnd[page] < pos)
+            ++page;
+        return page;
+    };
+    if (bookmarkAt >= 0)
+        s.BookmarkPage = pageOf(bookmarkAt) + 1;
+    PlaceBookmarkIcon();
+    if (at >= 0) {
+        s.CurPage = static_cast<int16_t>(pageOf(at));
+        ShowPages(*this, PageTurn::PairFromCurPage);
+    }
+    m_scaleAnchor = {at, s.CurPage, s.PageCount};
 }
 
 void Form2::SetTheme(BookTheme theme)

@@ -23,10 +23,12 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 namespace {
 
@@ -44,6 +46,37 @@ QString numberedLines(int n)
 QString line(int n)
 {
     return numberedLines(n).mid((n - 1) * 36, 34);
+}
+
+// A rich-text chapter at percent of its own size: a heading of 20 points and an empty paragraph,
+// then paragraphs of 10-point text long enough to wrap over several lines of a page, an empty
+// paragraph after every third. Paragraph n starts "Pnn ". Its text is the same at any size.
+QString richChapter(int paragraphs, int percent = 100)
+{
+    const QString body = QStringLiteral("\\pard\\fs%1 ").arg(20 * percent / 100);
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}"
+                                 "\\pard\\fs%1 CAPITOLO PRIMO\\par\n")
+                      .arg(40 * percent / 100) +
+                  body + QStringLiteral("\\par\n");
+    for (int n = 1; n <= paragraphs; ++n) {
+        rtf += body + QStringLiteral("P%1 ").arg(n, 2, 10, QLatin1Char('0'));
+        for (int w = 0; w < 24; ++w)
+            rtf += QStringLiteral("parola%1 ").arg(w);
+        rtf += QStringLiteral("\\par\n");
+        if (n % 3 == 0)
+            rtf += body + QStringLiteral("\\par\n");
+    }
+    return rtf + u'}';
+}
+
+// The size in points of the character at pos in box.
+double sizeAt(RichTextBox &box, int32_t pos)
+{
+    box.SetSelStart(pos);
+    box.SetSelLength(1);
+    const double size = box.SelFontSize().value_or(0);
+    box.SetSelLength(0);
+    return size;
 }
 
 void selectAll(RichTextBox &box)
@@ -152,6 +185,10 @@ private slots:
     void themeKeptWithTheWindowState();
     void typeSizeAtATouch_data();
     void typeSizeAtATouch();
+    void richTypeScale_data();
+    void richTypeScale();
+    void richTypeScaleComesBackToTheSamePages();
+    void richTypeScaleKeptWithTheWindowState();
 
 private:
     Form2 &openBook(const QString &text, int linesPerPage,
@@ -159,6 +196,16 @@ private:
     {
         m_form->RTB->SetText(text);
         m_state->DocPath = docPath;
+        m_state->LinesPerPage = static_cast<int16_t>(linesPerPage);
+        BookCommand(*m_form, BookItem::Refresh);
+        return shownBook();
+    }
+    // A rich-text document laid out afresh.
+    Form2 &openRichBook(const QString &rtf, int linesPerPage)
+    {
+        m_form->RTB->SetTextRTF(rtf);
+        m_state->DocPath = QStringLiteral("libro.rtf");
+        m_state->IsRtf = kTrue;
         m_state->LinesPerPage = static_cast<int16_t>(linesPerPage);
         BookCommand(*m_form, BookItem::Refresh);
         return shownBook();
@@ -1063,8 +1110,8 @@ void TestBookWindow::themeKeptWithTheWindowState()
     QVERIFY(!settings().contains("seppia") && !settings().contains("notte"));
 }
 
-// Ctrl + wheel, Ctrl++ and Ctrl+- do what "Aum. car" and "Dim. car" do, wherever the pointer or
-// the focus is in the book, and the pages shown stay.
+// Ctrl + wheel, Ctrl++ and Ctrl+- do what "Aum. car" and "Dim. car" do for a plain text, wherever
+// the pointer or the focus is in the book, and the pages shown stay.
 void TestBookWindow::typeSizeAtATouch_data()
 {
     QTest::addColumn<int>("key"); // 0: the wheel
@@ -1085,9 +1132,6 @@ void TestBookWindow::typeSizeAtATouch_data()
     // Over the picture the wheel reaches the window (the picture leaves it to its parents).
     QTest::newRow("touchpad over the book")
         << 0 << QList<int>{40, 40, 40, 40} << "window" << false << false << 1;
-    QTest::newRow("rich text: Ctrl++")
-        << int(Qt::Key_Plus) << none << QString() << true << false << 0;
-    QTest::newRow("rich text: wheel") << 0 << QList<int>{120} << "page" << true << false << 0;
 }
 
 void TestBookWindow::typeSizeAtATouch()
@@ -1144,6 +1188,216 @@ void TestBookWindow::typeSizeAtATouch()
     QCOMPARE(book.RTBQ[0]->Text(), left);
     QCOMPARE(book.RTBQ[1]->Text(), right);
     QCOMPARE(m_state->PageEnd, pageEnds);
+}
+
+namespace {
+
+// Turns the wheel with Ctrl held over widget, one event per delta.
+void ctrlWheel(QWidget *under, const QList<int> &deltas)
+{
+    for (int delta : deltas) {
+        QWheelEvent event(QPointF(10, 10), under->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(under, &event);
+    }
+}
+
+} // namespace
+
+// For a rich-text document the keys and the wheel scale the book's type (the items "Aum. car" and
+// "Dim. car" stay greyed): every size grows or shrinks by the same ratio in the pages, the book is
+// laid out again for it, and the reader stays on the text shown first; neither the book font nor
+// the document changes.
+void TestBookWindow::richTypeScale_data()
+{
+    QTest::addColumn<int>("key"); // 0: the wheel
+    QTest::addColumn<QList<int>>("wheel");
+    QTest::addColumn<int>("startScale");
+    QTest::addColumn<int>("scale");
+    const QList<int> none;
+    QTest::newRow("Ctrl++") << int(Qt::Key_Plus) << none << 100 << 110;
+    QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << none << 100 << 110;
+    QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << none << 100 << 90;
+    QTest::newRow("wheel up a notch") << 0 << QList<int>{120} << 100 << 110;
+    QTest::newRow("a turn of three notches down") << 0 << QList<int>{-360} << 100 << 70;
+    QTest::newRow("touchpad") << 0 << QList<int>{60, 30, 30} << 100 << 110;
+    QTest::newRow("grown from a larger scale") << int(Qt::Key_Plus) << none << 150 << 160;
+    QTest::newRow("at the largest scale") << int(Qt::Key_Plus) << none << 300 << 300;
+    QTest::newRow("at the smallest scale") << 0 << QList<int>{-120} << 50 << 50;
+    QTest::newRow("near the smallest scale") << 0 << QList<int>{-360} << 60 << 50;
+}
+
+void TestBookWindow::richTypeScale()
+{
+    QFETCH(int, key);
+    QFETCH(QList<int>, wheel);
+    QFETCH(int, startScale);
+    QFETCH(int, scale);
+    Form2 &book = openRichBook(richChapter(90), 12);
+    if (QWidget *about = m_form->aboutWindow())
+        about->hide();
+    book.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&book));
+    if (startScale != 100)
+        book.ScaleBookType((startScale - 100) / kTypeScaleStep);
+    QCOMPARE(book.TypeScale(), startScale);
+    QVERIFY(!book.Mnucar[1]->isEnabled() && !book.Mnucar[2]->isEnabled());
+
+    // The pages of the same chapter written in type of that size, laid out as the book is, with
+    // the lines of that type that fill the height of 12 lines of the chapter's own type.
+    const auto layoutAt = [&](int percent) {
+        AppState expected;
+        expected.WorkText = m_state->WorkText;
+        expected.LinesPerPage = static_cast<int16_t>(std::max(1, 12 * 100 / percent));
+        expected.IsRtf = kTrue;
+        RichTextBox box;
+        sizeLayoutBox(box, book.RTBQ[0]->Width(), book.RTBQ[0]->Height());
+        paginateInLayoutBox(expected, box, richChapter(90, percent));
+        return expected.PageEnd;
+    };
+    QCOMPARE(m_state->PageEnd, layoutAt(startScale));
+
+    // The reader is well into the book, the bookmark on a later page.
+    QVERIFY(m_state->PageCount > 10);
+    showPair(book, 5);
+    const int32_t shown = pageRange(*m_state, 5)->start;
+    m_state->BookmarkPage = 8 + 1;
+    const int32_t marked = pageRange(*m_state, 8)->start;
+    const int16_t fontSize = m_state->BookFontSize;
+    const QString rtf = m_form->RTB->TextRTF();
+    const bool modified = m_form->RTB->document()->isModified();
+
+    if (key != 0) {
+        book.RTBQ[0]->setFocus();
+        QTest::keyClick(book.RTBQ[0], Qt::Key(key), Qt::ControlModifier);
+    } else {
+        ctrlWheel(book.RTBQ[1]->viewport(), wheel);
+    }
+
+    QCOMPARE(book.TypeScale(), scale);
+    QCOMPARE(m_state->BookFontSize, fontSize);
+    QCOMPARE(m_state->LinesPerPage, int16_t(12)); // the reader's number, for the type as it is
+    // The editor's document, and so what is saved, is as it was.
+    QCOMPARE(m_form->RTB->TextRTF(), rtf);
+    QCOMPARE(m_form->RTB->document()->isModified(), modified);
+    // The pages are those of the chapter written in the type of the new size: another size wraps
+    // the paragraphs otherwise.
+    QVERIFY(scale == startScale || layoutAt(scale) != layoutAt(startScale));
+    QCOMPARE(m_state->PageEnd, layoutAt(scale));
+    QCOMPARE(book.Caption(), QStringLiteral("libro.rtf (Pagine: %1)").arg(m_state->PageCount));
+    // The left page holds the text that was shown first.
+    const int left = m_state->CurPage - 1;
+    const auto range = pageRange(*m_state, left);
+    QVERIFY(range && range->start <= shown && shown <= range->last);
+    if (scale == startScale)
+        QCOMPARE(left, 5);
+    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. %1").arg(left));
+    QCOMPARE(book.Label2[1]->text(), QStringLiteral("pag. %1").arg(left + 1));
+    const QString pageText = m_form->RTB->Text().mid(range->start, range->last - range->start + 1);
+    QVERIFY(book.RTBQ[0]->Text().trimmed().startsWith(pageText.trimmed().left(40)));
+    // The bookmark stays on its text.
+    const auto bookmarked = pageRange(*m_state, m_state->BookmarkPage - 1);
+    QVERIFY(bookmarked && bookmarked->start <= marked && marked <= bookmarked->last);
+
+    // Every size in the pages is the document's times the scale: the heading's 20 points, the
+    // line of the empty paragraph after it, and the body's 10 points.
+    m_state->CurPage = 1;
+    ShowPages(book, PageTurn::PairFromCurPage);
+    RichTextBox &page = *book.RTBQ[0];
+    QVERIFY(page.Text().startsWith(QStringLiteral("CAPITOLO PRIMO\r\n\r\nP01")));
+    QCOMPARE(sizeAt(page, 0), 20 * scale / 100.0);
+    const auto emptyLine = [](RichTextBox &box) {
+        return box.document()->findBlockByNumber(1).charFormat().fontPointSize();
+    };
+    QCOMPARE(emptyLine(page), emptyLine(*m_form->RTB) * scale / 100);
+    QCOMPARE(sizeAt(page, page.Text().indexOf(QStringLiteral("P01"))), 10 * scale / 100.0);
+}
+
+// Growing the type and making it small again gives the same pages and the same pair, however the
+// pages moved in between; the plain-text rule is left as it was.
+void TestBookWindow::richTypeScaleComesBackToTheSamePages()
+{
+    Form2 &book = openRichBook(richChapter(90), 12);
+    showPair(book, 7);
+    const auto pageEnds = m_state->PageEnd;
+    const int16_t pageCount = m_state->PageCount;
+    const QString left = book.RTBQ[0]->Text();
+    for (int step : {+1, +1, +1, -1, -1, -1})
+        book.StepTypeSize(step);
+    QCOMPARE(book.TypeScale(), 100);
+    QCOMPARE(m_state->PageCount, pageCount);
+    QCOMPARE(m_state->PageEnd, pageEnds);
+    QCOMPARE(m_state->CurPage, int16_t(8));
+    QCOMPARE(book.RTBQ[0]->Text(), left);
+    QCOMPARE(sizeAt(*book.RTBQ[0], 0), 10.0);
+
+    // A plain text in the same window: the keys change the book font, the pages stay.
+    book.ScaleBookType(+5);
+    m_state->IsRtf = kFalse;
+    Form2 &plain = openBook(numberedLines(100), 10);
+    showPair(plain, 3);
+    const auto plainEnds = m_state->PageEnd;
+    const int16_t size = m_state->BookFontSize;
+    QTest::keyClick(plain.RTBQ[0], Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(m_state->BookFontSize, int16_t(size + 1));
+    QCOMPARE(plain.TypeScale(), 150);
+    QCOMPARE(m_state->PageEnd, plainEnds);
+    QCOMPARE(sizeAt(*plain.RTBQ[0], 0), double(size + 1));
+}
+
+// The scale is kept with the window's state, not in the settings file, and the next layout of a
+// rich book takes it; a value that is not one of ours counts as none.
+void TestBookWindow::richTypeScaleKeptWithTheWindowState()
+{
+    QTemporaryDir stateHome;
+    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
+    const auto restore = qScopeGuard([&oldState] {
+        if (oldState.isNull())
+            qunsetenv("XDG_STATE_HOME");
+        else
+            qputenv("XDG_STATE_HOME", oldState);
+    });
+    const auto restart = [this] {
+        delete m_form->BookWindow.data();
+        m_form.reset();
+        m_state = std::make_unique<AppState>();
+        m_form = startEditor(*m_state, m_host);
+        return m_form->BookWindow.data();
+    };
+    Form2 &first = openRichBook(richChapter(40), 12);
+    QCOMPARE(first.TypeScale(), 100);
+    const int16_t pagesAt100 = m_state->PageCount;
+    first.ScaleBookType(+4);
+    const int16_t pagesAt140 = m_state->PageCount;
+    QVERIFY(pagesAt140 > pagesAt100);
+
+    restart();
+    Form2 &again = openRichBook(richChapter(40), 12);
+    QCOMPARE(again.TypeScale(), 140);
+    QCOMPARE(m_state->PageCount, pagesAt140);
+    QCOMPARE(sizeAt(*again.RTBQ[0], 0), 28.0); // the heading's 20 points
+    QFile settings(m_host.configDir + QStringLiteral("Paginor.ini"));
+    QVERIFY(!settings.open(QIODevice::ReadOnly) || !settings.readAll().contains("140"));
+
+    for (const char *stored : {"20", "301", "120.5", "\"120\""}) {
+        QFile session(sessionStateFolder() + QStringLiteral("session.json"));
+        QVERIFY(session.exists());
+        QVERIFY(session.open(QIODevice::ReadOnly));
+        QByteArray json = session.readAll();
+        session.close();
+        const QRegularExpression value(QStringLiteral("\"bookTypeScale\": *[^,}\\n]+"));
+        QVERIFY(value.match(QString::fromUtf8(json)).hasMatch());
+        json = QString::fromUtf8(json)
+                   .replace(value, QStringLiteral("\"bookTypeScale\": ") + QLatin1String(stored))
+                   .toUtf8();
+        QVERIFY(session.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        session.write(json);
+        session.close();
+        QCOMPARE(restart()->TypeScale(), 100);
+        QCOMPARE(readBookTypeScale(sessionStateFolder()), 100);
+    }
 }
 
 QTEST_MAIN(TestBookWindow)
