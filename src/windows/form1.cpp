@@ -288,10 +288,27 @@ void Form1::EditorClick()
     switch (m_state.LastButton) {
     case 1:
         if (m_state.EolClickMode == 0) {
+            // A click far into a big text does not wait for its lines to be counted: the line
+            // comes when the editor has counted it in idle time (LinesCounted), unless another
+            // click came first. The status line is then written by writeStatusLine.
+            const auto waitName = QStringLiteral("clickLineWait");
+            delete findChild<QObject *>(waitName, Qt::FindDirectChildrenOnly);
             const int32_t caret = RTB->SelStart();
-            const int32_t line = RTB->GetLineFromChar(caret + 1);
-            Label1->setText(caretStatusText(line, m_state.LineCount, caret));
-            m_state.ReadLine = line;
+            if (const auto line = RTB->CountedLineFromChar(caret + 1, INT32_MAX)) {
+                Label1->setText(caretStatusText(*line, m_state.LineCount, caret));
+                m_state.ReadLine = *line;
+            } else {
+                auto *wait = new QObject(this);
+                wait->setObjectName(waitName);
+                connect(RTB, &RichTextBox::LinesCounted, wait, [this, wait, caret] {
+                    if (const auto line = RTB->CountedLineFromChar(caret + 1, INT32_MAX)) {
+                        if (RTB->SelStart() == caret)
+                            Label1->setText(caretStatusText(*line, m_state.LineCount, caret));
+                        m_state.ReadLine = *line;
+                        wait->deleteLater();
+                    }
+                });
+            }
         } else {
             ApplyEolClick(*this);
         }

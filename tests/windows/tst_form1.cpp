@@ -43,6 +43,7 @@ private slots:
     void bookmarks();
     void bigTextShowsBeforeItsLinesAreCounted();
     void caretLineFarIntoABigTextComesOnceCounted();
+    void clickFarIntoABigTextDoesNotWaitForTheCount();
     void undoStaysInTheDocumentShown();
     void doubleClickInEolModeIsOneClick();
     void editMenuItems();
@@ -339,6 +340,47 @@ void TestForm1::caretLineFarIntoABigTextComesOnceCounted()
     m_form->Label1->setText(QStringLiteral("prima"));
     m_form->LayoutEditor();
     QCOMPARE(m_form->Label1->text(), shown);
+}
+
+void TestForm1::clickFarIntoABigTextDoesNotWaitForTheCount()
+{
+    QString lines;
+    for (int i = 0; i < 40000; ++i)
+        lines += QStringLiteral("riga %1 di un testo lungo\r\n").arg(i);
+    m_form->RTB->SetText(lines + QStringLiteral("fine"));
+    const int32_t far = m_form->RTB->TextLength() - 2;
+    const QString farShown =
+        QStringLiteral("Il cursore si trova a riga: 40001 di %1 righe e su car %2");
+
+    // The click answers at once; the line and the status line come once counted.
+    m_state->LastButton = 1;
+    m_state->ReadLine = 7;
+    m_form->RTB->SetSelStart(far);
+    m_form->Label1->setText(QStringLiteral("prima"));
+    m_form->EditorClick();
+    QCOMPARE(m_form->Label1->text(), QStringLiteral("prima"));
+    QCOMPARE(m_state->ReadLine, 7);
+    QTRY_COMPARE_WITH_TIMEOUT(m_state->ReadLine, 40000, 60000);
+    QCOMPARE(m_form->Label1->text(), farShown.arg(m_state->LineCount).arg(far + 1));
+
+    // Once counted, a click there answers at once.
+    m_state->ReadLine = 7;
+    m_form->Label1->setText(QStringLiteral("prima"));
+    m_form->EditorClick();
+    QCOMPARE(m_state->ReadLine, 40000);
+    QCOMPARE(m_form->Label1->text(), farShown.arg(m_state->LineCount).arg(far + 1));
+
+    // A click whose count is still to come is forgotten when another click comes first.
+    m_form->RTB->SetText(lines + QStringLiteral("fine"));
+    m_form->RTB->SetSelStart(far);
+    m_form->EditorClick();
+    m_form->RTB->SetSelStart(6);
+    m_form->EditorClick();
+    QCOMPARE(m_state->ReadLine, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->RTB->CountedLineFromChar(far + 1, INT32_MAX).has_value(),
+                             60000);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_state->ReadLine, 0);
 }
 
 void TestForm1::undoStaysInTheDocumentShown()
