@@ -1,6 +1,7 @@
 #include "book/bookprint.h"
 
 #include "book/pagetext.h"
+#include "book/showpages.h"
 #include "host/rtf/rtfreader.h"
 #include "host/rtf/rtfwriter.h"
 #include "host/twips.h"
@@ -81,11 +82,13 @@ std::shared_ptr<const PrintedBook> PrintedBook::plain(const AppState &state, con
     return book;
 }
 
-std::shared_ptr<const PrintedBook>
-PrintedBook::rich(const AppState &state, const QTextDocument &editorDocument, double wrapTwips)
+std::shared_ptr<const PrintedBook> PrintedBook::rich(const AppState &state,
+                                                     const QTextDocument &editorDocument,
+                                                     double wrapTwips, int typeScale)
 {
     std::shared_ptr<PrintedBook> book(new PrintedBook(state, wrapTwips));
     book->m_document.reset(editorDocument.clone());
+    book->m_typeScale = typeScale;
     return book;
 }
 
@@ -148,6 +151,9 @@ void PrintedBook::fillRich(QTextDocument &page, int32_t start, int32_t last) con
     }
     if (page.blockCount() > 1 && page.firstBlock().length() == 1)
         removeAt(page, 0);
+    // Scaled once the page holds its text, as a page box scales what it is given: the sizes the
+    // page's RTF carries (whole half points) times the scale, not rounded again.
+    scaleType(page, m_typeScale);
 }
 
 QFont PrintedBook::numberFont() const

@@ -24,9 +24,11 @@ public:
     static std::shared_ptr<const PrintedBook> plain(const AppState &state, const QString &text,
                                                     double wrapTwips);
     // A rich document: its pages are the ranges of editorDocument (copied here, with its own
-    // formatting) that the page table gives, as the page boxes show them.
-    static std::shared_ptr<const PrintedBook>
-    rich(const AppState &state, const QTextDocument &editorDocument, double wrapTwips);
+    // formatting) that the page table gives, as the page boxes show them: with its type at
+    // typeScale percent of the document's sizes, the scale the boxes show it at.
+    static std::shared_ptr<const PrintedBook> rich(const AppState &state,
+                                                   const QTextDocument &editorDocument,
+                                                   double wrapTwips, int typeScale = 100);
     ~PrintedBook();
     PrintedBook(const PrintedBook &) = delete;
     PrintedBook &operator=(const PrintedBook &) = delete;
@@ -52,6 +54,7 @@ private:
     QString m_text;                            // plain: the text the pages are cut out of
     std::unique_ptr<QTextDocument> m_document; // rich: the document the pages are taken from
     int m_wrapPixels = 1;
+    int m_typeScale = 100; // rich: percent of the document's type sizes
 };
 
 // Which book pages go on which sheet.

@@ -3,6 +3,7 @@
 #include "book/bookindex.h"
 #include "book/bookprint.h"
 #include "book/pdfoutline.h"
+#include "book/showpages.h"
 #include "host/fileio.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
@@ -186,7 +187,7 @@ std::shared_ptr<const PrintedBook> bookPages(BookView &book)
     RichTextBox &page = book.Page(0);
     const double wrap = page.RightMargin() > 0 ? page.RightMargin() : page.Width();
     if (s.IsRtf != 0)
-        return PrintedBook::rich(s, *book.EditorBox().document(), wrap);
+        return PrintedBook::rich(s, *book.EditorBox().document(), wrap, typeScale(page));
     return PrintedBook::plain(s, book.EditorBox().Text(), wrap);
 }
 

@@ -506,19 +506,29 @@ void TestBookPrint::batchPdfRefusesBadUse()
 void TestBookPrint::pagesKeepTheLinesOfThePageBoxes_data()
 {
     QTest::addColumn<bool>("rich");
-    QTest::newRow("plain text in the book font") << false;
-    QTest::newRow("rich text with its own fonts") << true;
+    QTest::addColumn<int>("typeScale"); // the book window's scale of a rich book's type
+    QTest::newRow("plain text in the book font") << false << 100;
+    QTest::newRow("rich text with its own fonts") << true << 100;
+    // The page boxes show the type larger or smaller, and fewer or more lines a page: the printed
+    // pages too. At 110 % a size is no longer a whole half point (14 points: 15.4).
+    QTest::newRow("rich text, type at 130 %") << true << 130;
+    QTest::newRow("rich text, type at 110 %") << true << 110;
+    QTest::newRow("rich text, type at 70 %") << true << 70;
 }
 
 void TestBookPrint::pagesKeepTheLinesOfThePageBoxes()
 {
     QFETCH(bool, rich);
+    QFETCH(int, typeScale);
+    for (RichTextBox *scaled : {&m_book->pages[0], &m_book->pages[1], &m_book->layout})
+        setTypeScale(*scaled, typeScale);
     layOut(m_dir.filePath(rich ? QStringLiteral("lines.rtf") : QStringLiteral("lines.txt")), rich);
     AppState &s = *m_state;
     QVERIFY(s.PageCount >= 6);
     RichTextBox &box = m_book->Page(0);
-    const auto pages = rich ? PrintedBook::rich(s, *m_editor->document(), box.RightMargin())
-                            : PrintedBook::plain(s, m_editor->Text(), box.RightMargin());
+    const auto pages =
+        rich ? PrintedBook::rich(s, *m_editor->document(), box.RightMargin(), typeScale)
+             : PrintedBook::plain(s, m_editor->Text(), box.RightMargin());
     QCOMPARE(pages->pageCount(), s.PageCount);
 
     // The PDF of the same book, made by "Esporta PDF ...".
