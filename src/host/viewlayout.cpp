@@ -21,6 +21,8 @@ constexpr qreal kScreenAbove = 3000;
 constexpr char16_t kFirstLatin = 0x20;
 // A slice of idle measuring: short enough that typing and scrolling never wait for it.
 constexpr int kIdleSliceMs = 8;
+// Paragraphs longer than this (in characters) keep their layout's working data.
+constexpr int kKeptLayoutChars = 64 * 1024;
 
 } // namespace
 
@@ -220,6 +222,10 @@ void ViewLayout::ensureLaidOut(const QTextBlock &block) const
     if (m_state[n] == State::LaidOut && layout->lineCount() > 0)
         return;
     layout->setTextOption(optionFor(block));
+    // A long paragraph keeps what its layout found out about its text (the scripts, the break
+    // opportunities, the shaped glyphs): without it each paint, each blink of the caret, each
+    // click and each caret move works through the whole paragraph again.
+    layout->setCacheEnabled(block.length() > kKeptLayoutChars);
     const qreal height = layLines(*layout);
     m_lines[n] = layout->lineCount();
     m_state[n] = State::LaidOut;

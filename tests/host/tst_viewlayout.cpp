@@ -74,6 +74,7 @@ private slots:
     void followsEditsAndWidths();
     void followsTypingAndUndo();
     void followsEditsOutOfView();
+    void longParagraphAnswersAsQtLayoutDoes();
     void onlyBigDocumentsWithoutPicturesGetIt();
 };
 
@@ -336,6 +337,76 @@ void TestViewLayout::followsEditsOutOfView()
         QCOMPARE(view->lineCount(b), q.layout()->lineCount());
     }
     QCOMPARE(view->documentSize().height(), qt->documentSize().height());
+}
+
+void TestViewLayout::longParagraphAnswersAsQtLayoutDoes()
+{
+    // One paragraph long enough for its layout to keep its working data between paints: clicks,
+    // caret places and caret moves inside it stay as Qt's layout gives them, before and after
+    // edits and their undo change the paragraph under that data.
+    QString text;
+    for (int i = 0; text.size() < 200000; ++i)
+        text += QStringLiteral("parola%1 e un'altra, più lunga; ").arg(i);
+    const auto ours = shownBox(text, true);
+    const auto qts = shownBox(text, false);
+    QCOMPARE(ours->document()->blockCount(), 1);
+    ours->ClearUndoHistory();
+    qts->ClearUndoHistory();
+    const auto compareAll = [&](const char *when) {
+        QCOMPARE(ours->Text(), qts->Text());
+        for (const int scroll :
+             {0, ours->verticalScrollBar()->maximum() / 2, ours->verticalScrollBar()->maximum()}) {
+            ours->verticalScrollBar()->setValue(scroll);
+            qts->verticalScrollBar()->setValue(scroll);
+            QCOMPARE(ours->verticalScrollBar()->value(), qts->verticalScrollBar()->value());
+            for (const QPoint at : {QPoint(3, 4), QPoint(150, 41), QPoint(299, 200)}) {
+                const int mine = ours->cursorForPosition(at).position();
+                QVERIFY2(mine == qts->cursorForPosition(at).position(), when);
+                QTextCursor a(ours->document()), b(qts->document());
+                a.setPosition(mine);
+                b.setPosition(mine);
+                QVERIFY2(ours->cursorRect(a) == qts->cursorRect(b), when);
+            }
+        }
+        // Caret moves that ask the paragraph's layout: lines, line ends, words, characters.
+        for (const auto key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Right, Qt::Key_Up}) {
+            for (const Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::ControlModifier}) {
+                QTest::keyClick(ours->viewport(), key, mods);
+                QTest::keyClick(qts->viewport(), key, mods);
+                QVERIFY2(ours->textCursor().position() == qts->textCursor().position(), when);
+            }
+        }
+    };
+    QTextCursor c(ours->document()), q(qts->document());
+    c.setPosition(100000);
+    q.setPosition(100000);
+    ours->setTextCursor(c);
+    qts->setTextCursor(q);
+    QCoreApplication::processEvents();
+    compareAll("as set");
+
+    for (QTextEdit *box :
+         {static_cast<QTextEdit *>(ours.get()), static_cast<QTextEdit *>(qts.get())}) {
+        QTextCursor at(box->document());
+        at.setPosition(150000);
+        box->setTextCursor(at);
+        QTest::keyClicks(box->viewport(), QStringLiteral("parole nuove e lunghissime "));
+        QTest::keyClick(box->viewport(), Qt::Key_Backspace, Qt::ControlModifier);
+        at.setPosition(20);
+        box->setTextCursor(at);
+        QTest::keyClick(box->viewport(), Qt::Key_Delete);
+    }
+    QCoreApplication::processEvents();
+    compareAll("edited");
+
+    for (QTextEdit *box :
+         {static_cast<QTextEdit *>(ours.get()), static_cast<QTextEdit *>(qts.get())}) {
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(box->viewport(), Qt::Key_Z, Qt::ControlModifier);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(ours->Text(), text);
+    compareAll("undone");
 }
 
 void TestViewLayout::onlyBigDocumentsWithoutPicturesGetIt()
