@@ -22,6 +22,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 using Choice = HostServices::BookPrintChoice;
@@ -113,6 +115,24 @@ QStringList displayLines(QTextDocument &doc)
         }
     }
     return lines;
+}
+
+// The type sizes of each paragraph of a document, in points, smallest first: a page printed in
+// sizes a little off can still break its lines where the page box does.
+QList<QList<double>> typeSizes(const QTextDocument &doc)
+{
+    QList<QList<double>> sizes;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QList<double> paragraph;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const double points = it.fragment().charFormat().fontPointSize();
+            if (!paragraph.contains(points))
+                paragraph << points;
+        }
+        std::sort(paragraph.begin(), paragraph.end());
+        sizes << paragraph;
+    }
+    return sizes;
 }
 
 QStringList nonEmptyTrimmed(const QStringList &lines)
@@ -510,7 +530,7 @@ void TestBookPrint::pagesKeepTheLinesOfThePageBoxes_data()
     QTest::newRow("plain text in the book font") << false << 100;
     QTest::newRow("rich text with its own fonts") << true << 100;
     // The page boxes show the type larger or smaller, and fewer or more lines a page: the printed
-    // pages too. At 110 % a size is no longer a whole half point (14 points: 15.4).
+    // pages too, in the same sizes, which need not be whole half points (14 points at 110 %: 15.4).
     QTest::newRow("rich text, type at 130 %") << true << 130;
     QTest::newRow("rich text, type at 110 %") << true << 110;
     QTest::newRow("rich text, type at 70 %") << true << 70;
@@ -549,6 +569,7 @@ void TestBookPrint::pagesKeepTheLinesOfThePageBoxes()
         const std::unique_ptr<QTextDocument> printed = pages->pageDocument(p);
         QVERIFY(printed);
         QCOMPARE(displayLines(*printed), shown);
+        QCOMPARE(typeSizes(*printed), typeSizes(*box.document()));
         // The PDF page holds those lines, then the page's number.
         QCOMPARE(nonEmptyTrimmed(pdfText(pdf, p).split(u'\n')), nonEmptyTrimmed(shown)
                                                                     << QString::number(p));
