@@ -4,6 +4,7 @@
 #include "documents/opensave.h"
 #include "host/fileio.h"
 #include "host/richtextbox.h"
+#include "host/rtf/rtfreader.h"
 
 #include <QApplication>
 #include <QFile>
@@ -291,12 +292,21 @@ int runBatchConvert(const BatchArgs &args)
         return 1;
     AppState state;
     const bool richOutput = isRichOutput(output);
-    if (!file->rich && !richOutput) {
-        // Plain text to plain text needs no control: the text the control would hold is the
-        // decoded text with its sidecar cut off.
-        ReadSidecar(state, file->plain.text);
-        return writeBatchOutput(
-            output, plainDocumentBytes(file->plain.text, savedSidecar(state), file->plain.form));
+    if (!richOutput && !file->ebook) {
+        // Text out needs no control: the text the control would hold is the decoded text, or the
+        // RTF's text as the control reads it back, with its sidecar cut off; RTF read in is
+        // written out in the form the control gives a document read from RTF.
+        QString text;
+        host::TextFileForm form;
+        if (file->rich) {
+            text = rtf::readRtfText(file->rtfSource);
+        } else {
+            text = std::move(file->plain.text);
+            form = file->plain.form;
+        }
+        file.reset();
+        ReadSidecar(state, text);
+        return writeBatchOutput(output, plainDocumentBytes(text, savedSidecar(state), form));
     }
     needWidgets();
     RichTextBox box;

@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <utility>
+
 namespace rtf {
 
 QString imageResourceName(const QByteArray &bytes)
@@ -31,6 +33,24 @@ double displaySize(int goalTwips, int pixels, int scalePercent)
 }
 
 } // namespace
+
+CharUse charUse(char16_t u)
+{
+    switch (u) {
+    case 0:
+    case u'\r':
+    case u'\n':
+    case QChar::ObjectReplacementCharacter:
+    case 0xFDD0:
+    case 0xFDD1:
+        return CharUse::Dropped;
+    case 0x2028:
+    case 0x2029:
+        return CharUse::ParagraphEnd;
+    default:
+        return CharUse::Text;
+    }
+}
 
 size_t qHash(const CharProps &p, size_t seed)
 {
@@ -88,20 +108,13 @@ void DocumentBuilder::appendCharacter(char16_t u, const CharProps &chars, const 
         return;
     }
     dropLoneSurrogate(chars, para);
-    switch (u) {
-    case 0:
-    case u'\r':
-    case u'\n':
-        return; // line ends in the source are not text; paragraphs come from \par
-    case QChar::ObjectReplacementCharacter:
-    case 0xFDD0:
-    case 0xFDD1:
-        return; // the document's own marks for objects and frames
-    case 0x2028:
-    case 0x2029:
+    switch (charUse(u)) {
+    case CharUse::Dropped:
+        return;
+    case CharUse::ParagraphEnd:
         endParagraph(chars, para);
         return;
-    default:
+    case CharUse::Text:
         appendUnits(&u, 1, chars, para);
     }
 }
@@ -303,6 +316,116 @@ QString DocumentBuilder::fontFamily(int font) const
 QColor DocumentBuilder::tableColor(int index) const
 {
     return index > 0 && index < int(m_colors.size()) ? m_colors[size_t(index)] : QColor();
+}
+
+// ---- TextBuilder: each step as DocumentBuilder takes it, the text alone kept.
+
+void TextBuilder::appendCharacter(char16_t u, const CharProps &chars, const ParaProps &para)
+{
+    if (QChar::isHighSurrogate(u)) {
+        dropLoneSurrogate();
+        m_highSurrogate = u;
+        return;
+    }
+    if (QChar::isLowSurrogate(u)) {
+        startRun();
+        if (!m_highSurrogate) {
+            m_text.append(QChar(QChar::ReplacementCharacter));
+            return;
+        }
+        m_text.append(QChar(std::exchange(m_highSurrogate, 0)));
+        m_text.append(QChar(u));
+        return;
+    }
+    dropLoneSurrogate();
+    switch (charUse(u)) {
+    case CharUse::Dropped:
+        return;
+    case CharUse::ParagraphEnd:
+        endParagraph(chars, para);
+        return;
+    case CharUse::Text:
+        startRun();
+        m_text.append(QChar(u));
+    }
+}
+
+void TextBuilder::appendLatin1(QLatin1StringView text, const CharProps &, const ParaProps &)
+{
+    dropLoneSurrogate();
+    startRun();
+    m_text.append(text);
+}
+
+void TextBuilder::appendPicture(const Picture &picture, const CharProps &, const ParaProps &)
+{
+    if ((picture.kind != Picture::Png && picture.kind != Picture::Jpeg) || picture.data.isEmpty())
+        return;
+    dropLoneSurrogate();
+    startRun();
+    m_text.append(QChar(QChar::ObjectReplacementCharacter));
+}
+
+void TextBuilder::endParagraph(const CharProps &, const ParaProps &)
+{
+    dropLoneSurrogate();
+    emitPendingCell();
+    m_paragraphHasContent = false;
+    m_text.append(u"\r\n");
+}
+
+void TextBuilder::endLine(const CharProps &chars, const ParaProps &para)
+{
+    endParagraph(chars, para);
+    m_paragraphHasContent = true;
+}
+
+void TextBuilder::endSection(const CharProps &chars, const ParaProps &para)
+{
+    if (m_paragraphHasContent || m_pendingCell)
+        endParagraph(chars, para);
+}
+
+void TextBuilder::endCell(const CharProps &, const ParaProps &)
+{
+    emitPendingCell();
+    m_pendingCell = true;
+}
+
+void TextBuilder::endRow(const CharProps &chars, const ParaProps &para)
+{
+    m_pendingCell = false;
+    endParagraph(chars, para);
+}
+
+void TextBuilder::finish()
+{
+    dropLoneSurrogate();
+    emitPendingCell();
+}
+
+void TextBuilder::startRun()
+{
+    emitPendingCell();
+    m_paragraphHasContent = true;
+}
+
+void TextBuilder::dropLoneSurrogate()
+{
+    if (!m_highSurrogate)
+        return;
+    m_highSurrogate = 0;
+    startRun();
+    m_text.append(QChar(QChar::ReplacementCharacter));
+}
+
+void TextBuilder::emitPendingCell()
+{
+    if (!m_pendingCell)
+        return;
+    m_pendingCell = false;
+    m_paragraphHasContent = true;
+    m_text.append(u'\t');
 }
 
 } // namespace detail

@@ -43,6 +43,12 @@ struct Picture {
     int scaleX = 100, scaleY = 100;
 };
 
+// What a character of the source's text becomes in the document (surrogates aside).
+enum class CharUse { Text, Dropped, ParagraphEnd };
+// NUL, CR and LF (line ends in the source are not text: paragraphs come from \par) and the
+// document's own marks for objects and frames are dropped; U+2028 and U+2029 end the paragraph.
+CharUse charUse(char16_t u);
+
 class DocumentBuilder {
 public:
     explicit DocumentBuilder(QTextCursor &cursor);
@@ -110,6 +116,41 @@ private:
     bool m_paragraphHasContent = false;
     Qt::Alignment m_baseAlignment;
     Qt::Alignment m_lastAlignment;
+};
+
+// The text DocumentBuilder's calls make of an empty document, as RichTextBox::Text reads it
+// back (every paragraph break a CR LF, a picture U+FFFC), with no document: the same calls, with
+// formatting and alignment left out.
+class TextBuilder {
+public:
+    void setFontName(int, const QString &) {}
+    void setDefaultFont(int) {}
+    void clearColors() {}
+    void addColor(const QColor &) {}
+
+    void appendCharacter(char16_t u, const CharProps &, const ParaProps &);
+    void appendLatin1(QLatin1StringView text, const CharProps &, const ParaProps &);
+    void appendPicture(const Picture &picture, const CharProps &, const ParaProps &);
+    void endParagraph(const CharProps &, const ParaProps &);
+    void endLine(const CharProps &chars, const ParaProps &para);
+    void endSection(const CharProps &chars, const ParaProps &para);
+    void endCell(const CharProps &, const ParaProps &);
+    void endRow(const CharProps &chars, const ParaProps &para);
+    void noteAlignment(const ParaProps &) {}
+    void finish();
+
+    void reserve(qsizetype size) { m_text.reserve(size); }
+    QString take() { return std::move(m_text); }
+
+private:
+    void startRun();
+    void dropLoneSurrogate();
+    void emitPendingCell();
+
+    QString m_text;
+    char16_t m_highSurrogate = 0;
+    bool m_pendingCell = false;
+    bool m_paragraphHasContent = false;
 };
 
 } // namespace rtf::detail

@@ -77,10 +77,11 @@ int clampToInt(long long v)
     return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-class Reader {
+// Builder: DocumentBuilder, or TextBuilder for the text alone; both take the same calls.
+template <class Builder> class Reader {
 public:
-    Reader(QTextCursor &cursor, QByteArrayView source)
-        : m_builder(cursor), m_p(source.data()), m_end(source.data() + source.size())
+    Reader(Builder &builder, QByteArrayView source)
+        : m_builder(builder), m_p(source.data()), m_end(source.data() + source.size())
     {
         m_stack.reserve(64);
         m_stack.emplace_back();
@@ -743,7 +744,7 @@ private:
         m_builder.finish();
     }
 
-    DocumentBuilder m_builder;
+    Builder &m_builder;
     const char *m_p;
     const char *m_end;
 
@@ -785,8 +786,19 @@ void insertRtf(QTextCursor &cursor, QByteArrayView source)
         return;
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    Reader(cursor, skipLeadingBlanks(source)).run();
+    DocumentBuilder builder(cursor);
+    Reader(builder, skipLeadingBlanks(source)).run();
     cursor.endEditBlock();
+}
+
+QString readRtfText(QByteArrayView source)
+{
+    TextBuilder builder;
+    // The text is hardly ever longer than its source (a CR LF stands for at least two bytes, a
+    // character for one or more): room for all of it at once, rather than a copy at each growth.
+    builder.reserve(source.size());
+    Reader(builder, skipLeadingBlanks(source)).run();
+    return builder.take();
 }
 
 } // namespace rtf

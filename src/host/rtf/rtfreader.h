@@ -12,6 +12,7 @@
 // style sheets are left out (writers repeat a style's formatting in the text).
 
 #include <QByteArrayView>
+#include <QString>
 #include <QTextCursor>
 
 namespace rtf {
@@ -27,5 +28,10 @@ bool isRtfSource(QByteArrayView data);
 // the source that joins text of the paragraph at the cursor (the first, when text stands before
 // the cursor; the last, when text stands after it) keeps that paragraph's alignment.
 void insertRtf(QTextCursor &cursor, QByteArrayView source);
+
+// The text insertRtf puts into an empty document, as RichTextBox::Text reads it back: every
+// paragraph break a CR LF, a picture U+FFFC; read without building a document, for a caller that
+// wants the text alone.
+QString readRtfText(QByteArrayView source);
 
 } // namespace rtf
