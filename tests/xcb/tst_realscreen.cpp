@@ -435,9 +435,12 @@ void TestRealScreen::checkLaidOutAtShownSize()
 {
     Form2 &b = book();
     const QRect area = b.screen()->availableGeometry();
-    QCOMPARE(b.outerGeometry().size(), area.size());
+    // A state the test asked for on the way (normal, then maximized) may still reach the window
+    // manager after the window was first seen maximized: the size counts once it stays.
+    QTRY_COMPARE_WITH_TIMEOUT(b.outerGeometry().size(), area.size(), kLayoutWait);
+    QTRY_COMPARE_WITH_TIMEOUT(b.RTBQ[0]->Width(), 0.43 * b.outerWidthTwips(), kLayoutWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!b.ActivationPending() && !b.SettlingSize(), kLayoutWait);
     const double width = b.RTBQ[0]->Width();
-    QCOMPARE(width, 0.43 * b.outerWidthTwips());
     const int pages = m_state->PageCount;
     QCOMPARE(b.Caption(), QStringLiteral("%1 (Pagine: %2)").arg(m_document).arg(pages));
     QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 1"));
