@@ -1127,7 +1127,17 @@ std::optional<int32_t> RichTextBox::CountedLineFromChar(int32_t pos, int32_t lim
     resumeLayout();
     const QTextDocument *doc = document();
     const QTextBlock block = doc->findBlock(std::min(textToDocPos(pos), doc->characterCount() - 1));
-    if (!countLinesToward(block, limit, kCountNowChars)) {
+    // A paragraph longer than what is counted at once, whose lines are not known yet, is counted
+    // in idle time: by then it is mostly laid out to be shown, at the width it is shown at.
+    bool longUnknown = false;
+    if (m_view && m_linesValid <= block.blockNumber() && countedLines() < limit) {
+        const int from = doc->findBlockByNumber(m_linesValid).position();
+        const QTextBlock last = block.position() - from <= kCountNowChars
+                                    ? block
+                                    : doc->findBlock(from + kCountNowChars);
+        longUnknown = last.length() > kCountNowChars && !m_view->knowsLines(last.blockNumber());
+    }
+    if (longUnknown || !countLinesToward(block, limit, kCountNowChars)) {
         m_countPos = pos;
         m_countLimit = limit;
         m_countTimer.start();

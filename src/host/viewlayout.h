@@ -37,6 +37,12 @@ public:
     int lineCount(const QTextBlock &block) const { return lineCountAt(block, block.blockNumber()); }
     // The same for a block whose number the caller knows: finding it walks the document's tree.
     int lineCountAt(const QTextBlock &block, int blockNumber) const;
+    // Whether the lines of block number n are known (measured or laid out) at the current width.
+    bool knowsLines(int n) const
+    {
+        return n >= 0 && std::size_t(n) < m_state.size() &&
+               m_state[std::size_t(n)] != State::Estimated;
+    }
     // Whether every block has been measured or laid out since the last change.
     bool knowsAllHeights() const { return m_nextToMeasure >= int(m_state.size()); }
     // Tells the views of the heights changed since the last time (documentSizeChanged, between

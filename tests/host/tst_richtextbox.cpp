@@ -1,4 +1,5 @@
 #include "host/richtextbox.h"
+#include "host/viewlayout.h"
 
 #include <QApplication>
 #include <QFile>
@@ -715,6 +716,31 @@ void TestRichTextBox::lineCountOfABigTextArrivesWhileIdle()
     box.SetSelStart(end);
     box.SetSelText(QStringLiteral("\r\n\r\n"));
     QCOMPARE(box.CountedLineFromChar(box.TextLength() - 2, INT32_MAX), 40001);
+
+    // With the layout that lays out only what is seen, a paragraph longer than what is counted at
+    // once is not laid out for a count: it is counted in idle time, once shown if it is.
+    RichTextBox seen;
+    setUpBox(seen);
+    seen.SetSeenOnlyLayoutFrom(1);
+    QString paragraph;
+    while (paragraph.size() < 400000)
+        paragraph += QStringLiteral("parole di un paragrafo senza fine ");
+    seen.SetText(QStringLiteral("primo\r\n") + paragraph + QStringLiteral("\r\nultimo"));
+    QVERIFY(seen.LaysOutSeenOnly());
+    QSignalSpy seenCounted(&seen, &RichTextBox::LinesCounted);
+    const auto *view = qobject_cast<const ViewLayout *>(seen.document()->documentLayout());
+    QVERIFY(view);
+    QCOMPARE(seen.CountedLineFromChar(2, INT32_MAX), 0);
+    for (const int32_t pos : {12, seen.TextLength() - 2}) {
+        QCOMPARE(seen.CountedLineFromChar(pos, INT32_MAX), std::nullopt);
+        QVERIFY(!view->knowsLines(1));
+    }
+    QVERIFY(seenCounted.wait());
+    QVERIFY(view->knowsLines(1));
+    const int32_t lastLine = seen.GetLineFromChar(seen.TextLength() - 2);
+    QVERIFY(lastLine > 100);
+    QCOMPARE(seen.CountedLineFromChar(seen.TextLength() - 2, INT32_MAX), lastLine);
+    QCOMPARE(seen.CountedLineFromChar(12, INT32_MAX), 1);
 }
 
 void TestRichTextBox::identicalBoxesWrapIdentically()
