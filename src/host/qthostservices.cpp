@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QWindow>
 
 namespace {
 
@@ -23,6 +24,11 @@ namespace {
 constexpr int kTitleBarExtras = 160;
 
 } // namespace
+
+QRect frameOnScreen(const QWidget &window)
+{
+    return window.windowHandle() ? window.windowHandle()->frameGeometry() : window.frameGeometry();
+}
 
 void prepareFileDialog(QFileDialog &dialog, const HostServices::FileDialog &request)
 {

@@ -48,6 +48,11 @@ private:
     MousePointer m_pointer = MousePointer::Default;
 };
 
+// The window with the frame the window manager gave it, as the window system tells it now: the
+// widget's own copy is refreshed only by a move event, and a window manager may place or frame a
+// window without one reaching it.
+QRect frameOnScreen(const QWidget &window);
+
 // Gives dialog the request's filters ("Caption(*.a)|*.a;*.b|...": each caption is shown as it is,
 // and selects the files its patterns match) and its proposed file name.
 void prepareFileDialog(QFileDialog &dialog, const HostServices::FileDialog &request);

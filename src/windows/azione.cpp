@@ -1,6 +1,7 @@
 #include "windows/azione.h"
 
 #include "editing/quickmenu.h"
+#include "host/qthostservices.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "views/editorview.h"
@@ -79,9 +80,9 @@ void Azione::keyPressEvent(QKeyEvent *event)
 QSize Azione::frameSize() const
 {
     if (isVisible())
-        return frameGeometry().size();
+        return frameOnScreen(*this).size();
     // Not on screen yet: the window manager's frame is taken to be the editor window's.
-    const QRect outer = m_editorWindow.frameGeometry();
+    const QRect outer = frameOnScreen(m_editorWindow);
     const QRect inner = m_editorWindow.geometry();
     const int sides = outer.width() - inner.width();
     return size() + QSize(sides, inner.top() - outer.top() + sides / 2);
@@ -91,7 +92,7 @@ void Azione::PlaceAt(QPoint pointer)
 {
     m_pointer = pointer;
     const QSize outer = frameSize();
-    const QRect owner = m_editorWindow.frameGeometry();
+    const QRect owner = frameOnScreen(m_editorWindow);
     QPoint at = pointer;
     if (at.y() + outer.height() > owner.bottom())
         at.ry() -= outer.height();

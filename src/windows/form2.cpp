@@ -9,6 +9,7 @@
 #include "book/showpages.h"
 #include "documents/readerplace.h"
 #include "editing/showcaret.h"
+#include "host/qthostservices.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "state/sessionstate.h"
@@ -652,7 +653,7 @@ QRect Form2::outerGeometry() const
 {
     // The window system's own account of the frame: the widget's copy of it is refreshed only
     // when the window moves, and a window manager may change the frame afterwards.
-    return windowHandle() ? windowHandle()->frameGeometry() : frameGeometry();
+    return frameOnScreen(*this);
 }
 
 double Form2::outerWidthTwips() const

@@ -1,5 +1,6 @@
 #include "windows/helpwindow.h"
 
+#include "host/qthostservices.h"
 #include "windows/helpfile.h"
 
 #include <QApplication>
@@ -182,7 +183,7 @@ void HelpWindow::showResults(int count)
 
 void HelpWindow::placeOver(const QWidget &window)
 {
-    const QRect owner = window.frameGeometry();
+    const QRect owner = frameOnScreen(window);
     const QScreen *screen = window.screen();
     const QRect free = screen ? screen->availableGeometry() : owner;
     // Not on screen yet, the window has no frame of its own: it will have one like the owner's.
