@@ -66,6 +66,17 @@ constexpr int kBookDeflateLevel = 3;
 // How many SheetPainters are painting: while one is, the PDF engine compresses at the book's level.
 std::atomic<int> paintingBooks{0};
 
+// The type of a plain book's pages.
+QTextCharFormat bookFormat(const AppState &state)
+{
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{state.BookFontName});
+    if (state.BookFontSize > 0)
+        format.setFontPointSize(state.BookFontSize);
+    format.setFontWeight(state.BookFontBold != 0 ? QFont::Bold : QFont::Normal);
+    return format;
+}
+
 // Removes the character at document position at.
 void removeAt(QTextDocument &doc, int at)
 {
@@ -91,6 +102,11 @@ std::shared_ptr<const PrintedBook> PrintedBook::plain(const AppState &state, con
 {
     std::shared_ptr<PrintedBook> book(new PrintedBook(state, wrapTwips));
     book->m_text = text;
+    // The font a page's document gives its text: the book font over the document's default.
+    const std::unique_ptr<QTextDocument> sample = book->newPage();
+    QTextCursor c(sample.get());
+    c.insertText(QStringLiteral("x"), bookFormat(state));
+    book->m_plainFont = c.charFormat().font();
     return book;
 }
 
@@ -133,13 +149,48 @@ std::unique_ptr<QTextDocument> PrintedBook::pageDocument(int page) const
 
 void PrintedBook::fillPlain(QTextDocument &page, int32_t start, int32_t last) const
 {
-    QTextCharFormat format;
-    format.setFontFamilies(QStringList{m_state.BookFontName});
-    if (m_state.BookFontSize > 0)
-        format.setFontPointSize(m_state.BookFontSize);
-    format.setFontWeight(m_state.BookFontBold != 0 ? QFont::Bold : QFont::Normal);
     QTextCursor c(&page);
-    c.insertText(asShown(plainPageText(m_text, start, last).text), format);
+    c.insertText(asShown(plainPageText(m_text, start, last).text), bookFormat(m_state));
+}
+
+std::optional<PrintedBook::PlainLines> PrintedBook::plainLines(int page) const
+{
+    const std::optional<PageRange> range = page >= 1 ? pageRange(m_state, page) : std::nullopt;
+    if (!range || m_document)
+        return std::nullopt;
+    const QString text = asShown(plainPageText(m_text, range->start, range->last).text);
+    PlainLines lines;
+    // As a document lays its blocks out: one paragraph per line end, each line as tall as its
+    // font's line rounded up to whole pixels, one under the other.
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype end = from;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QString paragraph = text.mid(from, end - from);
+        auto layout = std::make_unique<QTextLayout>(paragraph, m_plainFont);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const bool rtl = paragraph.isRightToLeft();
+        option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment(rtl ? Qt::AlignRight : Qt::AlignLeft);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(m_wrapPixels);
+            line.setPosition(QPointF(0, lines.height));
+            lines.height += std::ceil(line.ascent() + line.descent() + line.leading());
+        }
+        layout->endLayout();
+        lines.paragraphs.push_back(std::move(layout));
+        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() &&
+            text[end + 1] == u'\n')
+            ++end;
+        from = end + 1;
+    }
+    return lines;
 }
 
 void PrintedBook::fillRich(QTextDocument &page, int32_t start, int32_t last) const
@@ -272,7 +323,18 @@ void SheetPainter::paintPage(const QRectF &half, int page)
         half.adjusted(kSideMargin * mm, kTopMargin * mm, -kSideMargin * mm, -kBottomMargin * mm);
     // The type is the same size on every page: the wrap width fills the sheet's width.
     const double scale = area.width() / m_book->wrapPixels();
-    if (const std::unique_ptr<QTextDocument> doc = m_book->pageDocument(page)) {
+    if (const std::optional<PrintedBook::PlainLines> lines = m_book->plainLines(page)) {
+        // A plain page: its lines as they are, without a document to hold them.
+        const double pageScale =
+            lines->height * scale > area.height() ? area.height() / lines->height : scale;
+        m_painter.save();
+        m_painter.translate(area.topLeft());
+        m_painter.scale(pageScale, pageScale);
+        m_painter.setPen(Qt::black);
+        for (const std::unique_ptr<QTextLayout> &paragraph : lines->paragraphs)
+            paragraph->draw(&m_painter, QPointF(0, 0));
+        m_painter.restore();
+    } else if (const std::unique_ptr<QTextDocument> doc = m_book->pageDocument(page)) {
         QAbstractTextDocumentLayout *layout = doc->documentLayout();
         const double height = layout->documentSize().height();
         const double pageScale = height * scale > area.height() ? area.height() / height : scale;

@@ -5,7 +5,9 @@
 #include <QFont>
 #include <QPainter>
 #include <QString>
+#include <QTextLayout>
 #include <memory>
+#include <vector>
 
 class QPagedPaintDevice;
 class QTextDocument;
@@ -38,6 +40,14 @@ public:
     // at the page boxes' wrap width in pixels of the screen. Nothing for a page the table does not
     // hold.
     std::unique_ptr<QTextDocument> pageDocument(int page) const;
+    // Page p (1-based) of a plain book as its lines: the page's paragraphs laid out one by one, at
+    // the places, in the font and the lines that pageDocument gives them, without a document
+    // around them. Nothing for a rich book or a page the table does not hold.
+    struct PlainLines {
+        std::vector<std::unique_ptr<QTextLayout>> paragraphs; // positioned within the page
+        qreal height = 0;                                     // of all the lines
+    };
+    std::optional<PlainLines> plainLines(int page) const;
     // The font the page numbers are printed in: the book font, not bold, as a pixel size of the
     // screen (so that it scales with the pages).
     QFont numberFont() const;
@@ -52,6 +62,7 @@ private:
 
     AppState m_state;                          // the page table and the book values
     QString m_text;                            // plain: the text the pages are cut out of
+    QFont m_plainFont;                         // plain: the font of the pages' text
     std::unique_ptr<QTextDocument> m_document; // rich: the document the pages are taken from
     int m_wrapPixels = 1;
     int m_typeScale = 100; // rich: percent of the document's type sizes

@@ -106,6 +106,38 @@ QString pdfText(const QString &pdf, int sheet, int half = -1)
         .normalized(QString::NormalizationForm_KC);
 }
 
+// Where each laid-out line of a page stands, with its width and its text.
+QString linePlace(const QTextLayout &layout, const QTextLine &line, const QString &text)
+{
+    return QStringLiteral("%1,%2 %3 %4")
+        .arg(layout.position().x() + line.x())
+        .arg(layout.position().y() + line.y())
+        .arg(line.naturalTextWidth())
+        .arg(text.mid(line.textStart(), line.textLength()));
+}
+
+QStringList linePlaces(QTextDocument &doc)
+{
+    doc.documentLayout()->documentSize(); // laid out
+    QStringList places;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout &layout = *b.layout();
+        for (int i = 0; i < layout.lineCount(); ++i)
+            places << linePlace(layout, layout.lineAt(i), b.text());
+    }
+    return places << QString::number(doc.documentLayout()->documentSize().height());
+}
+
+QStringList linePlaces(const PrintedBook::PlainLines &lines)
+{
+    QStringList places;
+    for (const std::unique_ptr<QTextLayout> &layout : lines.paragraphs) {
+        for (int i = 0; i < layout->lineCount(); ++i)
+            places << linePlace(*layout, layout->lineAt(i), layout->text());
+    }
+    return places << QString::number(lines.height);
+}
+
 // The zlib levels of a PDF's compressed streams, as their headers tell them: 0 the fastest, 1 the
 // fast ones, 2 zlib's default, 3 the tightest.
 QSet<int> streamLevels(const QByteArray &pdf)
@@ -632,6 +664,12 @@ void TestBookPrint::pagesKeepTheLinesOfThePageBoxes()
         const std::unique_ptr<QTextDocument> printed = pages->pageDocument(p);
         QVERIFY(printed);
         QCOMPARE(displayLines(*printed), shown);
+        // A plain page is printed from its lines alone: the lines of its document, in the same
+        // places.
+        const std::optional<PrintedBook::PlainLines> lines = pages->plainLines(p);
+        QCOMPARE(lines.has_value(), !rich);
+        if (lines)
+            QCOMPARE(linePlaces(*lines), linePlaces(*printed));
         QCOMPARE(typeSizes(*printed), typeSizes(*box.document()));
         // The PDF page holds those lines, then the page's number.
         QCOMPARE(nonEmptyTrimmed(pdfText(pdf, p).split(u'\n')), nonEmptyTrimmed(shown)
