@@ -33,6 +33,7 @@ public:
     }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
+    Fd(Fd &&other) noexcept : m_fd(other.release()) {}
     int get() const { return m_fd; }
     int release() { return std::exchange(m_fd, -1); }
 
@@ -412,16 +413,30 @@ std::optional<qsizetype> readRegularFile(const QString &path,
     return readRegularFile(encodeFileName(path), room, grown);
 }
 
+namespace {
+
+// The file named, opened for reading when it is a regular file (never a FIFO or a device, which
+// could block or never end); st is its status.
+Fd openRegularFile(const QByteArray &name, struct stat &st)
+{
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Fd(-1);
+    // Without blocking, in case the name was swapped for a FIFO since: it is checked again below.
+    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Fd(-1);
+    return fd;
+}
+
+} // namespace
+
 std::optional<qsizetype> readRegularFile(const QByteArray &name,
                                          const std::function<char *(qsizetype)> &room,
                                          QByteArray &grown)
 {
     struct stat st;
-    if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    // Without blocking, in case the name was swapped for a FIFO since: it is checked again below.
-    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    const Fd fd = openRegularFile(name, st);
+    if (fd.get() < 0)
         return std::nullopt;
     const auto size = static_cast<qsizetype>(st.st_size);
     char *const into = room(size);
@@ -449,12 +464,9 @@ std::optional<qsizetype> readRegularFile(const QByteArray &name,
 
 std::optional<QByteArray> readFileStart(const QString &path, qsizetype count)
 {
-    const QByteArray name = encodeFileName(path);
     struct stat st;
-    if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    const Fd fd = openRegularFile(encodeFileName(path), st);
+    if (fd.get() < 0)
         return std::nullopt;
     QByteArray bytes(count, Qt::Uninitialized);
     qsizetype used = 0;

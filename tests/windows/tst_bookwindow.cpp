@@ -9,6 +9,7 @@
 #include "scriptedhost.h"
 #include "state/sessionstate.h"
 #include "state/vbnumber.h"
+#include "statefolder.h"
 #include "windows/form1.h"
 #include "windows/form2.h"
 
@@ -24,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1074,15 +1074,7 @@ void TestBookWindow::nightThemeFitsADocumentsColours()
 // The theme is kept with the window's state, not in the settings file: a new start shows it.
 void TestBookWindow::themeKeptWithTheWindowState()
 {
-    QTemporaryDir stateHome;
-    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
-    const auto restore = qScopeGuard([&oldState] {
-        if (oldState.isNull())
-            qunsetenv("XDG_STATE_HOME");
-        else
-            qputenv("XDG_STATE_HOME", oldState);
-    });
+    const StateFolder stateFolder;
     const auto settings = [this] {
         QFile file(m_host.configDir + QStringLiteral("Paginor.ini"));
         return file.open(QIODevice::ReadOnly) ? file.readAll().toLower() : QByteArray();
@@ -1350,15 +1342,7 @@ void TestBookWindow::richTypeScaleComesBackToTheSamePages()
 // rich book takes it; a value that is not one of ours counts as none.
 void TestBookWindow::richTypeScaleKeptWithTheWindowState()
 {
-    QTemporaryDir stateHome;
-    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", stateHome.path().toUtf8());
-    const auto restore = qScopeGuard([&oldState] {
-        if (oldState.isNull())
-            qunsetenv("XDG_STATE_HOME");
-        else
-            qputenv("XDG_STATE_HOME", oldState);
-    });
+    const StateFolder stateFolder;
     const auto restart = [this] {
         delete m_form->BookWindow.data();
         m_form.reset();
