@@ -13,11 +13,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-
-#include <dlfcn.h>
-#include <zlib.h>
 
 namespace {
 
@@ -57,14 +53,6 @@ QString asShown(QString text)
     }
     return text;
 }
-
-// The zlib level of the PDF streams while a book is painted. A page's stream is a long run of
-// glyph positions that the fast levels pack nearly as tightly as zlib's default level (about a
-// fifth more bytes), in a fraction of its time, which otherwise is a quarter of a book's PDF.
-constexpr int kBookDeflateLevel = 3;
-
-// How many SheetPainters are painting: while one is, the PDF engine compresses at the book's level.
-std::atomic<int> paintingBooks{0};
 
 // The type of a plain book's pages.
 QTextCharFormat bookFormat(const AppState &state)
@@ -227,22 +215,6 @@ QFont PrintedBook::numberFont() const
     return font;
 }
 
-// Qt's PDF engine compresses each stream it writes through zlib's deflateInit, at zlib's default
-// level, with no setting of its own for it. This definition stands in for zlib's (the program's
-// own symbols come first) and hands the call on to zlib, at the book's level while a book is
-// painted, else at the level asked for.
-extern "C" int deflateInit_(z_streamp stream, int level, const char *version, int streamSize)
-{
-    using Init2 = int (*)(z_streamp, int, int, int, int, int, const char *, int);
-    static const auto init2 = reinterpret_cast<Init2>(dlsym(RTLD_NEXT, "deflateInit2_"));
-    if (!init2)
-        return Z_VERSION_ERROR;
-    if (paintingBooks.load(std::memory_order_relaxed) > 0)
-        level = kBookDeflateLevel;
-    // What zlib's own deflateInit_ asks for, but the level.
-    return init2(stream, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY, version, streamSize);
-}
-
 SheetPlan::SheetPlan(int from, int to, bool pairs) : from(from), to(to), pairs(pairs) {}
 
 int SheetPlan::sheetCount() const
@@ -286,18 +258,7 @@ bool SheetPainter::begin(QPagedPaintDevice &device)
 {
     m_device = &device;
     m_next = 0;
-    if (!m_painter.begin(&device))
-        return false;
-    if (!m_fastDeflate) {
-        m_fastDeflate = true;
-        ++paintingBooks;
-    }
-    return true;
-}
-
-SheetPainter::~SheetPainter()
-{
-    end();
+    return m_painter.begin(&device);
 }
 
 bool SheetPainter::paintNextSheet()
@@ -360,11 +321,5 @@ void SheetPainter::paintPage(const QRectF &half, int page)
 
 bool SheetPainter::end()
 {
-    // The engine writes its last streams (the fonts) as the painting ends.
-    const bool ended = !m_painter.isActive() || m_painter.end();
-    if (m_fastDeflate) {
-        m_fastDeflate = false;
-        --paintingBooks;
-    }
-    return ended;
+    return !m_painter.isActive() || m_painter.end();
 }

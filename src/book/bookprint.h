@@ -93,13 +93,10 @@ void setUpSheets(QPagedPaintDevice &device, bool pairs);
 // Paints the sheets of a plan one at a time, so that a long book can be printed in steps. Each
 // page fills the width of its half of the sheet within the margins (the same size of type
 // throughout the book; a page too tall for the sheet is made smaller), with its number centred
-// under it. While it paints, the PDF streams are compressed at a fast zlib level.
+// under it.
 class SheetPainter {
 public:
     SheetPainter(std::shared_ptr<const PrintedBook> book, const SheetPlan &plan);
-    ~SheetPainter();
-    SheetPainter(const SheetPainter &) = delete;
-    SheetPainter &operator=(const SheetPainter &) = delete;
 
     // Starts painting on device, which setUpSheets prepared; false when it cannot be painted on.
     bool begin(QPagedPaintDevice &device);
@@ -119,5 +116,4 @@ private:
     QPagedPaintDevice *m_device = nullptr;
     QPainter m_painter;
     int m_next = 0;
-    bool m_fastDeflate = false; // counted among the books being painted
 };

@@ -8,13 +8,11 @@
 #include "testviews.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -25,8 +23,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-
-#include <zlib.h>
 
 namespace {
 
@@ -136,33 +132,6 @@ QStringList linePlaces(const PrintedBook::PlainLines &lines)
             places << linePlace(*layout, layout->lineAt(i), layout->text());
     }
     return places << QString::number(lines.height);
-}
-
-// The zlib levels of a PDF's compressed streams, as their headers tell them: 0 the fastest, 1 the
-// fast ones, 2 zlib's default, 3 the tightest.
-QSet<int> streamLevels(const QByteArray &pdf)
-{
-    QSet<int> levels;
-    for (qsizetype at = pdf.indexOf("stream"); at >= 0; at = pdf.indexOf("stream", at + 1)) {
-        qsizetype data = at + 6;
-        if (pdf.mid(data, 2) == "\r\n")
-            data += 2;
-        else if (pdf.mid(data, 1) == "\n")
-            data += 1;
-        else
-            continue;
-        const auto cmf = static_cast<uchar>(pdf.at(data));
-        const auto flg = static_cast<uchar>(pdf.at(data + 1));
-        if ((cmf & 0x0f) == Z_DEFLATED && (cmf * 256 + flg) % 31 == 0)
-            levels.insert(flg >> 6);
-    }
-    return levels;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The lines of text a document shows, as laid out: for a page box and for a printed page alike.
@@ -281,7 +250,6 @@ private slots:
     void outlineListsTheIndex();
     void batchPdfRefusesBadUse_data();
     void batchPdfRefusesBadUse();
-    void onlyTheBookIsPackedFast();
 
     void pagesKeepTheLinesOfThePageBoxes_data();
     void pagesKeepTheLinesOfThePageBoxes();
@@ -585,37 +553,6 @@ void TestBookPrint::batchPdfRefusesBadUse()
     QVERIFY(!r.err.startsWith("Uso:"));
     if (!target.isEmpty())
         QVERIFY(!QFileInfo::exists(target));
-}
-
-void TestBookPrint::onlyTheBookIsPackedFast()
-{
-    // paginor-batch pdf: the pages and the font all at the book's fast level.
-    const QString text = write(QStringLiteral("veloce.txt"), uniqueWordsText());
-    const QString batchPdf = m_dir.filePath(QStringLiteral("veloce.pdf"));
-    QCOMPARE(
-        batch(QStringList{QStringLiteral("pdf")} + kLayout + QStringList{text, batchPdf}).status,
-        0);
-    QCOMPARE(streamLevels(fileBytes(batchPdf)), QSet<int>{1});
-
-    // "Esporta PDF ..." from the window, painted in steps: the same.
-    layOut(m_dir.filePath(QStringLiteral("Veloce.txt")), false);
-    const QString windowPdf = m_dir.filePath(QStringLiteral("finestra-veloce.pdf"));
-    m_host->queueBookPrint(Choice{});
-    m_host->queueFile(windowPdf);
-    PrintCommand(*m_book, *m_window, PrintMenuItem::ExportPdf);
-    QTRY_VERIFY(!PrintRunning(*m_window));
-    QCOMPARE(pdfPageCount(windowPdf), m_state->PageCount);
-    QCOMPARE(streamLevels(fileBytes(windowPdf)), QSet<int>{1});
-
-    // Once no book is painted, any other PDF of the process is packed at zlib's default level.
-    QBuffer other;
-    other.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&other);
-        QPainter painter(&writer);
-        painter.drawText(QPointF(20, 40), QStringLiteral("Un altro documento"));
-    }
-    QCOMPARE(streamLevels(other.data()), QSet<int>{2});
 }
 
 void TestBookPrint::pagesKeepTheLinesOfThePageBoxes_data()
