@@ -702,8 +702,12 @@ void TestRealScreen::quickMenuOpensAtThePointerAndActs()
     const QPoint global = rtb.viewport()->mapToGlobal(pointer);
     const QRect placed = frameOnScreen(menu);
     const QRect editor = frameOnScreen(m_form.get());
+    // What the placement reads, for a failure that comes once in many runs: the widget's own
+    // frame and the editor box's width besides the window system's frame.
+    const QRect widgetFrame = m_form->frameGeometry();
     const QString where = QStringLiteral("menu at %1,%2 %3x%4, pointer at %5,%6, editor at %7,%8 "
-                                         "%9x%10")
+                                         "%9x%10 (as the widget has it %11,%12 %13x%14, box %15 "
+                                         "wide)")
                               .arg(placed.x())
                               .arg(placed.y())
                               .arg(placed.width())
@@ -713,7 +717,12 @@ void TestRealScreen::quickMenuOpensAtThePointerAndActs()
                               .arg(editor.x())
                               .arg(editor.y())
                               .arg(editor.width())
-                              .arg(editor.height());
+                              .arg(editor.height())
+                              .arg(widgetFrame.x())
+                              .arg(widgetFrame.y())
+                              .arg(widgetFrame.width())
+                              .arg(widgetFrame.height())
+                              .arg(rtb.width());
     QVERIFY2(editor.contains(placed), qPrintable(where));
     // Below and right of the pointer, or above and left of it near the edges.
     QVERIFY2(std::abs(placed.left() - global.x()) <= 2 ||
