@@ -437,9 +437,11 @@ void TestRealScreen::checkLaidOutAtShownSize()
     const QRect area = b.screen()->availableGeometry();
     // A state the test asked for on the way (normal, then maximized) may still reach the window
     // manager after the window was first seen maximized: the size counts once it stays.
-    QTRY_COMPARE_WITH_TIMEOUT(b.outerGeometry().size(), area.size(), kLayoutWait);
-    QTRY_COMPARE_WITH_TIMEOUT(b.RTBQ[0]->Width(), 0.43 * b.outerWidthTwips(), kLayoutWait);
-    QTRY_VERIFY_WITH_TIMEOUT(!b.ActivationPending() && !b.SettlingSize(), kLayoutWait);
+    // The callers have waited for the layout already: these waits are short, so that a window
+    // the window manager leaves unmaximized fails here rather than holding the suite.
+    QTRY_COMPARE_WITH_TIMEOUT(b.outerGeometry().size(), area.size(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(b.RTBQ[0]->Width(), 0.43 * b.outerWidthTwips(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!b.ActivationPending() && !b.SettlingSize(), kWait);
     const double width = b.RTBQ[0]->Width();
     const int pages = m_state->PageCount;
     QCOMPARE(b.Caption(), QStringLiteral("%1 (Pagine: %2)").arg(m_document).arg(pages));
