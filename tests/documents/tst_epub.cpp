@@ -66,7 +66,7 @@ struct Chapter {
     bool inZip = true; // false: named by the package, missing from the archive
 };
 
-struct EbookSpec {
+struct EbookPlan {
     int version = 3;
     QString title = QStringLiteral("Il libro");
     QStringList authors{QStringLiteral("Anna Autrice")};
@@ -96,37 +96,37 @@ QByteArray xhtml(const QByteArray &body, int version = 3)
            body + "</body>\n</html>\n";
 }
 
-QByteArray packageOf(const EbookSpec &spec)
+QByteArray packageOf(const EbookPlan &plan)
 {
-    QByteArray opf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + spec.packageDoctype +
+    QByteArray opf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + plan.packageDoctype +
                      "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"" +
-                     (spec.version == 2 ? "2.0" : "3.0") +
+                     (plan.version == 2 ? "2.0" : "3.0") +
                      "\" unique-identifier=\"id\">\n"
                      "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
                      "<dc:identifier id=\"id\">urn:uuid:1234</dc:identifier>\n";
-    if (!spec.titleXml.isEmpty())
-        opf += "<dc:title>" + spec.titleXml + "</dc:title>\n";
-    else if (!spec.title.isNull())
-        opf += "<dc:title>" + xmlEscaped(spec.title) + "</dc:title>\n";
-    for (const QString &author : spec.authors)
+    if (!plan.titleXml.isEmpty())
+        opf += "<dc:title>" + plan.titleXml + "</dc:title>\n";
+    else if (!plan.title.isNull())
+        opf += "<dc:title>" + xmlEscaped(plan.title) + "</dc:title>\n";
+    for (const QString &author : plan.authors)
         opf += "<dc:creator>" + xmlEscaped(author) + "</dc:creator>\n";
     opf += "<dc:language>it</dc:language>\n</metadata>\n<manifest>\n";
-    if (spec.version == 2)
+    if (plan.version == 2)
         opf += "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n";
     else
         opf += "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" "
                "properties=\"nav\"/>\n";
-    for (const Chapter &c : spec.chapters)
+    for (const Chapter &c : plan.chapters)
         opf += "<item id=\"" + c.id.toUtf8() + "\" href=\"" + xmlEscaped(c.href) +
                "\" media-type=\"application/xhtml+xml\"/>\n";
-    opf += "</manifest>\n<spine" + QByteArray(spec.version == 2 ? " toc=\"ncx\"" : "") + ">\n";
-    QStringList order = spec.spine;
+    opf += "</manifest>\n<spine" + QByteArray(plan.version == 2 ? " toc=\"ncx\"" : "") + ">\n";
+    QStringList order = plan.spine;
     if (order.isEmpty())
-        for (const Chapter &c : spec.chapters)
+        for (const Chapter &c : plan.chapters)
             order << c.id;
     for (const QString &id : order) {
         bool linear = true;
-        for (const Chapter &c : spec.chapters)
+        for (const Chapter &c : plan.chapters)
             if (c.id == id)
                 linear = c.linear;
         opf += "<itemref idref=\"" + id.toUtf8() + "\"" + (linear ? "" : " linear=\"no\"") + "/>\n";
@@ -134,9 +134,9 @@ QByteArray packageOf(const EbookSpec &spec)
     return opf + "</spine>\n</package>\n";
 }
 
-QList<ZipPart> partsOf(const EbookSpec &spec)
+QList<ZipPart> partsOf(const EbookPlan &plan)
 {
-    const QString opfName = spec.packageFolder + QStringLiteral("content.opf");
+    const QString opfName = plan.packageFolder + QStringLiteral("content.opf");
     QList<ZipPart> parts{
         {QStringLiteral("mimetype"), "application/epub+zip", true},
         {QStringLiteral("META-INF/container.xml"),
@@ -145,35 +145,35 @@ QList<ZipPart> partsOf(const EbookSpec &spec)
          "<rootfile full-path=\"" +
              opfName.toUtf8() +
              "\" media-type=\"application/oebps-package+xml\"/>\n</rootfiles>\n</container>\n"},
-        {opfName, packageOf(spec)},
+        {opfName, packageOf(plan)},
     };
-    if (spec.version == 3)
-        parts.append({spec.packageFolder + QStringLiteral("nav.xhtml"),
+    if (plan.version == 3)
+        parts.append({plan.packageFolder + QStringLiteral("nav.xhtml"),
                       xhtml("<nav epub:type=\"toc\"><ol><li>Indice</li></ol></nav>")});
     else
-        parts.append({spec.packageFolder + QStringLiteral("toc.ncx"), "<ncx/>"});
-    for (const Chapter &c : spec.chapters)
+        parts.append({plan.packageFolder + QStringLiteral("toc.ncx"), "<ncx/>"});
+    for (const Chapter &c : plan.chapters)
         if (c.inZip)
-            parts.append({spec.packageFolder + c.href, c.xhtml});
-    parts.append(spec.extra);
+            parts.append({plan.packageFolder + c.href, c.xhtml});
+    parts.append(plan.extra);
     return parts;
 }
 
-QByteArray ebookOf(const EbookSpec &spec)
+QByteArray ebookOf(const EbookPlan &plan)
 {
-    return zipOf(partsOf(spec));
+    return zipOf(partsOf(plan));
 }
 
 // A book of chapters, one per body, with ids c1, c2, ... in files c1.xhtml, c2.xhtml, ...
-EbookSpec bookOf(const QList<QByteArray> &bodies, int version = 3)
+EbookPlan bookOf(const QList<QByteArray> &bodies, int version = 3)
 {
-    EbookSpec spec;
-    spec.version = version;
+    EbookPlan plan;
+    plan.version = version;
     for (qsizetype i = 0; i < bodies.size(); ++i) {
         const QString id = QStringLiteral("c") + QString::number(i + 1);
-        spec.chapters.append({id, id + QStringLiteral(".xhtml"), xhtml(bodies[i], version)});
+        plan.chapters.append({id, id + QStringLiteral(".xhtml"), xhtml(bodies[i], version)});
     }
-    return spec;
+    return plan;
 }
 
 // What a chapter of one paragraph of body reads as (the first chapter, no form feed).
@@ -297,21 +297,21 @@ void TestEpub::chaptersFollowTheSpine()
     QFETCH(int, version);
     QFETCH(QStringList, spine);
     QFETCH(QString, expected);
-    EbookSpec spec =
+    EbookPlan plan =
         bookOf({kLongFirst, "<h1>Uno</h1><p>Si chiam&ograve; Renzo.</p>",
                 "<h1>Due</h1><p>Cos&igrave;&nbsp;fu.</p>", "<h1>Tre</h1><p>Perch&eacute; no?</p>"},
                version);
-    spec.chapters[0].id = QStringLiteral("c0");
-    for (qsizetype i = 1; i < spec.chapters.size(); ++i)
-        spec.chapters[i].id = QStringLiteral("c") + QString::number(i);
-    spec.spine = spine;
-    spec.title = QStringLiteral("  I promessi\n sposi ");
-    spec.authors = QStringList{QStringLiteral("Alessandro Manzoni")};
+    plan.chapters[0].id = QStringLiteral("c0");
+    for (qsizetype i = 1; i < plan.chapters.size(); ++i)
+        plan.chapters[i].id = QStringLiteral("c") + QString::number(i);
+    plan.spine = spine;
+    plan.title = QStringLiteral("  I promessi\n sposi ");
+    plan.authors = QStringList{QStringLiteral("Alessandro Manzoni")};
     // A part out of the reading order (notes shown on request) is not read.
-    spec.chapters.append({QStringLiteral("notes"), QStringLiteral("notes.xhtml"),
+    plan.chapters.append({QStringLiteral("notes"), QStringLiteral("notes.xhtml"),
                           xhtml("<p>Nota fuori dal testo.</p>", version), false});
 
-    const epub::ReadResult read = epub::readEpub(ebookOf(spec));
+    const epub::ReadResult read = epub::readEpub(ebookOf(plan));
     QCOMPARE(read.problem, epub::Problem::None);
     QVERIFY(read.book);
     QCOMPARE(epub::plainText(*read.book), expected);
@@ -410,8 +410,8 @@ void TestEpub::shortFirstPartLeavesRoomForThePageBreak()
 
 void TestEpub::fontObfuscationAloneOpens()
 {
-    EbookSpec spec = bookOf({"<p>Testo con un carattere incorporato.</p>"});
-    spec.extra = {
+    EbookPlan plan = bookOf({"<p>Testo con un carattere incorporato.</p>"});
+    plan.extra = {
         {QStringLiteral("OEBPS/fonts/libro.otf"), QByteArray(2000, 'x')},
         {QStringLiteral("META-INF/encryption.xml"),
          "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
@@ -424,7 +424,7 @@ void TestEpub::fontObfuscationAloneOpens()
          "<enc:CipherData><enc:CipherReference URI=\"OEBPS/fonts/altro.otf\"/></enc:CipherData>"
          "</enc:EncryptedData>\n</encryption>\n"},
     };
-    const epub::ReadResult read = epub::readEpub(ebookOf(spec));
+    const epub::ReadResult read = epub::readEpub(ebookOf(plan));
     QCOMPARE(read.problem, epub::Problem::None);
     QCOMPARE(epub::plainText(*read.book), QStringLiteral("Testo con un carattere incorporato."));
 }
@@ -464,9 +464,9 @@ void TestEpub::refusedBooks_data()
             << zipOf(parts) << limits << damaged << QStringLiteral("META-INF/container.xml");
     }
     {
-        EbookSpec spec = bookOf({kLongFirst, "<p>Due.</p>", "<p>Tre.</p>"});
-        spec.chapters[1].inZip = false;
-        QTest::newRow("a chapter missing") << ebookOf(spec) << limits << damaged
+        EbookPlan plan = bookOf({kLongFirst, "<p>Due.</p>", "<p>Tre.</p>"});
+        plan.chapters[1].inZip = false;
+        QTest::newRow("a chapter missing") << ebookOf(plan) << limits << damaged
                                            << QStringLiteral("manca il capitolo OEBPS/c2.xhtml");
     }
     QTest::newRow("chapter not well-formed")
@@ -476,8 +476,8 @@ void TestEpub::refusedBooks_data()
         << ebookOf(bookOf({"<p><img src=\"copertina.png\" alt=\"\"/></p>"})) << limits << damaged
         << QStringLiteral("testo");
     {
-        EbookSpec spec = bookOf({kLongFirst, "<p>Cifrato.</p>"});
-        spec.extra = {
+        EbookPlan plan = bookOf({kLongFirst, "<p>Cifrato.</p>"});
+        plan.extra = {
             {QStringLiteral("META-INF/encryption.xml"),
              "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
              "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData>"
@@ -486,7 +486,7 @@ void TestEpub::refusedBooks_data()
              "</enc:EncryptedData></encryption>"},
         };
         QTest::newRow("DRM: encryption.xml encrypts a chapter")
-            << ebookOf(spec) << limits << epub::Problem::Protected << QString();
+            << ebookOf(plan) << limits << epub::Problem::Protected << QString();
     }
     {
         QList<ZipPart> parts = partsOf(bookOf({kLongFirst, "<p>Con parola d'ordine.</p>"}));
@@ -514,12 +514,12 @@ void TestEpub::refusedBooks_data()
     }
     {
         // Every part of the reading order is read anew, however often it stands there.
-        EbookSpec spec = bookOf({kLongFirst});
-        spec.spine = QStringList(6, QStringLiteral("c1"));
+        EbookPlan plan = bookOf({kLongFirst});
+        plan.spine = QStringList(6, QStringLiteral("c1"));
         epub::Limits five;
         five.chapters = 5;
         QTest::newRow("reading order too long")
-            << ebookOf(spec) << five << damaged << QStringLiteral("troppe parti");
+            << ebookOf(plan) << five << damaged << QStringLiteral("troppe parti");
     }
     const QByteArray laughs = "<!DOCTYPE html [\n<!ENTITY a \"hahahahahahahahahahahahahaha\">\n"
                               "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
@@ -536,22 +536,22 @@ void TestEpub::refusedBooks_data()
         QByteArray refs;
         for (int i = 0; i < 2000; ++i)
             refs += "&big;";
-        EbookSpec spec = bookOf({kLongFirst});
-        spec.chapters.append({QStringLiteral("c2"), QStringLiteral("c2.xhtml"),
+        EbookPlan plan = bookOf({kLongFirst});
+        plan.chapters.append({QStringLiteral("c2"), QStringLiteral("c2.xhtml"),
                               "<?xml version=\"1.0\"?>\n<!DOCTYPE html [<!ENTITY big \"" +
                                   QByteArray(4000, 'x') +
                                   "\">]>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>" +
                                   refs + "</p></body></html>"});
         QTest::newRow("entities growing a chapter beyond its size")
-            << ebookOf(spec) << limits << damaged << QStringLiteral("OEBPS/c2.xhtml");
+            << ebookOf(plan) << limits << damaged << QStringLiteral("OEBPS/c2.xhtml");
     }
     {
-        EbookSpec spec = bookOf({kLongFirst});
-        spec.packageDoctype = laughs;
-        spec.packageDoctype.replace("html", "package");
-        spec.titleXml = "&e;";
+        EbookPlan plan = bookOf({kLongFirst});
+        plan.packageDoctype = laughs;
+        plan.packageDoctype.replace("html", "package");
+        plan.titleXml = "&e;";
         QTest::newRow("entity bomb in the package")
-            << ebookOf(spec) << limits << damaged << QStringLiteral("OEBPS/content.opf");
+            << ebookOf(plan) << limits << damaged << QStringLiteral("OEBPS/content.opf");
     }
 }
 
@@ -608,21 +608,21 @@ void TestEpub::pathsStayInsideTheBook()
     QVERIFY(QDir::setCurrent(dir.path()));
 
     // The first chapter also refers to a file outside through an external entity.
-    EbookSpec spec = bookOf({});
-    spec.chapters.append(
+    EbookPlan plan = bookOf({});
+    plan.chapters.append(
         {QStringLiteral("c1"), QStringLiteral("c1.xhtml"),
          "<?xml version=\"1.0\"?>\n<!DOCTYPE html [<!ENTITY fuori SYSTEM \"" +
              dir.filePath(QStringLiteral("secret.txt")).toUtf8() +
              "\"><!ENTITY vicino SYSTEM \"secret.txt\">]>\n"
              "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>Capitolo primo, assai lungo, "
              "&fuori;&vicino;fine.</p></body></html>"});
-    spec.chapters.append({QStringLiteral("c2"),
+    plan.chapters.append({QStringLiteral("c2"),
                           QString(href).replace(QStringLiteral("SECRET_DIR"), dir.path()),
                           xhtml("<p>Capitolo secondo.</p>")});
     // The archive holds an entry of the very name climbing out, which is not read either.
-    spec.extra = {{QStringLiteral("../segreto.xhtml"), xhtml("<p>SEGRETO</p>")},
+    plan.extra = {{QStringLiteral("../segreto.xhtml"), xhtml("<p>SEGRETO</p>")},
                   {QStringLiteral("OEBPS/../../segreto.xhtml"), xhtml("<p>SEGRETO</p>")}};
-    const epub::ReadResult read = epub::readEpub(ebookOf(spec));
+    const epub::ReadResult read = epub::readEpub(ebookOf(plan));
     QDir::setCurrent(previous);
 
     QCOMPARE(read.book.has_value(), opens);
@@ -681,10 +681,10 @@ void TestEpub::opensAsTheEditorOpensIt()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("libro.epub"));
     // Text that looks like a book sidecar is the book's text all the same.
-    EbookSpec spec = bookOf({kLongFirst, "<p>Fine del libro.</p><p>* INDICE * </p>"
+    EbookPlan plan = bookOf({kLongFirst, "<p>Fine del libro.</p><p>* INDICE * </p>"
                                          "<p>Pag. 001 - Voce</p>"});
-    spec.title = QStringLiteral("Il titolo");
-    const QByteArray bytes = ebookOf(spec);
+    plan.title = QStringLiteral("Il titolo");
+    const QByteArray bytes = ebookOf(plan);
     writeFile(path, bytes);
 
     std::optional<DocumentFile> file = readDocumentFile(path);
@@ -765,9 +765,9 @@ void TestEpub::openedEbookIsSavedUnderANewName()
     QTemporaryDir dir;
     StateFolder stateFolder;
     const QString path = dir.filePath(QStringLiteral("promessi.epub"));
-    EbookSpec spec = bookOf({kLongFirst, "<h1>Capitolo primo</h1><p>Quel ramo del lago.</p>"});
-    spec.title = QStringLiteral("I promessi sposi");
-    const QByteArray bytes = ebookOf(spec);
+    EbookPlan plan = bookOf({kLongFirst, "<h1>Capitolo primo</h1><p>Quel ramo del lago.</p>"});
+    plan.title = QStringLiteral("I promessi sposi");
+    const QByteArray bytes = ebookOf(plan);
     writeFile(path, bytes);
     const QString text = epub::plainText(*epub::readEpub(bytes).book);
 
@@ -822,7 +822,7 @@ void TestEpub::refusedEbookChangesNothing_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("library"); // picked in the library window, else with "Apri ..."
 
-    EbookSpec drm = bookOf({kLongFirst});
+    EbookPlan drm = bookOf({kLongFirst});
     drm.extra = {
         {QStringLiteral("META-INF/encryption.xml"),
          "<encryption xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData>"
@@ -1001,7 +1001,7 @@ void TestEpub::batchConvertsAndIndexesEbooks()
     }
 
     // Refused: an e-book that cannot be read, and an e-book as the output.
-    EbookSpec missing = bookOf({kLongFirst});
+    EbookPlan missing = bookOf({kLongFirst});
     missing.chapters[0].inZip = false;
     const QString broken = dir.filePath(QStringLiteral("rotto.epub"));
     writeFile(broken, ebookOf(missing));
