@@ -210,6 +210,15 @@ private:
         BookCommand(*m_form, BookItem::Refresh);
         return shownBook();
     }
+    // The program ended and started again, as a reader does: the book window it comes back with.
+    Form2 *restartProgram()
+    {
+        delete m_form->BookWindow.data();
+        m_form.reset();
+        m_state = std::make_unique<AppState>();
+        m_form = startEditor(*m_state, m_host);
+        return m_form->BookWindow.data();
+    }
     // Pages laid out by hand, as the sidecar of a saved document restores them.
     Form2 &restoredBook(const QString &text, const std::vector<int32_t> &ends)
     {
@@ -1080,23 +1089,16 @@ void TestBookWindow::themeKeptWithTheWindowState()
         return file.open(QIODevice::ReadOnly) ? file.readAll().toLower() : QByteArray();
     };
 
-    const auto restart = [this] {
-        delete m_form->BookWindow.data();
-        m_form.reset();
-        m_state = std::make_unique<AppState>();
-        m_form = startEditor(*m_state, m_host);
-        return m_form->BookWindow.data();
-    };
     Form2 *book = m_form->BookWindow.data();
     QCOMPARE(book->Theme(), BookTheme::Paper); // nothing kept yet
     QVERIFY(book->Mnutema[0]->isChecked());
     book->Mnutema[int(BookTheme::Night)]->trigger();
-    book = restart();
+    book = restartProgram();
     QCOMPARE(book->Theme(), BookTheme::Night);
     QVERIFY(book->Mnutema[int(BookTheme::Night)]->isChecked());
     QCOMPARE(book->RTBQ[0]->palette().color(QPalette::Base), bookColours(BookTheme::Night).page);
     book->Mnutema[int(BookTheme::Sepia)]->trigger();
-    book = restart();
+    book = restartProgram();
     QCOMPARE(book->Theme(), BookTheme::Sepia);
     QVERIFY(!settings().isEmpty());
     QVERIFY(!settings().contains("seppia") && !settings().contains("notte"));
@@ -1343,13 +1345,6 @@ void TestBookWindow::richTypeScaleComesBackToTheSamePages()
 void TestBookWindow::richTypeScaleKeptWithTheWindowState()
 {
     const StateFolder stateFolder;
-    const auto restart = [this] {
-        delete m_form->BookWindow.data();
-        m_form.reset();
-        m_state = std::make_unique<AppState>();
-        m_form = startEditor(*m_state, m_host);
-        return m_form->BookWindow.data();
-    };
     Form2 &first = openRichBook(richChapter(40), 12);
     QCOMPARE(first.TypeScale(), 100);
     const int16_t pagesAt100 = m_state->PageCount;
@@ -1357,7 +1352,7 @@ void TestBookWindow::richTypeScaleKeptWithTheWindowState()
     const int16_t pagesAt140 = m_state->PageCount;
     QVERIFY(pagesAt140 > pagesAt100);
 
-    restart();
+    restartProgram();
     Form2 &again = openRichBook(richChapter(40), 12);
     QCOMPARE(again.TypeScale(), 140);
     QCOMPARE(m_state->PageCount, pagesAt140);
@@ -1379,7 +1374,7 @@ void TestBookWindow::richTypeScaleKeptWithTheWindowState()
         QVERIFY(session.open(QIODevice::WriteOnly | QIODevice::Truncate));
         session.write(json);
         session.close();
-        QCOMPARE(restart()->TypeScale(), 100);
+        QCOMPARE(restartProgram()->TypeScale(), 100);
         QCOMPARE(readBookTypeScale(sessionStateFolder()), 100);
     }
 }
