@@ -88,9 +88,16 @@ public:
         else
             m_d[m_k++] = c;
     }
-    qsizetype size() const { return m_spilled ? m_spill.size() : m_k; }
-    bool spilled() const { return m_spilled; }
-    QByteArray &spill() { return m_spill; }
+    // Leaves in bytes its first base bytes, then what was put.
+    void finish(QByteArray &bytes, qsizetype base)
+    {
+        if (m_spilled) {
+            m_spill.prepend(bytes.constData(), base);
+            bytes = std::move(m_spill);
+        } else {
+            bytes.truncate(base + m_k);
+        }
+    }
 
 private:
     char *m_d;
@@ -399,12 +406,7 @@ bool changeCase(QByteArray &bytes, qsizetype base, const Bytes &b, Change change
         i += length;
         out.put(changed.data(), qsizetype(changed.size()), i, b.n);
     }
-    if (out.spilled()) {
-        out.spill().prepend(bytes.constData(), base);
-        bytes = std::move(out.spill());
-    } else {
-        bytes.truncate(base + out.size());
-    }
+    out.finish(bytes, base);
     return true;
 }
 
@@ -446,12 +448,7 @@ bool capitaliseLines(QByteArray &bytes, qsizetype base, const Bytes &b)
         out.put(changed.data(), qsizetype(changed.size()), i, b.n);
     }
     out.put(b.d + i, b.n - i, b.n, b.n);
-    if (out.spilled()) {
-        out.spill().prepend(bytes.constData(), base);
-        bytes = std::move(out.spill());
-    } else {
-        bytes.truncate(base + out.size());
-    }
+    out.finish(bytes, base);
     return true;
 }
 
