@@ -212,7 +212,6 @@ private:
     // A program edit of size characters: the layout follows it at once, unless the edit is big
     // or one of many made without the event loop running in between.
     void noteProgramEdit(qsizetype size);
-    void prepareReplacement(QTextCursor &cursor) const;
     // Starts the edit block of one assignment, joined to the previous one inside an EditGroup.
     void beginEdit(QTextCursor &cursor);
     void endEdit(QTextCursor &cursor);
@@ -224,7 +223,6 @@ private:
     // The selection as last given in Text positions, while the caret and the text are as that
     // left them.
     std::optional<TextRange> givenSelection() const;
-    QTextCursor selectionCursor() const;
     void mergeSelectionFormat(const QTextCharFormat &format);
     template <typename T, typename Get> std::optional<T> uniformCharProperty(Get get) const;
     void applyWrapWidth();
@@ -241,9 +239,10 @@ private:
     bool countLinesToward(const QTextBlock &block, int32_t limit, int budget);
     int32_t countedLines() const;
     void countLinesWhileIdle();
-    void replaceRange(QTextCursor &cursor, QByteArrayView rtfOrText, bool isRtf);
-    // Whether the block's text has one character format throughout (false when it is empty).
-    static bool uniformFormat(const QTextBlock &block);
+    // Replaces the cursor's selection by RTF source, as one undo step.
+    void insertRtfSource(QTextCursor &cursor, QByteArrayView source);
+    // Replaces the whole document by text (as Text is to read it) in format, as one undo step.
+    void replaceWholeText(QString text, const QTextCharFormat &format);
     // Document positions of increasing Text positions, in one walk over the blocks.
     std::vector<int> docPositions(const std::vector<int32_t> &textPositions) const;
     // The character format of a document whose characters, paragraph breaks and paragraphs all
