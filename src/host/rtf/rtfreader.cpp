@@ -421,72 +421,97 @@ private:
 
     // ---- Control words
 
+    // Each group of control words has a handler, which answers whether the word is one of its own;
+    // a word of no group (Kw::Unknown) is passed over.
     void act(Keyword kw, bool hasParam, long long param)
     {
-        GroupState &s = state();
-        const bool on = !hasParam || param != 0;
         const int p = clampToInt(param);
-        switch (kw.kind) {
-        case Kw::Unknown:
-            break;
+        [[maybe_unused]] const bool known =
+            characterWord(kw.kind, hasParam, p) || textWord(kw, param) || paragraphWord(kw.kind) ||
+            documentWord(kw.kind, p) || destinationWord(kw.kind) || pictureWord(kw.kind, p);
+    }
+
+    bool destinationWord(Kw kind)
+    {
+        switch (kind) {
         case Kw::SkipDestination:
             skipRestOfGroup();
-            break;
+            return true;
         case Kw::FontTable:
         case Kw::ColorTable:
         case Kw::Picture:
-            enterDestination(kw.kind);
-            break;
+            enterDestination(kind);
+            return true;
         case Kw::ShapePicture:
-            if (s.dest != Dest::Text)
+            if (state().dest != Dest::Text)
                 skipRestOfGroup();
-            break;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The document's code page and default font, and the entries of the font and colour tables.
+    bool documentWord(Kw kind, int p)
+    {
+        const GroupState &s = state();
+        switch (kind) {
         case Kw::Ansi:
             setAnsiCodePage(1252);
-            break;
+            return true;
         case Kw::Mac:
             setAnsiCodePage(10000);
-            break;
+            return true;
         case Kw::Pc:
             setAnsiCodePage(437);
-            break;
+            return true;
         case Kw::Pca:
             setAnsiCodePage(850);
-            break;
+            return true;
         case Kw::AnsiCodePage:
             if (p > 0)
                 setAnsiCodePage(p);
-            break;
+            return true;
         case Kw::DefaultFont:
             m_defaultFont = p;
             m_builder.setDefaultFont(p);
             invalidateCodePage();
-            break;
+            return true;
         case Kw::FontCharset:
             if (s.dest == Dest::FontTable && !m_fontCodePageGiven)
                 m_fontCodePage = codePageForCharset(p);
-            break;
+            return true;
         case Kw::FontCodePage:
             if (s.dest == Dest::FontTable && p > 0) {
                 m_fontCodePage = p;
                 m_fontCodePageGiven = true;
             }
-            break;
+            return true;
         case Kw::Red:
             m_colorRed = std::clamp(p, 0, 255);
             m_colorGiven = true;
-            break;
+            return true;
         case Kw::Green:
             m_colorGreen = std::clamp(p, 0, 255);
             m_colorGiven = true;
-            break;
+            return true;
         case Kw::Blue:
             m_colorBlue = std::clamp(p, 0, 255);
             m_colorGiven = true;
-            break;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool characterWord(Kw kind, bool hasParam, int p)
+    {
+        GroupState &s = state();
+        const bool on = !hasParam || p != 0;
+        switch (kind) {
         case Kw::Plain:
             s.chars = CharProps{};
-            break;
+            return true;
         case Kw::Font:
             if (s.dest == Dest::FontTable) {
                 commitFont();
@@ -497,74 +522,92 @@ private:
             } else {
                 s.chars.font = p;
             }
-            break;
+            return true;
         case Kw::FontSize:
             s.chars.halfPoints = hasParam ? std::clamp(p, 2, 3276) : kDefaultHalfPoints;
-            break;
+            return true;
         case Kw::Bold:
             s.chars.bold = on;
-            break;
+            return true;
         case Kw::Italic:
             s.chars.italic = on;
-            break;
+            return true;
         case Kw::Underline:
             s.chars.underline = on;
-            break;
+            return true;
         case Kw::UnderlineNone:
             s.chars.underline = false;
-            break;
+            return true;
         case Kw::Strike:
             s.chars.strike = on;
-            break;
+            return true;
         case Kw::ForeColor:
             s.chars.fore = std::max(p, 0);
-            break;
+            return true;
         case Kw::BackColor:
             s.chars.back = std::max(p, 0);
-            break;
+            return true;
         case Kw::UnicodeSkip:
             s.uc = std::clamp(p, 0, 0xFFFF);
-            break;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool paragraphWord(Kw kind)
+    {
+        switch (kind) {
         case Kw::Pard:
         case Kw::AlignLeft:
         case Kw::AlignJustify:
             setAlignment(Qt::AlignLeft);
-            break;
+            return true;
         case Kw::AlignRight:
             setAlignment(Qt::AlignRight);
-            break;
+            return true;
         case Kw::AlignCenter:
             setAlignment(Qt::AlignHCenter);
-            break;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Breaks, characters and binary data.
+    bool textWord(Keyword kw, long long param)
+    {
+        const GroupState &s = state();
+        switch (kw.kind) {
         case Kw::Par:
             if (s.dest == Dest::Text)
                 m_builder.endParagraph(s.chars, s.para);
-            break;
+            return true;
         case Kw::Line:
             if (s.dest == Dest::Text)
                 m_builder.endLine(s.chars, s.para);
-            break;
+            return true;
         case Kw::Section:
             if (s.dest == Dest::Text)
                 m_builder.endSection(s.chars, s.para);
-            break;
+            return true;
         case Kw::Tab:
             textUnit(u'\t');
-            break;
+            return true;
         case Kw::Page:
             textUnit(0x000C);
-            break;
+            return true;
         case Kw::Cell:
             if (s.dest == Dest::Text)
                 m_builder.endCell(s.chars, s.para);
-            break;
+            return true;
         case Kw::Row:
             if (s.dest == Dest::Text)
                 m_builder.endRow(s.chars, s.para);
-            break;
+            return true;
         case Kw::Unicode:
             unicodeChar(param);
-            break;
+            return true;
         case Kw::Bin:
             if (s.dest == Dest::Picture) {
                 const long long n = std::clamp<long long>(param, 0, m_end - m_p);
@@ -573,37 +616,47 @@ private:
             } else {
                 skipBytes(param);
             }
-            break;
+            return true;
         case Kw::Symbol:
             textUnit(kw.symbol);
-            break;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool pictureWord(Kw kind, int p)
+    {
+        switch (kind) {
         case Kw::PngBlip:
             m_picture.kind = Picture::Png;
-            break;
+            return true;
         case Kw::JpegBlip:
             m_picture.kind = Picture::Jpeg;
-            break;
+            return true;
         case Kw::OtherBlip:
             m_picture.kind = Picture::Other;
-            break;
+            return true;
         case Kw::PicW:
             m_picture.picW = p;
-            break;
+            return true;
         case Kw::PicH:
             m_picture.picH = p;
-            break;
+            return true;
         case Kw::PicWGoal:
             m_picture.goalW = p;
-            break;
+            return true;
         case Kw::PicHGoal:
             m_picture.goalH = p;
-            break;
+            return true;
         case Kw::PicScaleX:
             m_picture.scaleX = p;
-            break;
+            return true;
         case Kw::PicScaleY:
             m_picture.scaleY = p;
-            break;
+            return true;
+        default:
+            return false;
         }
     }
 
