@@ -1,202 +1,136 @@
 #include "rtfkeywords.h"
 
+#include <ranges>
 #include <unordered_map>
 
 namespace rtf::detail {
 
 namespace {
 
+// The lists of words below hold them one space apart.
+
+// Groups that hold no text of the document. Most writers mark them with \* already; these are the
+// ones that also appear without it.
+constexpr std::string_view kSkippedDestinations =
+    "info stylesheet header headerl headerr headerf footer footerl footerr footerf footnote "
+    "annotation object objdata objclass themedata datastore colorschememapping listtable "
+    "listoverridetable latentstyles generator pntext listtext pn fldinst xe tc txe rxe "
+    "bkmkstart bkmkend author operator title subject keywords comment doccomm company category "
+    "manager hlinkbase creatim revtim printim buptim nonshppict do ftnsep ftnsepc aftnsep "
+    "aftnsepc ftncn aftncn atnid atnauthor atntime atnref atndate atrfstart atrfend revtbl "
+    "rsidtbl xmlnstbl mmathPr pgdsctbl fchars lchars template filetbl docvar userprops private "
+    "datafield formfield listpicture protusertbl defchp defpap panose falt fname "
+    "expandedcolortbl pgptbl background blipuid picprop shpinst mhtmltag htmltag passwordhash "
+    "wgrffmtfilter pnseclvl leveltext levelnumbers";
+
+// Every style of underline is an underline.
+constexpr std::string_view kUnderlineStyles =
+    "ul uld uldash uldashd uldashdd uldb ulhwave ulldash ulth ulthd ulthdash ulthdashd "
+    "ulthdashdd ulthldash ululdbwave ulw ulwave";
+
+// Picture formats the document does not show: such a picture is read and left out.
+constexpr std::string_view kOtherBlips =
+    "emfblip wmetafile macpict pmmetafile dibitmap wbitmap svgblip";
+
+struct Row {
+    std::string_view word;
+    Kw kind;
+    char16_t symbol = 0;
+};
+
+// The words of one meaning each, in the groups of Kw.
+constexpr Row kRows[] = {
+    {"fonttbl", Kw::FontTable},
+    {"colortbl", Kw::ColorTable},
+    {"pict", Kw::Picture},
+    {"shppict", Kw::ShapePicture},
+
+    {"ansi", Kw::Ansi},
+    {"mac", Kw::Mac},
+    {"pc", Kw::Pc},
+    {"pca", Kw::Pca},
+    {"ansicpg", Kw::AnsiCodePage},
+    {"deff", Kw::DefaultFont},
+    {"fcharset", Kw::FontCharset},
+    {"cpg", Kw::FontCodePage},
+    {"red", Kw::Red},
+    {"green", Kw::Green},
+    {"blue", Kw::Blue},
+
+    {"plain", Kw::Plain},
+    {"f", Kw::Font},
+    {"fs", Kw::FontSize},
+    {"b", Kw::Bold},
+    {"i", Kw::Italic},
+    {"ulnone", Kw::UnderlineNone},
+    {"strike", Kw::Strike},
+    {"striked", Kw::Strike},
+    {"cf", Kw::ForeColor},
+    {"cb", Kw::BackColor},
+    {"highlight", Kw::BackColor},
+    {"uc", Kw::UnicodeSkip},
+
+    {"pard", Kw::Pard},
+    {"ql", Kw::AlignLeft},
+    {"qr", Kw::AlignRight},
+    {"qc", Kw::AlignCenter},
+    {"qj", Kw::AlignJustify},
+    {"qd", Kw::AlignJustify},
+
+    {"par", Kw::Par},
+    {"line", Kw::Line},
+    {"sect", Kw::Section},
+    {"column", Kw::Section},
+    {"tab", Kw::Tab},
+    {"page", Kw::Page},
+    {"cell", Kw::Cell},
+    {"nestcell", Kw::Cell},
+    {"row", Kw::Row},
+    {"nestrow", Kw::Row},
+    {"u", Kw::Unicode},
+    {"bin", Kw::Bin},
+
+    {"emdash", Kw::Symbol, 0x2014},
+    {"endash", Kw::Symbol, 0x2013},
+    {"lquote", Kw::Symbol, 0x2018},
+    {"rquote", Kw::Symbol, 0x2019},
+    {"ldblquote", Kw::Symbol, 0x201C},
+    {"rdblquote", Kw::Symbol, 0x201D},
+    {"bullet", Kw::Symbol, 0x2022},
+    {"enspace", Kw::Symbol, 0x2002},
+    {"emspace", Kw::Symbol, 0x2003},
+    {"qmspace", Kw::Symbol, 0x2005},
+    {"zwj", Kw::Symbol, 0x200D},
+    {"zwnj", Kw::Symbol, 0x200C},
+    {"zwbo", Kw::Symbol, 0x200B},
+    {"zwnbo", Kw::Symbol, 0x2060},
+    {"ltrmark", Kw::Symbol, 0x200E},
+    {"rtlmark", Kw::Symbol, 0x200F},
+
+    {"pngblip", Kw::PngBlip},
+    {"jpegblip", Kw::JpegBlip},
+    {"picw", Kw::PicW},
+    {"pich", Kw::PicH},
+    {"picwgoal", Kw::PicWGoal},
+    {"pichgoal", Kw::PicHGoal},
+    {"picscalex", Kw::PicScaleX},
+    {"picscaley", Kw::PicScaleY},
+};
+
 using Table = std::unordered_map<std::string_view, Keyword>;
 
 Table buildTable()
 {
     Table t;
-    auto add = [&t](std::string_view w, Kw k, char16_t symbol = 0) { t[w] = Keyword{k, symbol}; };
-
-    // Groups that hold no text of the document. Most writers mark them with \* already;
-    // these are the ones that also appear without it.
-    for (std::string_view w : {"info",
-                               "stylesheet",
-                               "header",
-                               "headerl",
-                               "headerr",
-                               "headerf",
-                               "footer",
-                               "footerl",
-                               "footerr",
-                               "footerf",
-                               "footnote",
-                               "annotation",
-                               "object",
-                               "objdata",
-                               "objclass",
-                               "themedata",
-                               "datastore",
-                               "colorschememapping",
-                               "listtable",
-                               "listoverridetable",
-                               "latentstyles",
-                               "generator",
-                               "pntext",
-                               "listtext",
-                               "pn",
-                               "fldinst",
-                               "xe",
-                               "tc",
-                               "txe",
-                               "rxe",
-                               "bkmkstart",
-                               "bkmkend",
-                               "author",
-                               "operator",
-                               "title",
-                               "subject",
-                               "keywords",
-                               "comment",
-                               "doccomm",
-                               "company",
-                               "category",
-                               "manager",
-                               "hlinkbase",
-                               "creatim",
-                               "revtim",
-                               "printim",
-                               "buptim",
-                               "nonshppict",
-                               "do",
-                               "ftnsep",
-                               "ftnsepc",
-                               "aftnsep",
-                               "aftnsepc",
-                               "ftncn",
-                               "aftncn",
-                               "atnid",
-                               "atnauthor",
-                               "atntime",
-                               "atnref",
-                               "atndate",
-                               "atrfstart",
-                               "atrfend",
-                               "revtbl",
-                               "rsidtbl",
-                               "xmlnstbl",
-                               "mmathPr",
-                               "pgdsctbl",
-                               "fchars",
-                               "lchars",
-                               "template",
-                               "filetbl",
-                               "docvar",
-                               "userprops",
-                               "private",
-                               "datafield",
-                               "formfield",
-                               "listpicture",
-                               "protusertbl",
-                               "defchp",
-                               "defpap",
-                               "panose",
-                               "falt",
-                               "fname",
-                               "expandedcolortbl",
-                               "pgptbl",
-                               "background",
-                               "blipuid",
-                               "picprop",
-                               "shpinst",
-                               "mhtmltag",
-                               "htmltag",
-                               "passwordhash",
-                               "wgrffmtfilter",
-                               "pnseclvl",
-                               "leveltext",
-                               "levelnumbers"}) {
-        add(w, Kw::SkipDestination);
-    }
-    add("fonttbl", Kw::FontTable);
-    add("colortbl", Kw::ColorTable);
-    add("pict", Kw::Picture);
-    add("shppict", Kw::ShapePicture);
-
-    add("ansi", Kw::Ansi);
-    add("mac", Kw::Mac);
-    add("pc", Kw::Pc);
-    add("pca", Kw::Pca);
-    add("ansicpg", Kw::AnsiCodePage);
-    add("deff", Kw::DefaultFont);
-    add("fcharset", Kw::FontCharset);
-    add("cpg", Kw::FontCodePage);
-    add("red", Kw::Red);
-    add("green", Kw::Green);
-    add("blue", Kw::Blue);
-
-    add("plain", Kw::Plain);
-    add("f", Kw::Font);
-    add("fs", Kw::FontSize);
-    add("b", Kw::Bold);
-    add("i", Kw::Italic);
-    for (std::string_view w : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave",
-                               "ulldash", "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd",
-                               "ulthldash", "ululdbwave", "ulw", "ulwave"}) {
-        add(w, Kw::Underline);
-    }
-    add("ulnone", Kw::UnderlineNone);
-    add("strike", Kw::Strike);
-    add("striked", Kw::Strike);
-    add("cf", Kw::ForeColor);
-    add("cb", Kw::BackColor);
-    add("highlight", Kw::BackColor);
-    add("uc", Kw::UnicodeSkip);
-
-    add("pard", Kw::Pard);
-    add("ql", Kw::AlignLeft);
-    add("qr", Kw::AlignRight);
-    add("qc", Kw::AlignCenter);
-    add("qj", Kw::AlignJustify);
-    add("qd", Kw::AlignJustify);
-
-    add("par", Kw::Par);
-    add("line", Kw::Line);
-    add("sect", Kw::Section);
-    add("column", Kw::Section);
-    add("tab", Kw::Tab);
-    add("page", Kw::Page);
-    add("cell", Kw::Cell);
-    add("nestcell", Kw::Cell);
-    add("row", Kw::Row);
-    add("nestrow", Kw::Row);
-    add("u", Kw::Unicode);
-    add("bin", Kw::Bin);
-
-    add("emdash", Kw::Symbol, 0x2014);
-    add("endash", Kw::Symbol, 0x2013);
-    add("lquote", Kw::Symbol, 0x2018);
-    add("rquote", Kw::Symbol, 0x2019);
-    add("ldblquote", Kw::Symbol, 0x201C);
-    add("rdblquote", Kw::Symbol, 0x201D);
-    add("bullet", Kw::Symbol, 0x2022);
-    add("enspace", Kw::Symbol, 0x2002);
-    add("emspace", Kw::Symbol, 0x2003);
-    add("qmspace", Kw::Symbol, 0x2005);
-    add("zwj", Kw::Symbol, 0x200D);
-    add("zwnj", Kw::Symbol, 0x200C);
-    add("zwbo", Kw::Symbol, 0x200B);
-    add("zwnbo", Kw::Symbol, 0x2060);
-    add("ltrmark", Kw::Symbol, 0x200E);
-    add("rtlmark", Kw::Symbol, 0x200F);
-
-    add("pngblip", Kw::PngBlip);
-    add("jpegblip", Kw::JpegBlip);
-    for (std::string_view w :
-         {"emfblip", "wmetafile", "macpict", "pmmetafile", "dibitmap", "wbitmap", "svgblip"}) {
-        add(w, Kw::OtherBlip);
-    }
-    add("picw", Kw::PicW);
-    add("pich", Kw::PicH);
-    add("picwgoal", Kw::PicWGoal);
-    add("pichgoal", Kw::PicHGoal);
-    add("picscalex", Kw::PicScaleX);
-    add("picscaley", Kw::PicScaleY);
+    for (const Row &row : kRows)
+        t[row.word] = Keyword{row.kind, row.symbol};
+    const auto addWords = [&t](std::string_view words, Kw kind) {
+        for (const auto word : std::views::split(words, ' '))
+            t[std::string_view(word.begin(), word.end())] = Keyword{kind};
+    };
+    addWords(kSkippedDestinations, Kw::SkipDestination);
+    addWords(kUnderlineStyles, Kw::Underline);
+    addWords(kOtherBlips, Kw::OtherBlip);
     return t;
 }
 
