@@ -13,8 +13,8 @@
 #include "host/qthostservices.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
-#include "windows/form1.h"
-#include "windows/form2.h"
+#include "windows/bookwindow.h"
+#include "windows/editorwindow.h"
 
 #include "benchhost.h"
 
@@ -204,18 +204,18 @@ BENCHMARK(BM_CutPair)->Unit(benchmark::kMicrosecond);
 struct ShownBook {
     AppState s = bookState(1);
     BenchHost host{QDir::tempPath() + QStringLiteral("/"), MsgAnswer::No};
-    Form1 editor{s, host};
-    Form2 book{editor};
+    EditorWindow editor{s, host};
+    BookWindow book{editor};
     ShownBook()
     {
-        editor.RTB->SetText(s.WorkText);
+        editor.editorBox->SetText(s.WorkText);
         book.resize(1280, 960);
         book.show(); // the pages are painted as on screen
         book.LayoutBook();
-        BoxLines lines(*book.RTBPROVV);
-        book.RTBPROVV->SetWidth(book.RTBQ[0]->Width());
-        book.RTBPROVV->SetRightMargin(book.RTBQ[0]->RightMargin());
-        paginateText(s, lines, loadLayoutBox(*book.RTBPROVV, s, QString()));
+        BoxLines lines(*book.layoutBox);
+        book.layoutBox->SetWidth(book.pageBoxes[0]->Width());
+        book.layoutBox->SetRightMargin(book.pageBoxes[0]->RightMargin());
+        paginateText(s, lines, loadLayoutBox(*book.layoutBox, s, QString()));
         s.DocPath = QStringLiteral("promessi_sposi.txt");
         s.CurPage = 0;
     }
@@ -280,7 +280,7 @@ void BM_BookKeywordScan(benchmark::State &state)
         ScanForIndex(shown.book, IndexScan::Keyword, word);
         QApplication::processEvents();
     }
-    state.counters["entries"] = static_cast<double>(shown.book.List1->count());
+    state.counters["entries"] = static_cast<double>(shown.book.indexByPage->count());
 }
 BENCHMARK(BM_BookKeywordScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -289,12 +289,12 @@ void BM_OpenBookAfterRemovingLineEnds(benchmark::State &state)
     QTemporaryDir config;
     BenchHost user(config.path() + u'/', MsgAnswer::Yes); // "the whole text?" Yes
     AppState s;
-    Form1 editor(s, user);
+    EditorWindow editor(s, user);
     editor.Load();
     editor.show();
     while (!editor.windowHandle() || !editor.windowHandle()->isExposed())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    editor.RTB->SetText(novel());
+    editor.editorBox->SetText(novel());
     EditCommand(editor, EditItem::RemoveLfCr);
     // The reader looks at the joined text before asking for the book: the editor has shown it.
     const auto settle = [] {
@@ -308,9 +308,9 @@ void BM_OpenBookAfterRemovingLineEnds(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        editor.NNlibr->actions().at(0)->trigger(); // "Apri"
-        while (!editor.BookWindow ||
-               !editor.BookWindow->Caption().contains(QStringLiteral("(Pagine: ")))
+        editor.bookMenu->actions().at(0)->trigger(); // "Apri"
+        while (!editor.bookWindow ||
+               !editor.bookWindow->Caption().contains(QStringLiteral("(Pagine: ")))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         pages = s.PageCount;

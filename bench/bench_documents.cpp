@@ -10,7 +10,7 @@
 #include "host/textcodec.h"
 #include "state/appstate.h"
 #include "state/settings.h"
-#include "windows/form1.h"
+#include "windows/editorwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,7 +58,7 @@ struct Fixture {
         host::writeFileAtomically(plain50, repeatedFile("texts/promessi_sposi.txt", 50'000'000));
         host::writeFileAtomically(rich, bigRtf());
         AppState settings;
-        settings.WinDir = config;
+        settings.SettingsDir = config;
         QDir().mkpath(config);
         applySettings(settings, defaultSettings(16777215));
         SaveSettings(settings);
@@ -77,7 +77,7 @@ Fixture &fixture()
 struct ShownEditor {
     BenchHost user;
     AppState app;
-    Form1 form{app, user};
+    EditorWindow form{app, user};
     ShownEditor(const QString &path, MsgAnswer answer, bool open) : user(fixture().config, answer)
     {
         user.file = path;
@@ -87,7 +87,7 @@ struct ShownEditor {
         if (open)
             run(FileItem::Open);
     }
-    ~ShownEditor() { form.RTB->document()->setModified(false); }
+    ~ShownEditor() { form.editorBox->document()->setModified(false); }
     // A File command, up to the editor's first paint afterwards.
     void run(FileItem item)
     {
@@ -145,7 +145,7 @@ void BM_EditorEndAndBack50MB(benchmark::State &s)
     ShownEditor editor(fixture().plain50, MsgAnswer::No, true);
     editor.form.resize(1400, 900);
     QApplication::processEvents();
-    RichTextBox &box = *editor.form.RTB;
+    RichTextBox &box = *editor.form.editorBox;
     for (auto _ : s) {
         QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
         QApplication::processEvents();
@@ -202,7 +202,7 @@ void wholeTextFont(benchmark::State &state, const QString &path, bool rich)
 {
     ShownEditor editor(path, MsgAnswer::Yes, true);
     for (auto _ : state) {
-        editor.form.RTB->SetSelStart(0);
+        editor.form.editorBox->SetSelStart(0);
         if (rich)
             RtfFontCommand(editor.form);
         else

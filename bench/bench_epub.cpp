@@ -12,8 +12,8 @@
 #include "novelepub.h"
 #include "state/appstate.h"
 #include "state/settings.h"
-#include "windows/form1.h"
-#include "windows/form2.h"
+#include "windows/bookwindow.h"
+#include "windows/editorwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,7 +44,7 @@ struct Fixture {
             bytes = book.readAll();
         }
         AppState settings;
-        settings.WinDir = config;
+        settings.SettingsDir = config;
         QDir().mkpath(config);
         applySettings(settings, defaultSettings(16777215));
         SaveSettings(settings);
@@ -100,7 +100,7 @@ void BM_EditorOpenEpub(benchmark::State &state)
     BenchHost user(fixture().config, MsgAnswer::No);
     user.file = fixture().epub;
     AppState app;
-    Form1 form(app, user);
+    EditorWindow form(app, user);
     form.Load();
     form.resize(1400, 900);
     form.show();
@@ -109,7 +109,7 @@ void BM_EditorOpenEpub(benchmark::State &state)
         FileCommand(form, FileItem::Open);
         QApplication::processEvents();
     }
-    form.RTB->document()->setModified(false);
+    form.editorBox->document()->setModified(false);
 }
 
 // "Libro" > "Apri" on the opened e-book, up to pages 1 and 2 shown (the time), and up to the
@@ -121,7 +121,7 @@ void BM_BookFirstPairEpub(benchmark::State &state)
     BenchHost user(fixture().config, MsgAnswer::No);
     user.file = fixture().epub;
     AppState app;
-    Form1 editor(app, user);
+    EditorWindow editor(app, user);
     editor.Load();
     editor.show();
     (void)QTest::qWaitForWindowExposed(&editor);
@@ -132,16 +132,16 @@ void BM_BookFirstPairEpub(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        editor.NNlibr->actions().at(0)->trigger(); // "Apri"
+        editor.bookMenu->actions().at(0)->trigger(); // "Apri"
         auto firstPage = [&editor] {
-            if (!editor.BookWindow)
+            if (!editor.bookWindow)
                 return QString();
-            return editor.BookWindow->RTBQ[0]->Text();
+            return editor.bookWindow->pageBoxes[0]->Text();
         };
         while (!firstPage().startsWith(QStringLiteral("I promessi sposi")))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        while (!editor.BookWindow->Caption().contains(QStringLiteral("(Pagine: ")))
+        while (!editor.bookWindow->Caption().contains(QStringLiteral("(Pagine: ")))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         laidOut = clock.nsecsElapsed() / 1e6;
         pages = app.PageCount;
@@ -152,7 +152,7 @@ void BM_BookFirstPairEpub(benchmark::State &state)
     }
     state.counters["laidOut_ms"] = laidOut;
     state.counters["pages"] = pages;
-    editor.RTB->document()->setModified(false);
+    editor.editorBox->document()->setModified(false);
 }
 
 BENCHMARK(BM_ReadEpub)->Unit(benchmark::kMillisecond);

@@ -8,8 +8,8 @@
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
 #include "state/appstate.h"
+#include "windows/editorwindow.h"
 #include "windows/findpanel.h"
-#include "windows/form1.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,7 +41,7 @@ public:
 struct ShownEditor {
     FindHost user;
     AppState app;
-    Form1 form{app, user};
+    EditorWindow form{app, user};
     QString text;
     explicit ShownEditor(const QString &shownText) : text(shownText)
     {
@@ -53,7 +53,7 @@ struct ShownEditor {
     // The text given back to the editor, laid out as after opening it.
     void reload()
     {
-        form.RTB->SetText(text);
+        form.editorBox->SetText(text);
         QApplication::processEvents();
     }
     // A command of the "Cerca" menu, up to the editor taking its change in.
@@ -70,8 +70,8 @@ void BM_ReplaceAllInEditor(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         editor.reload();
-        editor.form.Framcer->Cambtut->setChecked(true);
-        editor.form.Framcer->Paresatta->setChecked(true);
+        editor.form.findPanel->replaceAllCheck->setChecked(true);
+        editor.form.findPanel->wholeWordCheck->setChecked(true);
         editor.app.SearchText = QStringLiteral("e");
         editor.app.ReplaceText = QStringLiteral("E");
         editor.app.ReplaceArmed = kTrue;
@@ -103,9 +103,9 @@ void BM_NextHit10MB(benchmark::State &state)
     while (text.size() < 10'000'000)
         text += one;
     ShownEditor editor(text);
-    editor.form.RTB->GetLineFromChar(editor.form.RTB->TextLength());
+    editor.form.editorBox->GetLineFromChar(editor.form.editorBox->TextLength());
     QApplication::processEvents();
-    editor.form.Framcer->Txric->setText(QStringLiteral("Renzo"));
+    editor.form.findPanel->searchBox->setText(QStringLiteral("Renzo"));
     for (auto _ : state) {
         FindPanelClick(editor.form, FindButton::Next);
         QApplication::processEvents();

@@ -8,7 +8,7 @@
 #include "host/textcodec.h"
 #include "reading/guidedreading.h"
 #include "state/appstate.h"
-#include "windows/form1.h"
+#include "windows/editorwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +21,7 @@ namespace {
 struct ReadingEditor {
     BenchHost user{QDir::tempPath() + QStringLiteral("/"), MsgAnswer::Ok};
     AppState app;
-    Form1 form{app, user};
+    EditorWindow form{app, user};
     ReadingEditor()
     {
         QFile f(QStringLiteral(PAGINOR_CORPUS "/texts/promessi_sposi.txt"));
@@ -33,8 +33,8 @@ struct ReadingEditor {
         form.resize(1200, 800);
         form.show();
         (void)QTest::qWaitForWindowExposed(&form);
-        form.RTB->SetText(text);
-        form.RTB->GetLineFromChar(form.RTB->TextLength());
+        form.editorBox->SetText(text);
+        form.editorBox->GetLineFromChar(form.editorBox->TextLength());
         QApplication::processEvents();
     }
 };
@@ -48,7 +48,7 @@ ReadingEditor &editor()
 // Where a step starts: range(0) per mille of the text, or (1000) its last lines.
 int32_t startOf(benchmark::State &state, int32_t backFromEnd)
 {
-    const int32_t n = editor().form.RTB->TextLength();
+    const int32_t n = editor().form.editorBox->TextLength();
     return state.range(0) >= 1000 ? n - backFromEnd
                                   : static_cast<int32_t>(int64_t(n) * state.range(0) / 1000);
 }

@@ -4,7 +4,7 @@
 #include "benchhost.h"
 #include "state/appstate.h"
 #include "state/settings.h"
-#include "windows/form1.h"
+#include "windows/editorwindow.h"
 #include "windows/helpwindow.h"
 
 #include <QApplication>
@@ -19,14 +19,14 @@ void BM_StartupToShownEditor(benchmark::State &state)
 {
     QTemporaryDir dir;
     AppState settingsState;
-    settingsState.WinDir = dir.path() + u'/';
+    settingsState.SettingsDir = dir.path() + u'/';
     applySettings(settingsState, defaultSettings(16777215));
     SaveSettings(settingsState);
     // With a settings file in place start-up asks no question.
-    BenchHost host(settingsState.WinDir, MsgAnswer::Ok);
+    BenchHost host(settingsState.SettingsDir, MsgAnswer::Ok);
     for (auto _ : state) {
         AppState app;
-        Form1 form(app, host);
+        EditorWindow form(app, host);
         form.Load();
         form.show();
         benchmark::DoNotOptimize(QTest::qWaitForWindowExposed(&form));

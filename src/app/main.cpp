@@ -1,7 +1,7 @@
 #include "host/fileio.h"
 #include "host/qthostservices.h"
 #include "state/appstate.h"
-#include "windows/form1.h"
+#include "windows/editorwindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -103,7 +103,7 @@ int main(int argc, char *argv[])
 
     static AppState state;
     QtHostServices host(words + names);
-    Form1 form(state, host);
+    EditorWindow form(state, host);
     host.setDialogParent(&form);
     form.Load();
     form.show();

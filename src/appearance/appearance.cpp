@@ -5,7 +5,7 @@
 #include "host/richtextbox.h"
 #include "reading/guidedreading.h"
 #include "state/appstate.h"
-#include "state/vbnumber.h"
+#include "state/numbertext.h"
 #include "views/editorview.h"
 
 #include <QColor>

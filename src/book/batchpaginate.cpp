@@ -6,8 +6,8 @@
 #include "documents/opensave.h"
 #include "host/fileio.h"
 #include "host/richtextbox.h"
+#include "state/numbertext.h"
 #include "state/settings.h"
-#include "state/vbnumber.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -36,7 +36,7 @@ const char *kPaginateOwnHelp =
 // The book values of the settings file; those the start-up recovery writes where it gives none.
 void loadBookDefaults(AppState &state)
 {
-    state.WinDir = host::settingsFolder();
+    state.SettingsDir = host::settingsFolder();
     applySettings(state, LoadSettings(state, defaultSettings(0)).read.values);
 }
 

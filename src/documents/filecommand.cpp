@@ -9,8 +9,8 @@
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
+#include "state/numbertext.h"
 #include "state/sessionstate.h"
-#include "state/vbnumber.h"
 #include "views/editorview.h"
 #include "views/findpanelview.h"
 
@@ -372,10 +372,10 @@ void clipboardItem(EditorView &editor, FileItem item)
             host.ClipboardClear();
             if (rich) {
                 host.ClipboardSetText(rtb.TextRTF());
-                editor.ReplaceBox().SetTextRTF(host.ClipboardGetText());
+                editor.ClipboardBox().SetTextRTF(host.ClipboardGetText());
             } else {
                 host.ClipboardSetText(rtb.Text());
-                editor.ReplaceBox().SetText(host.ClipboardGetText());
+                editor.ClipboardBox().SetText(host.ClipboardGetText());
             }
         }
         rtb.SetSelLength(0);

@@ -1,6 +1,6 @@
 #include "documents/shelf.h"
 
-#include "state/vbnumber.h"
+#include "state/numbertext.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "documents/sidecar.h"
 
-#include "state/vbnumber.h"
+#include "state/numbertext.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "state/appstate.h"
-#include "state/vbnumber.h"
+#include "state/numbertext.h"
 #include "views/editorview.h"
 #include "views/findpanelview.h"
 

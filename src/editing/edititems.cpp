@@ -2,7 +2,7 @@
 
 #include "editing/lineends.h"
 #include "editing/spacecase.h"
-#include "state/vbnumber.h"
+#include "state/numbertext.h"
 
 #include <array>
 

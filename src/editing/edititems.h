@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-// The items of the Edit menu (Mnued), by index, and what they do to a text without the editor.
+// The items of the Edit menu, by index, and what they do to a text without the editor.
 
 enum class EditItem {
     RemoveEols = 0,

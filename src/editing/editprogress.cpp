@@ -1,6 +1,6 @@
 #include "editing/editprogress.h"
 
-#include "state/vbnumber.h"
+#include "state/numbertext.h"
 
 #include <algorithm>
 

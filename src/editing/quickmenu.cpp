@@ -17,10 +17,10 @@ void copySelection(EditorView &editor)
     host.ClipboardClear();
     if (editor.state().IsRtf == kTrue) {
         host.ClipboardSetText(rtb.SelRTF());
-        editor.ReplaceBox().SetTextRTF(host.ClipboardGetText());
+        editor.ClipboardBox().SetTextRTF(host.ClipboardGetText());
     } else {
         host.ClipboardSetText(rtb.SelText());
-        editor.ReplaceBox().SetText(host.ClipboardGetText());
+        editor.ClipboardBox().SetText(host.ClipboardGetText());
     }
 }
 

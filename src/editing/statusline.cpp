@@ -1,7 +1,7 @@
 #include "editing/statusline.h"
 
 #include "state/appstate.h"
-#include "state/vbnumber.h"
+#include "state/numbertext.h"
 
 QString caretStatusText(int32_t line, int32_t lineCount, int32_t caret)
 {

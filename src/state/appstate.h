@@ -37,7 +37,7 @@ struct EbookSource {
 struct AppState {
     QString DocPath;       // current document; "Nuovo testo.txt"/".rtf" while never saved
     QString LibraryChoice; // path picked in the library window, opened on the editor's next focus
-    QString WinDir;        // folder of the settings file, ending in "/"
+    QString SettingsDir;   // folder of the settings file, ending in "/"
     QString StartDir;      // current folder at start-up, ending in "/"
     QString LibraryDir;    // last folder used by the file dialogs, ending in "/"
     QString CrLf;          // CR LF

@@ -2,7 +2,7 @@
 
 #include "host/fileio.h"
 #include "host/textcodec.h"
-#include "state/vbnumber.h"
+#include "state/numbertext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,7 +76,7 @@ std::optional<QString> settingsText(const QByteArray &bytes)
 
 QString settingsPath(const AppState &state)
 {
-    return state.WinDir + QLatin1String(kSettingsFileName);
+    return state.SettingsDir + QLatin1String(kSettingsFileName);
 }
 
 SettingsRead readSettings(const QByteArray &bytes, const SettingsValues &defaults)

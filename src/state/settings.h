@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-// The settings file "Paginor.ini" in WinDir: twelve lines, one value each, CR LF line ends.
+// The settings file "Paginor.ini" in SettingsDir: twelve lines, one value each, CR LF line ends.
 // A number is written with a blank before it (or its minus sign) and a blank after it.
 
 struct SettingsValues {
@@ -64,7 +64,7 @@ struct LoadedSettings {
     SettingsRead read;
 };
 
-// Reads the file in state.WinDir, defaults standing in for what it cannot give.
+// Reads the file in state.SettingsDir, defaults standing in for what it cannot give.
 LoadedSettings LoadSettings(const AppState &state, const SettingsValues &defaults);
 // Writes lines 1 to 10 from the record, 11 from DocPath and 12 from LibraryDir. False when the
 // file cannot be written (the old one is then left as it was).

@@ -39,8 +39,8 @@ public:
     virtual void SetProgress(int value) = 0;
     // The index and search lists hidden, so that the pages show.
     virtual void HideLists() = 0;
-    // The index: the list by page (List1, in entry form, kept in the order of indexBefore) and
-    // the alphabetical list (List2, in the order of alphabeticalBefore).
+    // The index: the list by page (indexByPage, in entry form, kept in the order of indexBefore)
+    // and the alphabetical list (indexByName, in the order of alphabeticalBefore).
     enum class IndexList { ByPage, Alphabetical };
     virtual QStringList IndexEntries() const = 0;
     virtual void SetIndexEntries(const QStringList &entries) = 0;

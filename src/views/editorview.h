@@ -26,7 +26,7 @@ public:
     // A hidden box a command may load and empty again (an RTF file to insert goes through it).
     virtual RichTextBox &ScratchBox() = 0;
     // The find panel's box showing what was last copied ("Copia tutto", the quick menu).
-    virtual RichTextBox &ReplaceBox() = 0;
+    virtual RichTextBox &ClipboardBox() = 0;
 
     // The window's caption; UpdateCaption writes the document's (its length and DocPath).
     virtual void SetCaption(const QString &caption) = 0;

@@ -73,49 +73,49 @@ FindPanel::FindPanel(EditorView &editor, QWidget *parent)
 
     const char *labels[2] = {"Cerca:", "Cambia con:"};
     for (int i = 0; i < 2; ++i)
-        Frlab[i] = new QLabel(QString::fromUtf8(labels[i]), this);
-    Txric = new QLineEdit(this);
-    Txcam = new QLineEdit(this);
-    Txric->setAccessibleName(QStringLiteral("Testo da cercare"));
-    Txcam->setAccessibleName(QStringLiteral("Testo con cui cambiare"));
-    Txcam->setAccessibleDescription(QStringLiteral("Prende il posto del testo trovato"));
-    for (QLineEdit *box : {Txric, Txcam}) {
+        boxLabels[i] = new QLabel(QString::fromUtf8(labels[i]), this);
+    searchBox = new QLineEdit(this);
+    replaceBox = new QLineEdit(this);
+    searchBox->setAccessibleName(QStringLiteral("Testo da cercare"));
+    replaceBox->setAccessibleName(QStringLiteral("Testo con cui cambiare"));
+    replaceBox->setAccessibleDescription(QStringLiteral("Prende il posto del testo trovato"));
+    for (QLineEdit *box : {searchBox, replaceBox}) {
         box->setCursor(Qt::IBeamCursor);
         box->installEventFilter(this);
     }
-    connect(Txric, &QLineEdit::returnPressed, this,
+    connect(searchBox, &QLineEdit::returnPressed, this,
             [this] { FindPanelClick(m_editor, FindButton::Find); });
 
-    Cambclip = new QCheckBox(QStringLiteral("Cambia con"), this);
-    Cambclip->setAccessibleName(QStringLiteral("Cambia con gli appunti"));
-    Ricamb = new RichTextBox(this);
-    Ricamb->SetLocked(true);
-    Ricamb->setAccessibleName(QStringLiteral("Testo degli appunti"));
-    Ricamb->setAccessibleDescription(
+    replaceWithClipboard = new QCheckBox(QStringLiteral("Cambia con"), this);
+    replaceWithClipboard->setAccessibleName(QStringLiteral("Cambia con gli appunti"));
+    clipboardBox = new RichTextBox(this);
+    clipboardBox->SetLocked(true);
+    clipboardBox->setAccessibleName(QStringLiteral("Testo degli appunti"));
+    clipboardBox->setAccessibleDescription(
         QStringLiteral("Con \"Cambia con\" spuntato prende il posto del testo trovato"));
-    Ricamb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Ricamb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Ricamb->setCursor(Qt::ArrowCursor);
+    clipboardBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clipboardBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clipboardBox->setCursor(Qt::ArrowCursor);
 
-    Label2 = new QLabel(QStringLiteral("Caratteri di controllo:"), this);
+    controlCharsLabel = new QLabel(QStringLiteral("Caratteri di controllo:"), this);
     const char *eol[4] = {"EOL", "LF", "CR", "FF"};
     for (int i = 0; i < 4; ++i)
-        Eolab[i] = new LabelButton(QString::fromUtf8(eol[i]), this,
-                                   [this, i] { ControlCharacterClick(m_editor, i); });
+        controlCharLabels[i] = new LabelButton(QString::fromUtf8(eol[i]), this,
+                                               [this, i] { ControlCharacterClick(m_editor, i); });
     const char *eolNames[4] = {"Fine riga (EOL)", "Avanzamento riga (LF)", "Ritorno carrello (CR)",
                                "Salto pagina (FF)"};
     for (int i = 0; i < 4; ++i)
-        Eolab[i]->setAccessibleName(QString::fromUtf8(eolNames[i]));
+        controlCharLabels[i]->setAccessibleName(QString::fromUtf8(eolNames[i]));
 
-    Dacap = new QCheckBox(QStringLiteral("Da capo"), this);
-    Cambtut = new QCheckBox(QStringLiteral("Cambia tutti"), this);
-    Paresatta = new QCheckBox(QStringLiteral("Perola esatta"), this);
+    fromStartCheck = new QCheckBox(QStringLiteral("Da capo"), this);
+    replaceAllCheck = new QCheckBox(QStringLiteral("Cambia tutti"), this);
+    wholeWordCheck = new QCheckBox(QStringLiteral("Perola esatta"), this);
 
     const char *buttons[4] = {"Cerca", "Cambia", "Prossimo", "Torna"};
     for (int i = 0; i < 4; ++i) {
-        Tastcer[i] = new QPushButton(QString::fromUtf8(buttons[i]), this);
-        Tastcer[i]->setAutoDefault(false);
-        connect(Tastcer[i], &QPushButton::clicked, this,
+        findButtons[i] = new QPushButton(QString::fromUtf8(buttons[i]), this);
+        findButtons[i]->setAutoDefault(false);
+        connect(findButtons[i], &QPushButton::clicked, this,
                 [this, i] { FindPanelClick(m_editor, static_cast<FindButton>(i)); });
     }
     placeControls();
@@ -125,9 +125,10 @@ FindPanel::FindPanel(EditorView &editor, QWidget *parent)
         if (isVisible())
             QTimer::singleShot(0, this, &FindPanel::keepSelectionInView);
     });
-    for (QWidget *w : std::initializer_list<QWidget *>{Cambclip, Dacap, Cambtut, Paresatta,
-                                                       Tastcer[0], Tastcer[1], Tastcer[2],
-                                                       Tastcer[3], Frlab[0], Frlab[1], Label2})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             replaceWithClipboard, fromStartCheck, replaceAllCheck, wholeWordCheck, findButtons[0],
+             findButtons[1], findButtons[2], findButtons[3], boxLabels[0], boxLabels[1],
+             controlCharsLabel})
         w->setCursor(Qt::ArrowCursor);
     hide();
 }
@@ -145,42 +146,44 @@ void FindPanel::placeControls()
         return box->sizeHint().width() + fm.averageCharWidth();
     };
     int y = fm.height() + 6;
-    const int labelWidth = std::max(textWidth(Frlab[0]->text()), textWidth(Frlab[1]->text()));
+    const int labelWidth =
+        std::max(textWidth(boxLabels[0]->text()), textWidth(boxLabels[1]->text()));
     const int eolWidth = textWidth(QStringLiteral("EOL")) + 6;
-    const int optionsWidth = checkWidth(Dacap) + checkWidth(Cambtut) + checkWidth(Paresatta);
+    const int optionsWidth =
+        checkWidth(fromStartCheck) + checkWidth(replaceAllCheck) + checkWidth(wholeWordCheck);
     int buttonsWidth = 0;
-    for (const QPushButton *b : Tastcer)
+    for (const QPushButton *b : findButtons)
         buttonsWidth = std::max(buttonsWidth, b->sizeHint().width());
-    const int needed = std::max({textWidth(Label2->text()) + 4 * (eolWidth + gap), optionsWidth,
-                                 4 * (buttonsWidth + gap)}) +
+    const int needed = std::max({textWidth(controlCharsLabel->text()) + 4 * (eolWidth + gap),
+                                 optionsWidth, 4 * (buttonsWidth + gap)}) +
                        2 * left;
     const int width = std::max(host::twipsToPixels(3912), needed);
     const int inner = width - 2 * left;
 
     for (int i = 0; i < 2; ++i) {
-        Frlab[i]->setGeometry(left, y, labelWidth, row - gap);
+        boxLabels[i]->setGeometry(left, y, labelWidth, row - gap);
         box(i == 0 ? Box::Search : Box::Replace)
             ->setGeometry(left + labelWidth, y, inner - labelWidth, row - gap);
         y += row;
     }
-    const int clipWidth = checkWidth(Cambclip);
-    Cambclip->setGeometry(left, y, clipWidth, row - gap);
-    Ricamb->setGeometry(left + clipWidth, y, inner - clipWidth, row - gap);
+    const int clipWidth = checkWidth(replaceWithClipboard);
+    replaceWithClipboard->setGeometry(left, y, clipWidth, row - gap);
+    clipboardBox->setGeometry(left + clipWidth, y, inner - clipWidth, row - gap);
     y += row;
-    Label2->setGeometry(left, y, textWidth(Label2->text()), row - gap);
+    controlCharsLabel->setGeometry(left, y, textWidth(controlCharsLabel->text()), row - gap);
     for (int i = 0; i < 4; ++i)
-        Eolab[i]->setGeometry(left + inner - (4 - i) * (eolWidth + gap) + gap, y, eolWidth,
-                              row - gap);
+        controlCharLabels[i]->setGeometry(left + inner - (4 - i) * (eolWidth + gap) + gap, y,
+                                          eolWidth, row - gap);
     y += row;
     int x = left;
-    for (QCheckBox *box : {Dacap, Cambtut, Paresatta}) {
+    for (QCheckBox *box : {fromStartCheck, replaceAllCheck, wholeWordCheck}) {
         box->setGeometry(x, y, checkWidth(box), row - gap);
         x += checkWidth(box);
     }
     y += row;
     const int buttonWidth = (inner - 3 * gap) / 4;
     for (int i = 0; i < 4; ++i)
-        Tastcer[i]->setGeometry(left + i * (buttonWidth + gap), y, buttonWidth, row + 2);
+        findButtons[i]->setGeometry(left + i * (buttonWidth + gap), y, buttonWidth, row + 2);
     y += row + 2 + left;
     resize(width, std::max(host::twipsToPixels(2220), y));
 }
@@ -197,23 +200,23 @@ void FindPanel::SetBoxText(Box which, const QString &text)
 
 void FindPanel::SelectBoxes()
 {
-    Txric->selectAll();
-    Txcam->selectAll();
+    searchBox->selectAll();
+    replaceBox->selectAll();
 }
 
 QCheckBox *FindPanel::check(Option option) const
 {
     switch (option) {
     case Option::FromStart:
-        return Dacap;
+        return fromStartCheck;
     case Option::ReplaceAll:
-        return Cambtut;
+        return replaceAllCheck;
     case Option::MatchCase:
-        return Paresatta;
+        return wholeWordCheck;
     case Option::FromClipboard:
         break;
     }
-    return Cambclip;
+    return replaceWithClipboard;
 }
 
 bool FindPanel::Checked(Option option) const
@@ -302,7 +305,7 @@ void FindPanel::keepSelectionInView()
 
 void FindPanel::FocusSearchBox()
 {
-    Txric->setFocus();
+    searchBox->setFocus();
 }
 
 void FindPanel::keepInside()
@@ -344,6 +347,6 @@ void FindPanel::mouseMoveEvent(QMouseEvent *event)
 bool FindPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn)
-        m_editor.state().FocusBox = watched == Txric ? 1 : 2;
+        m_editor.state().FocusBox = watched == searchBox ? 1 : 2;
     return QGroupBox::eventFilter(watched, event);
 }

@@ -34,17 +34,17 @@ public:
     void Hide() override { hide(); }
 
     // Controls.
-    std::array<QLabel *, 2> Frlab{}; // "Cerca:", "Cambia con:"
-    QLineEdit *Txric = nullptr;      // search box
-    QLineEdit *Txcam = nullptr;      // replacement box
-    QCheckBox *Cambclip = nullptr;
-    RichTextBox *Ricamb = nullptr; // what was copied last
-    QLabel *Label2 = nullptr;
-    std::array<QLabel *, 4> Eolab{}; // "EOL", "LF", "CR", "FF"
-    std::array<QPushButton *, 4> Tastcer{};
-    QCheckBox *Dacap = nullptr;
-    QCheckBox *Cambtut = nullptr;
-    QCheckBox *Paresatta = nullptr;
+    std::array<QLabel *, 2> boxLabels{}; // "Cerca:", "Cambia con:"
+    QLineEdit *searchBox = nullptr;      // search box
+    QLineEdit *replaceBox = nullptr;     // replacement box
+    QCheckBox *replaceWithClipboard = nullptr;
+    RichTextBox *clipboardBox = nullptr; // what was copied last
+    QLabel *controlCharsLabel = nullptr;
+    std::array<QLabel *, 4> controlCharLabels{}; // "EOL", "LF", "CR", "FF"
+    std::array<QPushButton *, 4> findButtons{};
+    QCheckBox *fromStartCheck = nullptr;
+    QCheckBox *replaceAllCheck = nullptr;
+    QCheckBox *wholeWordCheck = nullptr;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -52,7 +52,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLineEdit *box(Box which) const { return which == Box::Search ? Txric : Txcam; }
+    QLineEdit *box(Box which) const { return which == Box::Search ? searchBox : replaceBox; }
     QCheckBox *check(Option option) const;
     // The controls placed in rows for the panel's font.
     void placeControls();

@@ -179,19 +179,19 @@ void buildBookMenus(QMenu &book, QMenu &bookSettings, EditorView &editor)
     const char *bookItems[4] = {"Apri", "Refresh", "Impaginazione manuale", "Campione"};
     for (int i = 0; i < 4; ++i) {
         QAction *a = book.addAction(QString::fromUtf8(bookItems[i]));
-        a->setObjectName(QStringLiteral("Mnuoplib%1").arg(i));
+        a->setObjectName(QStringLiteral("bookItem%1").arg(i));
         const auto item = static_cast<BookItem>(i);
         QObject::connect(a, &QAction::triggered, &book,
                          [&editor, item] { BookCommand(editor, item); });
     }
     QAction *font = bookSettings.addAction(QStringLiteral("Carattere"));
-    font->setObjectName(QStringLiteral("Mnuoplb0"));
+    font->setObjectName(QStringLiteral("bookFontItem"));
     QObject::connect(font, &QAction::triggered, &book, [&editor] { ChooseBookFont(editor); });
     QAction *lines = bookSettings.addAction(QStringLiteral("Righe per pagina"));
-    lines->setObjectName(QStringLiteral("Mnuoplb1"));
+    lines->setObjectName(QStringLiteral("bookLinesItem"));
     QObject::connect(lines, &QAction::triggered, &book, [&editor] { AskBookLinesPerPage(editor); });
     QAction *preview = bookSettings.addAction(QStringLiteral("Anteprima"));
-    preview->setObjectName(QStringLiteral("Mnuoplb2"));
+    preview->setObjectName(QStringLiteral("bookPreviewItem"));
     QObject::connect(preview, &QAction::triggered, &book,
                      [&editor] { BookCommand(editor, BookItem::Sample); });
     bookSettings.menuAction()->setVisible(true);

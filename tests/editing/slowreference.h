@@ -6,7 +6,7 @@
 #include <vector>
 
 // The Edit items written as their descriptions give them: a loop that searches, changes the
-// working text and searches again, with 1-based positions and classic BASIC string functions.
+// working text and searches again, with 1-based positions and string functions that count from 1.
 // Slow on a book, and kept only to check the fast functions against.
 //
 // Each takes the working text as the Edit frame makes it (one space appended) and returns it as

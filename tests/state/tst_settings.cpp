@@ -225,7 +225,7 @@ void TestSettings::eachBadLineTakesItsDefaultAlone()
 void TestSettings::messagesNameTheFileAndTheLines()
 {
     AppState state;
-    state.WinDir = QStringLiteral("/home/a/.config/paginor/");
+    state.SettingsDir = QStringLiteral("/home/a/.config/paginor/");
     const QString path = QStringLiteral("/home/a/.config/paginor/Paginor.ini");
     LoadedSettings loaded;
     loaded.file = SettingsFile::Read;
@@ -252,7 +252,7 @@ void TestSettings::fullDiskKeepsTheOldFile()
     if (!disk.mounted())
         QSKIP("a small filesystem cannot be mounted here (needs root)");
     AppState state;
-    state.WinDir = disk.path();
+    state.SettingsDir = disk.path();
     applySettings(state, defaultSettings(0));
     QVERIFY(SaveSettings(state));
     const QByteArray old = readAll(settingsPath(state));
@@ -267,7 +267,7 @@ void TestSettings::saveAndLoadThroughTheFolder()
 {
     QTemporaryDir dir;
     AppState state;
-    state.WinDir = dir.path() + u'/';
+    state.SettingsDir = dir.path() + u'/';
     const SettingsValues defaults = defaultSettings(5);
     LoadedSettings missing = LoadSettings(state, defaults);
     QCOMPARE(missing.file, SettingsFile::Missing);
@@ -287,14 +287,14 @@ void TestSettings::saveAndLoadThroughTheFolder()
 
     // A folder where the file should be: there, but no settings can be read from it.
     QTemporaryDir other;
-    state.WinDir = other.path() + u'/';
+    state.SettingsDir = other.path() + u'/';
     QVERIFY(QDir(other.path()).mkdir(QLatin1String(kSettingsFileName)));
     const LoadedSettings folder = LoadSettings(state, defaults);
     QCOMPARE(folder.file, SettingsFile::Unreadable);
     QCOMPARE(folder.read.values.linesPerPage, defaults.linesPerPage);
     QVERIFY(!SaveSettings(state));
 
-    state.WinDir = dir.filePath(QStringLiteral("missing/")); // a folder that is not there
+    state.SettingsDir = dir.filePath(QStringLiteral("missing/")); // a folder that is not there
     QVERIFY(!SaveSettings(state));
 }
 

@@ -1,7 +1,7 @@
 #include "editorfixture.h"
 
 #include "scriptedhost.h"
-#include "windows/form1.h"
+#include "windows/editorwindow.h"
 
 #include <QFile>
 #include <QTest>
@@ -15,9 +15,9 @@ void writeTestSettings(const QString &folder, const QByteArray &bookFont)
             "\r\n 9 \r\n-1 \r\n 25 \r\n\r\n\r\n");
 }
 
-std::unique_ptr<Form1> startEditor(AppState &state, ScriptedHost &host)
+std::unique_ptr<EditorWindow> startEditor(AppState &state, ScriptedHost &host)
 {
-    auto form = std::make_unique<Form1>(state, host);
+    auto form = std::make_unique<EditorWindow>(state, host);
     form->Load();
     form->show();
     return form;

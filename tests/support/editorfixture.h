@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-class Form1;
+class EditorWindow;
 class ScriptedHost;
 
 // Writes a valid settings file into folder (ending in "/"): the editor in Liberation Sans 10,
@@ -14,4 +14,4 @@ class ScriptedHost;
 void writeTestSettings(const QString &folder, const QByteArray &bookFont = "arial");
 
 // The editor window as the program starts it: loaded, then shown.
-std::unique_ptr<Form1> startEditor(AppState &state, ScriptedHost &host);
+std::unique_ptr<EditorWindow> startEditor(AppState &state, ScriptedHost &host);

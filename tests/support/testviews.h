@@ -157,7 +157,7 @@ public:
     HostServices &host() override { return m_host; }
     RichTextBox &Editor() override { return editor; }
     RichTextBox &ScratchBox() override { return scratch; }
-    RichTextBox &ReplaceBox() override { return replace; }
+    RichTextBox &ClipboardBox() override { return replace; }
     void SetCaption(const QString &text) override { caption = text; }
     void SetStatusText(const QString &text) override { status = text; }
     void SetStatusColor(const QColor &color) override { statusColor = color; }

@@ -2,12 +2,12 @@
 #include "editorfixture.h"
 #include "host/richtextbox.h"
 #include "scriptedhost.h"
-#include "windows/azione.h"
+#include "windows/aboutwindow.h"
+#include "windows/bookwindow.h"
+#include "windows/editorwindow.h"
 #include "windows/findpanel.h"
-#include "windows/form1.h"
-#include "windows/form2.h"
-#include "windows/form3.h"
-#include "windows/libri.h"
+#include "windows/librarywindow.h"
+#include "windows/quickmenu.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QHash>
@@ -189,16 +189,16 @@ private slots:
     void findFieldsNamedApart();
 
 private:
-    Form2 &openBook()
+    BookWindow &openBook()
     {
         QString text;
         for (int i = 1; i <= 40; ++i)
             text += QStringLiteral("Riga numero %1 del libro\r\n").arg(i);
-        m_form->RTB->SetText(text);
+        m_form->editorBox->SetText(text);
         m_state->DocPath = QStringLiteral("libro.txt");
         m_state->LinesPerPage = 10;
         BookCommand(*m_form, BookItem::Refresh);
-        Form2 &book = *m_form->BookWindow;
+        BookWindow &book = *m_form->bookWindow;
         if (!QTest::qWaitFor([&book] { return !book.ActivationPending(); }))
             QTest::qFail("the book window was never activated", __FILE__, __LINE__);
         return book;
@@ -207,7 +207,7 @@ private:
     QTemporaryDir m_dir;
     ScriptedHost m_host;
     std::unique_ptr<AppState> m_state;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<EditorWindow> m_form;
 };
 
 void TestAccessibility::initTestCase()
@@ -229,7 +229,7 @@ void TestAccessibility::init()
 
 void TestAccessibility::cleanup()
 {
-    delete m_form->BookWindow.data();
+    delete m_form->bookWindow.data();
     if (m_form->aboutWindow())
         delete m_form->aboutWindow();
     m_form.reset();
@@ -240,14 +240,14 @@ void TestAccessibility::cleanup()
 void TestAccessibility::statusLineReadable()
 {
     m_form->SetStatusText(QStringLiteral("Il cursore si trova a riga: 1 di 1 righe e su car 1"));
-    Ink ink = inkOf(m_form->Label1);
+    Ink ink = inkOf(m_form->statusLine);
     QVERIFY2(contrast(ink.text, ink.background) >= 4.5,
              qPrintable(ink.text.name() + QStringLiteral(" on ") + ink.background.name()));
 
     // The end-of-line-by-click banners and "Terminata Procedura EOL".
     for (const QColor &banner : {QColor(255, 255, 0), QColor(255, 0, 255), QColor(192, 192, 192)}) {
         m_form->SetStatusColor(banner);
-        ink = inkOf(m_form->Label1);
+        ink = inkOf(m_form->statusLine);
         QCOMPARE(ink.background, banner);
         QCOMPARE(ink.text, QColor(Qt::black));
     }
@@ -255,7 +255,7 @@ void TestAccessibility::statusLineReadable()
 
 void TestAccessibility::menuBarsReadable()
 {
-    Form2 &book = openBook();
+    BookWindow &book = openBook();
     for (QMainWindow *window :
          {static_cast<QMainWindow *>(m_form.get()), static_cast<QMainWindow *>(&book)}) {
         const Ink ink = inkOf(window->menuBar());
@@ -270,16 +270,16 @@ void TestAccessibility::menuBarsReadable()
 // light grey.
 void TestAccessibility::pagesStayPaper()
 {
-    Form2 &book = openBook();
-    for (RichTextBox *page : book.RTBQ) {
+    BookWindow &book = openBook();
+    for (RichTextBox *page : book.pageBoxes) {
         const Ink ink = inkOf(page->viewport());
         QCOMPARE(ink.background, QColor(Qt::white));
         QVERIFY2(contrast(ink.text, ink.background) >= 7, qPrintable(ink.text.name()));
     }
-    book.List1->addItem(QStringLiteral("Pag. 001 - Capitolo primo"));
-    book.List1->resize(300, 80);
-    book.List1->show();
-    const Ink ink = inkOf(book.List1->viewport());
+    book.indexByPage->addItem(QStringLiteral("Pag. 001 - Capitolo primo"));
+    book.indexByPage->resize(300, 80);
+    book.indexByPage->show();
+    const Ink ink = inkOf(book.indexByPage->viewport());
     QVERIFY2(contrast(ink.text, ink.background) >= 4.5,
              qPrintable(ink.text.name() + QStringLiteral(" on ") + ink.background.name()));
 }
@@ -287,9 +287,9 @@ void TestAccessibility::pagesStayPaper()
 // The motto keeps its blue, on a background it can be read on.
 void TestAccessibility::aboutMottoReadable()
 {
-    Form3 *about = m_form->aboutWindow();
+    AboutWindow *about = m_form->aboutWindow();
     QVERIFY(about);
-    const Ink ink = inkOf(about->Lbl_About[1]);
+    const Ink ink = inkOf(about->aboutLabels[1]);
     QVERIFY2(ink.text.blue() > 220 && ink.text.red() < 40 && ink.text.green() < 40,
              qPrintable(ink.text.name()));
     QVERIFY2(contrast(ink.text, ink.background) >= 4.5, qPrintable(ink.background.name()));
@@ -297,12 +297,12 @@ void TestAccessibility::aboutMottoReadable()
 
 void TestAccessibility::everyControlNamed()
 {
-    Form2 &book = openBook();
+    BookWindow &book = openBook();
     m_state->LibraryDir = m_dir.path() + u'/';
     m_form->ShowLibrary();
-    Libri *library = m_form->findChild<Libri *>();
+    LibraryWindow *library = m_form->findChild<LibraryWindow *>();
     QVERIFY(library);
-    Azione quick(*m_form, *m_form);
+    QuickMenu quick(*m_form, *m_form);
     QVERIFY(m_form->aboutWindow());
     for (QWidget *window : {static_cast<QWidget *>(m_form.get()), static_cast<QWidget *>(&book),
                             static_cast<QWidget *>(library), static_cast<QWidget *>(&quick),
@@ -311,9 +311,10 @@ void TestAccessibility::everyControlNamed()
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
     // The controls a screen reader missed most, each by itself (some are no button or field).
-    QList<QObject *> controls{m_form->RTB,  m_form->Label1, book.Image1, book.Slib,
-                              book.Slider1, book.RTBQ[0],   book.RTBQ[1]};
-    for (QToolButton *button : m_form->Botlett)
+    QList<QObject *> controls{m_form->editorBox, m_form->statusLine, book.bookPicture,
+                              book.bookmarkIcon, book.pageSlider,    book.pageBoxes[0],
+                              book.pageBoxes[1]};
+    for (QToolButton *button : m_form->readingButtons)
         controls << button;
     for (QObject *control : controls)
         QVERIFY2(!nameOf(control).isEmpty(), control->metaObject()->className());
@@ -322,8 +323,9 @@ void TestAccessibility::everyControlNamed()
 // The three fields of the find panel each say what goes in them.
 void TestAccessibility::findFieldsNamedApart()
 {
-    FindPanel *panel = m_form->Framcer;
-    const QStringList names{nameOf(panel->Txric), nameOf(panel->Txcam), nameOf(panel->Ricamb)};
+    FindPanel *panel = m_form->findPanel;
+    const QStringList names{nameOf(panel->searchBox), nameOf(panel->replaceBox),
+                            nameOf(panel->clipboardBox)};
     for (const QString &name : names) {
         QVERIFY(!name.isEmpty());
         QVERIFY(name != QStringLiteral("Cerca - Cambia"));

@@ -2,8 +2,8 @@
 #include "editorfixture.h"
 #include "host/richtextbox.h"
 #include "scriptedhost.h"
-#include "windows/form1.h"
-#include "windows/form2.h"
+#include "windows/bookwindow.h"
+#include "windows/editorwindow.h"
 
 #include <QImage>
 #include <QStandardPaths>
@@ -58,24 +58,24 @@ void TestBookPicture::pagesRingsAndSpotsWhereTheBoxesAre()
 {
     QFETCH(QSize, size);
     AppState state;
-    std::unique_ptr<Form1> form = startEditor(state, m_host);
-    form->RTB->SetText(QStringLiteral("Una pagina.\r\nUn'altra."));
+    std::unique_ptr<EditorWindow> form = startEditor(state, m_host);
+    form->editorBox->SetText(QStringLiteral("Una pagina.\r\nUn'altra."));
     state.DocPath = QStringLiteral("libro.txt");
     state.PageEnd[1] = 12;
     state.PageEnd[2] = 22;
     state.PageCount = 2;
     BookCommand(*form, BookItem::Open);
-    Form2 &book = *form->BookWindow;
+    BookWindow &book = *form->bookWindow;
     book.showNormal();
     book.resize(size);
     QTRY_COMPARE(book.size(), size);
     book.LayoutBook();
 
-    const QImage picture = book.Image1->grab().toImage();
-    const QPoint origin = book.Image1->pos();
+    const QImage picture = book.bookPicture->grab().toImage();
+    const QPoint origin = book.bookPicture->pos();
     QRect boxes[2];
     for (int i = 0; i < 2; ++i) {
-        boxes[i] = book.RTBQ[i]->geometry().translated(-origin);
+        boxes[i] = book.pageBoxes[i]->geometry().translated(-origin);
         // The page is white right around the box's corners: no text is drawn over the frame.
         for (const QPoint &p :
              {boxes[i].topLeft() + QPoint(-1, -1), boxes[i].topRight() + QPoint(1, -1),
@@ -104,7 +104,7 @@ void TestBookPicture::pagesRingsAndSpotsWhereTheBoxesAre()
     }
     QVERIFY(ringPixels >= 6);
 
-    delete form->BookWindow.data();
+    delete form->bookWindow.data();
     delete form->aboutWindow();
 }
 

@@ -7,11 +7,11 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "scriptedhost.h"
+#include "state/numbertext.h"
 #include "state/sessionstate.h"
-#include "state/vbnumber.h"
 #include "statefolder.h"
-#include "windows/form1.h"
-#include "windows/form2.h"
+#include "windows/bookwindow.h"
+#include "windows/editorwindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -191,19 +191,19 @@ private slots:
     void richTypeScaleKeptWithTheWindowState();
 
 private:
-    Form2 &openBook(const QString &text, int linesPerPage,
-                    const QString &docPath = QStringLiteral("libro.txt"))
+    BookWindow &openBook(const QString &text, int linesPerPage,
+                         const QString &docPath = QStringLiteral("libro.txt"))
     {
-        m_form->RTB->SetText(text);
+        m_form->editorBox->SetText(text);
         m_state->DocPath = docPath;
         m_state->LinesPerPage = static_cast<int16_t>(linesPerPage);
         BookCommand(*m_form, BookItem::Refresh);
         return shownBook();
     }
     // A rich-text document laid out afresh.
-    Form2 &openRichBook(const QString &rtf, int linesPerPage)
+    BookWindow &openRichBook(const QString &rtf, int linesPerPage)
     {
-        m_form->RTB->SetTextRTF(rtf);
+        m_form->editorBox->SetTextRTF(rtf);
         m_state->DocPath = QStringLiteral("libro.rtf");
         m_state->IsRtf = kTrue;
         m_state->LinesPerPage = static_cast<int16_t>(linesPerPage);
@@ -211,18 +211,18 @@ private:
         return shownBook();
     }
     // The program ended and started again, as a reader does: the book window it comes back with.
-    Form2 *restartProgram()
+    BookWindow *restartProgram()
     {
-        delete m_form->BookWindow.data();
+        delete m_form->bookWindow.data();
         m_form.reset();
         m_state = std::make_unique<AppState>();
         m_form = startEditor(*m_state, m_host);
-        return m_form->BookWindow.data();
+        return m_form->bookWindow.data();
     }
     // Pages laid out by hand, as the sidecar of a saved document restores them.
-    Form2 &restoredBook(const QString &text, const std::vector<int32_t> &ends)
+    BookWindow &restoredBook(const QString &text, const std::vector<int32_t> &ends)
     {
-        m_form->RTB->SetText(text);
+        m_form->editorBox->SetText(text);
         m_state->DocPath = QStringLiteral("libro.txt");
         clearPageEnd(*m_state);
         for (size_t i = 0; i < ends.size(); ++i)
@@ -232,14 +232,14 @@ private:
         return shownBook();
     }
     // The book window once it has its maximized size and has been activated.
-    Form2 &shownBook()
+    BookWindow &shownBook()
     {
-        Form2 &book = *m_form->BookWindow;
+        BookWindow &book = *m_form->bookWindow;
         if (!QTest::qWaitFor([&book] { return !book.ActivationPending(); }))
             QTest::qFail("the book window was never activated", __FILE__, __LINE__);
         return book;
     }
-    void showPair(Form2 &book, int left)
+    void showPair(BookWindow &book, int left)
     {
         m_state->CurPage = static_cast<int16_t>(left);
         ShowPages(book, PageTurn::PairFromCurPage);
@@ -248,7 +248,7 @@ private:
     QTemporaryDir m_dir;
     ScriptedHost m_host;
     std::unique_ptr<AppState> m_state;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<EditorWindow> m_form;
 };
 
 void TestBookWindow::initTestCase()
@@ -262,13 +262,13 @@ void TestBookWindow::init()
 {
     m_state = std::make_unique<AppState>();
     m_form = startEditor(*m_state, m_host);
-    QVERIFY(m_form->BookWindow); // created hidden at start-up
-    QVERIFY(!m_form->BookWindow->isVisible());
+    QVERIFY(m_form->bookWindow); // created hidden at start-up
+    QVERIFY(!m_form->bookWindow->isVisible());
 }
 
 void TestBookWindow::cleanup()
 {
-    delete m_form->BookWindow.data();
+    delete m_form->bookWindow.data();
     if (m_form->aboutWindow())
         delete m_form->aboutWindow();
     m_form.reset();
@@ -278,7 +278,7 @@ void TestBookWindow::cleanup()
 void TestBookWindow::openShowsPagesOneAndTwo()
 {
     const QString text = numberedLines(40);
-    Form2 &book = openBook(text, 3);
+    BookWindow &book = openBook(text, 3);
     QVERIFY(book.isVisible());
     AppState expected;
     expected.WorkText = text;
@@ -298,27 +298,28 @@ void TestBookWindow::openShowsPagesOneAndTwo()
     QCOMPARE(m_state->CurPage, int16_t(2));
     QCOMPARE(m_state->BookmarkPage, 1);
     QCOMPARE(book.Caption(), QStringLiteral("libro.txt (Pagine: %1)").arg(expected.PageCount));
-    QCOMPARE(book.RTBQ[0]->Text(), lines(1, 2));
-    QCOMPARE(book.RTBQ[1]->Text(), lines(3, 5));
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 1"));
-    QCOMPARE(book.Label2[1]->text(), QStringLiteral("pag. 2"));
-    QVERIFY(book.Slider1->isVisibleTo(&book));
-    QCOMPARE(book.Slider1->maximum(), int(expected.PageCount));
-    QCOMPARE(book.Slider1->value(), 1);
-    QVERIFY(!book.ProgressBar1->isVisibleTo(&book));
-    selectAll(*book.RTBQ[0]);
-    QCOMPARE(book.RTBQ[0]->SelFontName().value_or(QString()), QStringLiteral("Liberation Sans"));
-    QCOMPARE(book.RTBQ[0]->SelBold().value_or(false), true);
-    QCOMPARE(book.RTBQ[0]->Pointer(), MousePointer::Custom);
+    QCOMPARE(book.pageBoxes[0]->Text(), lines(1, 2));
+    QCOMPARE(book.pageBoxes[1]->Text(), lines(3, 5));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(book.pageNumbers[1]->text(), QStringLiteral("pag. 2"));
+    QVERIFY(book.pageSlider->isVisibleTo(&book));
+    QCOMPARE(book.pageSlider->maximum(), int(expected.PageCount));
+    QCOMPARE(book.pageSlider->value(), 1);
+    QVERIFY(!book.progressBar->isVisibleTo(&book));
+    selectAll(*book.pageBoxes[0]);
+    QCOMPARE(book.pageBoxes[0]->SelFontName().value_or(QString()),
+             QStringLiteral("Liberation Sans"));
+    QCOMPARE(book.pageBoxes[0]->SelBold().value_or(false), true);
+    QCOMPARE(book.pageBoxes[0]->Pointer(), MousePointer::Custom);
     QCOMPARE(m_host.pointer, MousePointer::Default);
     QCOMPARE(m_state->WorkText, text);
 }
 
 void TestBookWindow::emptyTextWaits()
 {
-    Form2 &book = openBook(QString(), 3);
+    BookWindow &book = openBook(QString(), 3);
     QCOMPARE(m_state->PageCount, int16_t(0));
-    QCOMPARE(book.RTBQ[0]->Text(), QStringLiteral("attendere"));
+    QCOMPARE(book.pageBoxes[0]->Text(), QStringLiteral("attendere"));
     QCOMPARE(m_host.pointer, MousePointer::Default);
     QCOMPARE(book.Caption(), QStringLiteral("Attendere riordino pagine di: libro.txt"));
 }
@@ -329,15 +330,16 @@ void TestBookWindow::restoredLayoutIsUsedAsItIs()
     m_state->IndexItem[1] = QStringLiteral("Pag. 003 - Tre");
     m_state->IndexItem[2] = QStringLiteral("Pag. 001 - Uno");
     // Cells that no layout of this text would give: they are used as they are.
-    Form2 &book = restoredBook(numberedLines(15), {50, 100, 300, 540});
+    BookWindow &book = restoredBook(numberedLines(15), {50, 100, 300, 540});
     QCOMPARE(m_state->PageCount, int16_t(4));
     QCOMPARE(m_state->PageEnd[1], 50);
-    QCOMPARE(book.RTBQ[0]->Text(), numberedLines(15).left(51));
+    QCOMPARE(book.pageBoxes[0]->Text(), numberedLines(15).left(51));
     QCOMPARE(m_state->BookmarkPage, 4); // no new layout: the bookmark stays
-    const auto slider = host::geometryTwips(book.Slider1);
-    QCOMPARE(host::geometryTwips(book.Slib).left, slider.left + 3 * (slider.width - 140) / 4);
-    QCOMPARE(book.List1->count(), 2);
-    QCOMPARE(book.List1->item(0)->text(), QStringLiteral("Pag. 001 - Uno")); // sorted
+    const auto slider = host::geometryTwips(book.pageSlider);
+    QCOMPARE(host::geometryTwips(book.bookmarkIcon).left,
+             slider.left + 3 * (slider.width - 140) / 4);
+    QCOMPARE(book.indexByPage->count(), 2);
+    QCOMPARE(book.indexByPage->item(0)->text(), QStringLiteral("Pag. 001 - Uno")); // sorted
     book.close();
     QCOMPARE(m_state->IndexItem[1], QStringLiteral("Pag. 001 - Uno"));
     QCOMPARE(m_state->IndexItem[3], QString());
@@ -345,32 +347,32 @@ void TestBookWindow::restoredLayoutIsUsedAsItIs()
 
 void TestBookWindow::examplePairsAndTurning()
 {
-    Form2 &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
-    QCOMPARE(book.RTBQ[0]->Text(), lines(1, 2));
-    QCOMPARE(book.RTBQ[1]->Text(), lines(3, 5));
+    BookWindow &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
+    QCOMPARE(book.pageBoxes[0]->Text(), lines(1, 2));
+    QCOMPARE(book.pageBoxes[1]->Text(), lines(3, 5));
     QCOMPARE(m_state->StepDelta, int16_t(0));
     m_state->BookFindPos = 99;
     ShowPages(book, PageTurn::NextPair);
-    QCOMPARE(book.RTBQ[0]->Text(), lines(6, 8));
-    QCOMPARE(book.RTBQ[1]->Text(), lines(9, 11));
+    QCOMPARE(book.pageBoxes[0]->Text(), lines(6, 8));
+    QCOMPARE(book.pageBoxes[1]->Text(), lines(9, 11));
     QCOMPARE(m_state->StepDelta, int16_t(1));
     QCOMPARE(m_state->CurPage, int16_t(4));
-    QCOMPARE(book.Slider1->value(), 3);
+    QCOMPARE(book.pageSlider->value(), 3);
     QCOMPARE(m_state->BookFindPos, 0);
     ShowPages(book, PageTurn::NextPair);
-    QCOMPARE(book.RTBQ[0]->Text(), lines(12, 14));
-    QCOMPARE(book.RTBQ[1]->Text(), line(15));
+    QCOMPARE(book.pageBoxes[0]->Text(), lines(12, 14));
+    QCOMPARE(book.pageBoxes[1]->Text(), line(15));
     // On the last pair, turning forward changes nothing.
-    book.List1->show();
+    book.indexByPage->show();
     ShowPages(book, PageTurn::NextPair);
     QCOMPARE(m_state->CurPage, int16_t(6));
-    QCOMPARE(book.RTBQ[0]->Text(), lines(12, 14));
-    QVERIFY(!book.List1->isVisibleTo(&book));
+    QCOMPARE(book.pageBoxes[0]->Text(), lines(12, 14));
+    QVERIFY(!book.indexByPage->isVisibleTo(&book));
     // Mode 4 fills only the right page.
     m_state->CurPage = 1;
     ShowPages(book, PageTurn::RightPageOnly);
-    QCOMPARE(book.RTBQ[1]->Text(), lines(3, 5));
-    QCOMPARE(book.RTBQ[0]->Text(), lines(12, 14));
+    QCOMPARE(book.pageBoxes[1]->Text(), lines(3, 5));
+    QCOMPARE(book.pageBoxes[0]->Text(), lines(12, 14));
 }
 
 void TestBookWindow::previousPair_data()
@@ -388,39 +390,39 @@ void TestBookWindow::previousPair()
 {
     QFETCH(int, left);
     QFETCH(int, shownLeft);
-    Form2 &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
+    BookWindow &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
     showPair(book, left);
     ShowPages(book, PageTurn::PreviousPair);
     QCOMPARE(int(m_state->CurPage), shownLeft + 1);
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. %1").arg(shownLeft));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. %1").arg(shownLeft));
 }
 
 void TestBookWindow::lastPageOnTheLeft()
 {
-    Form2 &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
+    BookWindow &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
     showPair(book, 6);
-    QCOMPARE(book.RTBQ[0]->Text(), line(15));
-    QCOMPARE(book.RTBQ[1]->Text(), QString());
-    QCOMPARE(book.Label2[1]->text(), QString());
+    QCOMPARE(book.pageBoxes[0]->Text(), line(15));
+    QCOMPARE(book.pageBoxes[1]->Text(), QString());
+    QCOMPARE(book.pageNumbers[1]->text(), QString());
     QCOMPARE(m_state->CurPage, int16_t(7));
-    QCOMPARE(book.Slider1->value(), 6);
+    QCOMPARE(book.pageSlider->value(), 6);
     // Beyond the book: its last pair.
     showPair(book, 9);
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 5"));
-    QCOMPARE(book.RTBQ[1]->Text(), line(15));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 5"));
+    QCOMPARE(book.pageBoxes[1]->Text(), line(15));
     QCOMPARE(m_state->CurPage, int16_t(6));
     // Page 0 shows as pages 1 and 2.
     showPair(book, 0);
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 1"));
     QCOMPARE(m_state->CurPage, int16_t(2));
 }
 
 void TestBookWindow::richDocumentKeepsItsFormatting()
 {
-    m_form->RTB->SetText(QStringLiteral("Titolo\r\n\fprima pagina\r\nseconda\fpagina fine"));
-    m_form->RTB->SetSelStart(0);
-    m_form->RTB->SetSelLength(6);
-    m_form->RTB->SetSelBold(true);
+    m_form->editorBox->SetText(QStringLiteral("Titolo\r\n\fprima pagina\r\nseconda\fpagina fine"));
+    m_form->editorBox->SetSelStart(0);
+    m_form->editorBox->SetSelLength(6);
+    m_form->editorBox->SetSelBold(true);
     m_state->DocPath = QStringLiteral("/tmp/Libro.Rtf");
     m_state->IsRtf = kTrue;
     clearPageEnd(*m_state);
@@ -428,21 +430,21 @@ void TestBookWindow::richDocumentKeepsItsFormatting()
     m_state->PageEnd[2] = 41;
     m_state->PageCount = 2;
     BookCommand(*m_form, BookItem::Open);
-    Form2 &book = shownBook();
+    BookWindow &book = shownBook();
     // The first form feed of each page goes, unless the page begins with it.
-    QCOMPARE(book.RTBQ[0]->Text(), QStringLiteral("Titolo\r\n"));
-    book.RTBQ[0]->SetSelStart(0);
-    book.RTBQ[0]->SetSelLength(6);
-    QCOMPARE(book.RTBQ[0]->SelBold(), std::optional<bool>(true));
-    QCOMPARE(book.RTBQ[1]->Text(), QStringLiteral("prima pagina\r\nsecondapagina fine"));
+    QCOMPARE(book.pageBoxes[0]->Text(), QStringLiteral("Titolo\r\n"));
+    book.pageBoxes[0]->SetSelStart(0);
+    book.pageBoxes[0]->SetSelLength(6);
+    QCOMPARE(book.pageBoxes[0]->SelBold(), std::optional<bool>(true));
+    QCOMPARE(book.pageBoxes[1]->Text(), QStringLiteral("prima pagina\r\nsecondapagina fine"));
     QCOMPARE(m_state->StepDelta, int16_t(1));
     showPair(book, 2);
-    QCOMPARE(book.RTBQ[0]->Text(), QStringLiteral("prima pagina\r\nsecondapagina fine"));
+    QCOMPARE(book.pageBoxes[0]->Text(), QStringLiteral("prima pagina\r\nsecondapagina fine"));
     QCOMPARE(m_state->StepDelta, int16_t(1)); // counted on the left page only
     // A page that begins with its form feed keeps it and the one after it.
     m_state->PageEnd[1] = 7;
     showPair(book, 2);
-    QCOMPARE(book.RTBQ[0]->Text(), QStringLiteral("\fprima pagina\r\nseconda\fpagina fine"));
+    QCOMPARE(book.pageBoxes[0]->Text(), QStringLiteral("\fprima pagina\r\nseconda\fpagina fine"));
     QCOMPARE(m_state->StepDelta, int16_t(0));
 }
 
@@ -452,44 +454,44 @@ void TestBookWindow::closingPutsTheCaretWhereReadingStopped()
     std::vector<int32_t> ends;
     for (int p = 1; p <= 20; ++p)
         ends.push_back(p * 180 - 2);
-    Form2 &book = restoredBook(text, ends);
+    BookWindow &book = restoredBook(text, ends);
     showPair(book, 7);
     book.close();
-    QCOMPARE(m_form->RTB->SelStart(), 7 * 180 - 2);
+    QCOMPARE(m_form->editorBox->SelStart(), 7 * 180 - 2);
 
     restoredBook(text, ends);
-    m_form->RTB->SetSelStart(55);
+    m_form->editorBox->SetSelStart(55);
     m_state->CurPage = 0;
-    m_form->BookWindow->close();
-    QCOMPARE(m_form->RTB->SelStart(), 55);
+    m_form->bookWindow->close();
+    QCOMPARE(m_form->editorBox->SelStart(), 55);
 }
 
 void TestBookWindow::pagesFollowTheWindowWidth()
 {
-    Form2 &book = restoredBook(numberedLines(15), {70, 540});
+    BookWindow &book = restoredBook(numberedLines(15), {70, 540});
     book.showNormal();
     book.resize(900, 600);
     QTRY_COMPARE(book.width(), 900);
     book.LayoutBook();
     const double w = book.outerWidthTwips();
-    QCOMPARE(book.RTBQ[0]->Left(), 0.033 * w);
-    QCOMPARE(book.RTBQ[1]->Left(), 0.525 * w);
-    QCOMPARE(book.RTBQ[1]->Width(), 0.43 * w);
-    QCOMPARE(book.RTBQ[0]->RightMargin(), 0.95 * 0.43 * w);
-    QCOMPARE(book.RTBQ[0]->Height(), 0.97 * (book.innerHeightTwips() - 180 - 504));
-    QCOMPARE(host::geometryTwips(book.Slider1).width, w - 2 * 156);
+    QCOMPARE(book.pageBoxes[0]->Left(), 0.033 * w);
+    QCOMPARE(book.pageBoxes[1]->Left(), 0.525 * w);
+    QCOMPARE(book.pageBoxes[1]->Width(), 0.43 * w);
+    QCOMPARE(book.pageBoxes[0]->RightMargin(), 0.95 * 0.43 * w);
+    QCOMPARE(book.pageBoxes[0]->Height(), 0.97 * (book.innerHeightTwips() - 180 - 504));
+    QCOMPARE(host::geometryTwips(book.pageSlider).width, w - 2 * 156);
 }
 
 void TestBookWindow::richDocumentsLeaveOnlyLinesPerPage()
 {
     m_state->IsRtf = kTrue;
-    Form2 &book = restoredBook(numberedLines(15), {70, 540});
+    BookWindow &book = restoredBook(numberedLines(15), {70, 540});
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(book.Mnucar[i]->isEnabled(), i == 3);
+        QCOMPARE(book.settingsActions[i]->isEnabled(), i == 3);
     m_state->IsRtf = kFalse;
     book.Activate();
     for (int i = 0; i < 5; ++i)
-        QVERIFY(book.Mnucar[i]->isEnabled());
+        QVERIFY(book.settingsActions[i]->isEnabled());
 }
 
 void TestBookWindow::bookmarkSpots()
@@ -497,8 +499,8 @@ void TestBookWindow::bookmarkSpots()
     std::vector<int32_t> ends;
     for (int p = 1; p <= 20; ++p)
         ends.push_back(p * 180 - 2);
-    Form2 &book = restoredBook(numberedLines(100), ends);
-    const double width = host::geometryTwips(book.Image1).width;
+    BookWindow &book = restoredBook(numberedLines(100), ends);
+    const double width = host::geometryTwips(book.bookPicture).width;
     struct Case {
         double ratio;
         int bookmark;
@@ -510,17 +512,17 @@ void TestBookWindow::bookmarkSpots()
         QCOMPARE(m_state->BookmarkPage, c.bookmark);
     }
     book.BookmarkIconMouseMove();
-    QCOMPARE(book.Label1->text(), QStringLiteral("Segnalibro a: 8"));
+    QCOMPARE(book.pageTip->text(), QStringLiteral("Segnalibro a: 8"));
     showPair(book, 1);
     book.BookmarkIconClick();
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 8"));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 8"));
     // Below the top band the hands turn: right half forward, left half back.
     book.PictureMouseMove(0.8 * width, 3000);
     book.PictureClick();
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 10"));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 10"));
     book.PictureMouseMove(0.2 * width, 3000);
     book.PictureClick();
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 8"));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 8"));
     // The spine in the top band hides the menu bar and brings it back.
     book.PictureMouseMove(0.5 * width, 100);
     book.PictureClick();
@@ -534,29 +536,29 @@ void TestBookWindow::sliderTips()
     std::vector<int32_t> ends;
     for (int p = 1; p <= 20; ++p)
         ends.push_back(p * 180 - 2);
-    Form2 &book = restoredBook(numberedLines(100), ends);
-    const double width = host::geometryTwips(book.Slider1).width;
-    const double imageWidth = host::geometryTwips(book.Image1).width;
+    BookWindow &book = restoredBook(numberedLines(100), ends);
+    const double width = host::geometryTwips(book.pageSlider).width;
+    const double imageWidth = host::geometryTwips(book.bookPicture).width;
     auto insidePicture = [&book, imageWidth] {
-        const auto tip = host::geometryTwips(book.Label1);
+        const auto tip = host::geometryTwips(book.pageTip);
         return tip.left + tip.width <= imageWidth - 50 + 15; // a pixel of rounding
     };
     // Straight to the right end: the tip, measured with its new caption, stays inside.
     book.SliderMouseMove(width);
-    QCOMPARE(book.Label1->text(), QStringLiteral("Pagina: 20"));
+    QCOMPARE(book.pageTip->text(), QStringLiteral("Pagina: 20"));
     QVERIFY(insidePicture());
     book.SliderMouseMove(0);
-    QCOMPARE(book.Label1->text(), QStringLiteral("Pagina: 1"));
+    QCOMPARE(book.pageTip->text(), QStringLiteral("Pagina: 1"));
     book.SliderMouseMove(width / 2);
-    QCOMPARE(book.Label1->text(), QStringLiteral("Pagina: 10")); // 0.5 x 20.5 = 10.25
-    const double left = host::geometryTwips(book.Label1).left;
+    QCOMPARE(book.pageTip->text(), QStringLiteral("Pagina: 10")); // 0.5 x 20.5 = 10.25
+    const double left = host::geometryTwips(book.pageTip).left;
     book.SliderMouseMove(width / 2 + 5);
-    QCOMPARE(host::geometryTwips(book.Label1).left, left); // same page: the tip stays
+    QCOMPARE(host::geometryTwips(book.pageTip).left, left); // same page: the tip stays
     book.SliderMouseMove(width);
     QVERIFY(insidePicture());
     book.SliderMouseDown(width / 2);
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 10"));
-    QCOMPARE(book.Slider1->value(), 10);
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 10"));
+    QCOMPARE(book.pageSlider->value(), 10);
 }
 
 void TestBookWindow::keysAndWheel()
@@ -564,67 +566,67 @@ void TestBookWindow::keysAndWheel()
     std::vector<int32_t> ends;
     for (int p = 1; p <= 20; ++p)
         ends.push_back(p * 180 - 2);
-    Form2 &book = restoredBook(numberedLines(100), ends);
-    QTest::keyClick(book.RTBQ[0], Qt::Key_Right);
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 3"));
-    QTest::keyClick(book.RTBQ[0], Qt::Key_Space);
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 5"));
-    QTest::keyClick(book.RTBQ[0], Qt::Key_PageUp);
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 3"));
-    QTest::keyClick(book.RTBQ[0], Qt::Key_End);
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 20"));
-    QTest::keyClick(book.RTBQ[0], Qt::Key_Home);
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 1"));
+    BookWindow &book = restoredBook(numberedLines(100), ends);
+    QTest::keyClick(book.pageBoxes[0], Qt::Key_Right);
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 3"));
+    QTest::keyClick(book.pageBoxes[0], Qt::Key_Space);
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 5"));
+    QTest::keyClick(book.pageBoxes[0], Qt::Key_PageUp);
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 3"));
+    QTest::keyClick(book.pageBoxes[0], Qt::Key_End);
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 20"));
+    QTest::keyClick(book.pageBoxes[0], Qt::Key_Home);
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 1"));
     // A burst of notches turns one pair.
     for (int i = 0; i < 4; ++i) {
         QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(book.RTBQ[1], &wheel);
+        QApplication::sendEvent(book.pageBoxes[1], &wheel);
     }
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 3"));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 3"));
 }
 
 void TestBookWindow::parameters()
 {
-    Form2 &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
+    BookWindow &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
     const auto ends = m_state->PageEnd;
     const bool bold = m_state->BookFontBold != 0;
-    book.Mnucar[0]->trigger();
-    selectAll(*book.RTBQ[1]);
-    QCOMPARE(book.RTBQ[1]->SelBold().value_or(bold), !bold);
-    QCOMPARE(book.Mnucar[0]->isChecked(), !bold);
-    book.Mnucar[0]->trigger();
+    book.settingsActions[0]->trigger();
+    selectAll(*book.pageBoxes[1]);
+    QCOMPARE(book.pageBoxes[1]->SelBold().value_or(bold), !bold);
+    QCOMPARE(book.settingsActions[0]->isChecked(), !bold);
+    book.settingsActions[0]->trigger();
     QCOMPARE(m_state->BookFontBold != 0, bold);
-    QCOMPARE(book.Mnucar[0]->isChecked(), bold);
+    QCOMPARE(book.settingsActions[0]->isChecked(), bold);
 
-    book.Mnucar[1]->trigger();
+    book.settingsActions[1]->trigger();
     QCOMPARE(m_state->BookFontSize, int16_t(10));
     QCOMPARE(m_state->StepDelta, int16_t(1));
-    for (RichTextBox *box : book.RTBQ) {
+    for (RichTextBox *box : book.pageBoxes) {
         selectAll(*box);
         QCOMPARE(box->SelFontSize().value_or(0), 10.0);
     }
-    QCOMPARE(book.RTBQ[0]->Text(), lines(1, 2)); // the pages keep their text and breaks
+    QCOMPARE(book.pageBoxes[0]->Text(), lines(1, 2)); // the pages keep their text and breaks
     QCOMPARE(m_state->PageEnd, ends);
     for (int i = 0; i < 10; ++i)
-        book.Mnucar[2]->trigger();
+        book.settingsActions[2]->trigger();
     QCOMPARE(m_state->BookFontSize, int16_t(4));
     m_state->BookFontSize = 72;
-    book.Mnucar[1]->trigger();
+    book.settingsActions[1]->trigger();
     QCOMPARE(m_state->BookFontSize, int16_t(72));
 
-    book.Mnucar[4]->trigger();
-    QVERIFY(book.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\nRiga # 2\r\n")));
-    QVERIFY(book.RTBQ[0]->Text().endsWith(QStringLiteral("Riga # 50\r\n")));
-    QCOMPARE(book.RTBQ[1]->Text(), lines(3, 5));
+    book.settingsActions[4]->trigger();
+    QVERIFY(book.pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\nRiga # 2\r\n")));
+    QVERIFY(book.pageBoxes[0]->Text().endsWith(QStringLiteral("Riga # 50\r\n")));
+    QCOMPARE(book.pageBoxes[1]->Text(), lines(3, 5));
 }
 
 void TestBookWindow::linesPerPageInTheBook()
 {
-    Form2 &book = openBook(numberedLines(40), 3);
+    BookWindow &book = openBook(numberedLines(40), 3);
     const int16_t pages = m_state->PageCount;
     m_host.queueMsgBox(MsgAnswer::No);
-    book.Mnucar[3]->trigger();
+    book.settingsActions[3]->trigger();
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Variazione righe"));
     QCOMPARE(
         m_host.dialogs().last().prompt,
@@ -633,46 +635,46 @@ void TestBookWindow::linesPerPageInTheBook()
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("3"));
-    book.Mnucar[3]->trigger();
+    book.settingsActions[3]->trigger();
     QCOMPARE(m_state->PageCount, pages);
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("6"));
-    book.Mnucar[3]->trigger();
+    book.settingsActions[3]->trigger();
     QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Indica il n di righe "));
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Righe per pagina Libro"));
     QCOMPARE(m_state->LinesPerPage, int16_t(6));
-    QCOMPARE(book.Mnucar[3]->text(), QStringLiteral("Righe per pagina: 6"));
+    QCOMPARE(book.settingsActions[3]->text(), QStringLiteral("Righe per pagina: 6"));
     QCOMPARE(m_state->PageEnd[1], 178); // laid out again: five lines on page 1
     QVERIFY(m_state->PageCount < pages);
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("501"));
-    book.Mnucar[3]->trigger();
+    book.settingsActions[3]->trigger();
     QCOMPARE(m_state->LinesPerPage, int16_t(6));
 }
 
 void TestBookWindow::shorterLayoutLeavesNoStalePage()
 {
-    Form2 &book = openBook(numberedLines(40), 3);
+    BookWindow &book = openBook(numberedLines(40), 3);
     const int longer = m_state->PageCount;
     m_state->LinesPerPage = 6;
-    book.Rfsh->trigger(); // lays out again without erasing the table first
+    book.refreshAction->trigger(); // lays out again without erasing the table first
     const int pages = m_state->PageCount;
     QVERIFY(pages < longer);
     QVERIFY(std::all_of(m_state->PageEnd.begin() + pages + 1, m_state->PageEnd.end(),
                         [](int32_t cell) { return cell == 0; }));
     // The last page on the left: nothing beyond it on the right.
     showPair(book, pages);
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. %1").arg(pages));
-    QCOMPARE(book.Label2[1]->text(), QString());
-    QCOMPARE(book.RTBQ[1]->Text(), QString());
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. %1").arg(pages));
+    QCOMPARE(book.pageNumbers[1]->text(), QString());
+    QCOMPARE(book.pageBoxes[1]->Text(), QString());
 
     // The same for manual pagination after an automatic layout of more pages.
     BookCommand(*m_form, BookItem::ManualPaging);
     shownBook();
     m_state->PageEnd[2] = 999; // what a longer layout would have left
-    book.RTBPROVV->SetSelStart(book.RTBPROVV->TextLength());
+    book.layoutBox->SetSelStart(book.layoutBox->TextLength());
     ManualPageClick(book);
     QCOMPARE(m_state->PageCount, int16_t(1));
     QCOMPARE(m_state->PageEnd[2], 0);
@@ -683,44 +685,44 @@ void TestBookWindow::sampleCoversThePageNumbers()
     std::vector<int32_t> ends;
     for (int p = 1; p <= 20; ++p)
         ends.push_back(p * 180 - 2);
-    Form2 &book = restoredBook(numberedLines(100), ends);
+    BookWindow &book = restoredBook(numberedLines(100), ends);
     showPair(book, 5);
     // "Parametri" > "Campione": the sample replaces page 5, page 6 stays.
-    book.Mnucar[4]->trigger();
-    QCOMPARE(book.Label2[0]->text(), QString());
-    QCOMPARE(book.Label2[1]->text(), QStringLiteral("pag. 6"));
+    book.settingsActions[4]->trigger();
+    QCOMPARE(book.pageNumbers[0]->text(), QString());
+    QCOMPARE(book.pageNumbers[1]->text(), QStringLiteral("pag. 6"));
     // The editor's "Campione": both pages go, and their numbers.
     showPair(book, 5);
     BookCommand(*m_form, BookItem::Sample);
     shownBook();
-    QVERIFY(book.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
-    QCOMPARE(book.Label2[0]->text(), QString());
-    QCOMPARE(book.Label2[1]->text(), QString());
+    QVERIFY(book.pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
+    QCOMPARE(book.pageNumbers[0]->text(), QString());
+    QCOMPARE(book.pageNumbers[1]->text(), QString());
 }
 
 void TestBookWindow::menuBarHiddenAndBack()
 {
-    Form2 &book = restoredBook(numberedLines(15), {70, 540});
-    book.Occult->trigger();
-    QVERIFY(!book.Mnufin->isVisible());
-    QVERIFY(!book.NN2->menuAction()->isVisible());
-    QVERIFY(book.Menu->isVisibleTo(&book));
-    const auto menu = host::geometryTwips(book.Menu);
+    BookWindow &book = restoredBook(numberedLines(15), {70, 540});
+    book.hideMenusAction->trigger();
+    QVERIFY(!book.returnAction->isVisible());
+    QVERIFY(!book.settingsMenu->menuAction()->isVisible());
+    QVERIFY(book.menuButton->isVisibleTo(&book));
+    const auto menu = host::geometryTwips(book.menuButton);
     // Narrow and tall, to a pixel.
     QVERIFY(std::abs(menu.width - 192) < 15 && std::abs(menu.height - 840) < 15);
     QCOMPARE(menu.left, 0.495 * book.outerWidthTwips() - menu.width / 2);
-    book.Menu->click();
+    book.menuButton->click();
     for (QAction *a : book.menuBar()->actions())
         QVERIFY(a->isVisible());
     QCOMPARE(book.menuBar()->actions().size(), 10);
     QCOMPARE(book.menuBar()->actions().last()->text(), QStringLiteral("Stampa"));
-    QVERIFY(!book.Menu->isVisibleTo(&book));
+    QVERIFY(!book.menuButton->isVisibleTo(&book));
     // "Torna" stores the index and hides the window, which lives on.
-    book.List1->addItem(QStringLiteral("Pag. 001 - Uno"));
-    book.Mnufin->trigger();
+    book.indexByPage->addItem(QStringLiteral("Pag. 001 - Uno"));
+    book.returnAction->trigger();
     QVERIFY(!book.isVisible());
     QCOMPARE(m_state->IndexItem[1], QStringLiteral("Pag. 001 - Uno"));
-    QVERIFY(m_form->BookWindow);
+    QVERIFY(m_form->bookWindow);
 }
 
 void TestBookWindow::editorLinesPerPage_data()
@@ -744,7 +746,7 @@ void TestBookWindow::editorLinesPerPage()
     m_state->LinesPerPage = 25;
     m_state->PageCount = 9;
     m_host.queueInputBox(answer);
-    for (QAction *a : m_form->NNlib->actions())
+    for (QAction *a : m_form->bookSettingsMenu->actions())
         if (a->text() == QStringLiteral("Righe per pagina"))
             a->trigger();
     QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Indica il n di righe "));
@@ -756,12 +758,12 @@ void TestBookWindow::editorLinesPerPage()
 void TestBookWindow::editorFontAndPreview()
 {
     QStringList captions;
-    for (QAction *a : m_form->NNlibr->actions())
+    for (QAction *a : m_form->bookMenu->actions())
         captions << a->text();
     QCOMPARE(captions,
              (QStringList{QStringLiteral("Apri"), QStringLiteral("Refresh"),
                           QStringLiteral("Impaginazione manuale"), QStringLiteral("Campione")}));
-    QVERIFY(m_form->NNlib->menuAction()->isVisible());
+    QVERIFY(m_form->bookSettingsMenu->menuAction()->isVisible());
 
     m_state->IsRtf = kTrue;
     m_host.queueMsgBox(MsgAnswer::Ok);
@@ -787,48 +789,48 @@ void TestBookWindow::editorFontAndPreview()
     QCOMPARE(m_state->PageCount, int16_t(4)); // the layout stays until a refresh
 
     // "Anteprima": the sample, no layout, and again on the next activation.
-    m_form->RTB->SetText(numberedLines(15));
-    for (QAction *a : m_form->NNlib->actions())
+    m_form->editorBox->SetText(numberedLines(15));
+    for (QAction *a : m_form->bookSettingsMenu->actions())
         if (a->text() == QStringLiteral("Anteprima"))
             a->trigger();
-    Form2 &book = shownBook();
+    BookWindow &book = shownBook();
     QCOMPARE(m_state->PagingMode, int16_t(-2));
     QCOMPARE(m_state->PageCount, int16_t(0));
-    QVERIFY(book.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
+    QVERIFY(book.pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
     book.Activate();
-    QVERIFY(book.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
+    QVERIFY(book.pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
     QCOMPARE(m_state->PageCount, int16_t(0));
 }
 
 void TestBookWindow::manualPagination()
 {
     const QString text = numberedLines(6);
-    m_form->RTB->SetText(text);
+    m_form->editorBox->SetText(text);
     m_state->DocPath = QStringLiteral("libro.txt");
     BookCommand(*m_form, BookItem::ManualPaging);
-    Form2 &book = shownBook();
+    BookWindow &book = shownBook();
     QCOMPARE(m_state->PagingMode, int16_t(-1));
-    QVERIFY(book.RTBPROVV->isVisibleTo(&book));
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("Cliccare sul punto di termine pagina"));
-    QCOMPARE(book.RTBQ[0]->Text(), text);
+    QVERIFY(book.layoutBox->isVisibleTo(&book));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("Cliccare sul punto di termine pagina"));
+    QCOMPARE(book.pageBoxes[0]->Text(), text);
     // A click just before a line end: the page ends with the first character of the next line.
-    book.RTBPROVV->SetSelStart(34);
+    book.layoutBox->SetSelStart(34);
     ManualPageClick(book);
     QCOMPARE(m_state->PageEnd[1], 36);
-    QCOMPARE(book.Label2[1]->text(), QStringLiteral("pag. 1"));
-    QCOMPARE(book.RTBQ[1]->Text(), text.left(37));
-    QCOMPARE(book.RTBPROVV->Text(), text.mid(36));
-    book.RTBPROVV->SetSelStart(100);
+    QCOMPARE(book.pageNumbers[1]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(book.pageBoxes[1]->Text(), text.left(37));
+    QCOMPARE(book.layoutBox->Text(), text.mid(36));
+    book.layoutBox->SetSelStart(100);
     ManualPageClick(book);
     QCOMPARE(m_state->PageEnd[2], 136);
-    QVERIFY(book.RTBPROVV->isVisibleTo(&book)); // line ends are left: not yet done
-    book.RTBPROVV->SetSelStart(book.RTBPROVV->TextLength());
+    QVERIFY(book.layoutBox->isVisibleTo(&book)); // line ends are left: not yet done
+    book.layoutBox->SetSelStart(book.layoutBox->TextLength());
     ManualPageClick(book);
-    QVERIFY(!book.RTBPROVV->isVisibleTo(&book));
+    QVERIFY(!book.layoutBox->isVisibleTo(&book));
     QCOMPARE(m_state->PageCount, int16_t(3));
     QCOMPARE(m_state->PageEnd[3], int32_t(text.size()));
     QCOMPARE(book.Caption(), QStringLiteral("libro.txt (Pagine: 3)"));
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 1"));
 }
 
 void TestBookWindow::captionOfAFullTable()
@@ -839,7 +841,7 @@ void TestBookWindow::captionOfAFullTable()
 
 void TestBookWindow::toolMenus()
 {
-    Form2 &book = openBook(numberedLines(40), 3);
+    BookWindow &book = openBook(numberedLines(40), 3);
     const QStringList search{"Cerca ...", "Segue_cerca", "Cerca salti pagina"};
     const QStringList goTo{"Inizio testo", "Fine testo", "Segnalibro"};
     const QStringList index{"Visualizza per pag.",
@@ -851,44 +853,45 @@ void TestBookWindow::toolMenus()
                             "Togli",
                             "Svuota"};
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(book.Mnucerca[i]->text(), search[i]);
-        QCOMPARE(book.Mnutobo[i]->text(), goTo[i]);
+        QCOMPARE(book.searchActions[i]->text(), search[i]);
+        QCOMPARE(book.goToActions[i]->text(), goTo[i]);
     }
     for (int i = 0; i < 8; ++i)
-        QCOMPARE(book.Mnuind[i]->text(), index[i]);
+        QCOMPARE(book.indexActions[i]->text(), index[i]);
     const std::pair<QAction *, QKeySequence> keys[] = {
-        {book.Mnucerca[0], QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {book.Mnucerca[1], QKeySequence(Qt::Key_F3)},
-        {book.Mnutobo[0], QKeySequence(Qt::CTRL | Qt::Key_A)},
-        {book.Mnutobo[1], QKeySequence(Qt::CTRL | Qt::Key_Z)},
-        {book.Mnutobo[2], QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {book.Mnuind[0], QKeySequence(Qt::CTRL | Qt::Key_G)},
-        {book.Mnuind[1], QKeySequence(Qt::CTRL | Qt::Key_H)},
-        {book.Mnuind[2], QKeySequence(Qt::Key_F4)}};
+        {book.searchActions[0], QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {book.searchActions[1], QKeySequence(Qt::Key_F3)},
+        {book.goToActions[0], QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {book.goToActions[1], QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {book.goToActions[2], QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {book.indexActions[0], QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {book.indexActions[1], QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {book.indexActions[2], QKeySequence(Qt::Key_F4)}};
     for (const auto &[action, key] : keys)
         QCOMPARE(action->shortcut(), key);
-    QCOMPARE(book.Txdex[0]->text(), QStringLiteral("Cerca"));
-    QCOMPARE(book.Txdex[1]->text(), QStringLiteral("Aggiunge ad indice"));
-    QVERIFY(book.Txdex[0]->isChecked());
-    book.Txdex[1]->trigger();
-    QVERIFY(book.Txdex[1]->isChecked());
-    QVERIFY(!book.Txdex[0]->isChecked());
-    for (QMenu *menu : {book.NN1, book.NN4, book.NN3, book.NNtdx})
+    QCOMPARE(book.rightButtonActions[0]->text(), QStringLiteral("Cerca"));
+    QCOMPARE(book.rightButtonActions[1]->text(), QStringLiteral("Aggiunge ad indice"));
+    QVERIFY(book.rightButtonActions[0]->isChecked());
+    book.rightButtonActions[1]->trigger();
+    QVERIFY(book.rightButtonActions[1]->isChecked());
+    QVERIFY(!book.rightButtonActions[0]->isChecked());
+    for (QMenu *menu : {book.searchMenu, book.goToMenu, book.indexMenu, book.rightButtonMenu})
         QVERIFY(menu->menuAction()->isEnabled());
 }
 
 void TestBookWindow::indexListJumpsAndDrags()
 {
-    Form2 &book = openBook(numberedLines(40), 3);
+    BookWindow &book = openBook(numberedLines(40), 3);
     book.SetIndexEntries({"Pag. 007 - R20", "Pag. 003 - R08"});
-    book.Mnuind[0]->trigger(); // "Visualizza per pag."
-    QListWidget *list = book.List1;
+    book.indexActions[0]->trigger(); // "Visualizza per pag."
+    QListWidget *list = book.indexByPage;
     QVERIFY(list->isVisible());
     QCOMPARE(list->item(0)->text(), QStringLiteral("Pag. 003 - R08"));
     // Over the open book: a page wide, a page tall, centred.
-    QCOMPARE(list->geometry().top(), book.RTBQ[0]->geometry().top());
-    QCOMPARE(list->width(), book.RTBQ[0]->width());
-    QVERIFY(std::abs(list->geometry().center().x() - book.Image1->geometry().center().x()) <= 2);
+    QCOMPARE(list->geometry().top(), book.pageBoxes[0]->geometry().top());
+    QCOMPARE(list->width(), book.pageBoxes[0]->width());
+    QVERIFY(std::abs(list->geometry().center().x() - book.bookPicture->geometry().center().x()) <=
+            2);
 
     // Dragged past the dead zone only.
     const QPoint grip(20, 10);
@@ -911,78 +914,78 @@ void TestBookWindow::indexListJumpsAndDrags()
     list->setCurrentRow(1);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                        list->visualItemRect(list->item(1)).center());
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 7"));
-    QCOMPARE(book.RTBQ[0]->SelText(), QStringLiteral("R20"));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 7"));
+    QCOMPARE(book.pageBoxes[0]->SelText(), QStringLiteral("R20"));
     QVERIFY(!list->isVisible());
     // So does Enter.
-    book.Mnuind[0]->trigger();
+    book.indexActions[0]->trigger();
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 3"));
-    QCOMPARE(book.RTBQ[0]->SelText(), QStringLiteral("R08"));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 3"));
+    QCOMPARE(book.pageBoxes[0]->SelText(), QStringLiteral("R08"));
 }
 
 void TestBookWindow::rightClickInAPageBox()
 {
-    Form2 &book = openBook(numberedLines(40), 3);
+    BookWindow &book = openBook(numberedLines(40), 3);
     showPair(book, 5);
-    book.Txdex[1]->trigger(); // "Aggiunge ad indice"
-    RichTextBox *right = book.RTBQ[1];
+    book.rightButtonActions[1]->trigger(); // "Aggiunge ad indice"
+    RichTextBox *right = book.pageBoxes[1];
     right->SetSelStart(static_cast<int32_t>(right->Text().indexOf(QStringLiteral("R17"))));
     right->SetSelLength(3);
     QTest::mouseClick(right->viewport(), Qt::RightButton, {}, QPoint(5, 5));
-    QCOMPARE(book.List1->count(), 1);
-    QCOMPARE(book.List1->item(0)->text(), QStringLiteral("Pag. 006 - R17"));
-    QVERIFY(book.List1->isVisible());
+    QCOMPARE(book.indexByPage->count(), 1);
+    QCOMPARE(book.indexByPage->item(0)->text(), QStringLiteral("Pag. 006 - R17"));
+    QVERIFY(book.indexByPage->isVisible());
 }
 
 void TestBookWindow::bookKeysWinInThePageBoxes()
 {
-    Form2 &book = openBook(numberedLines(40), 3);
+    BookWindow &book = openBook(numberedLines(40), 3);
     book.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&book));
     showPair(book, 5);
-    book.RTBQ[0]->setFocus();
-    QTest::keyClick(book.RTBQ[0], Qt::Key_A, Qt::ControlModifier); // "Inizio testo"
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 1"));
-    QCOMPARE(book.RTBQ[0]->SelLength(), 0);                        // not "select all"
-    QTest::keyClick(book.RTBQ[0], Qt::Key_Z, Qt::ControlModifier); // "Fine testo"
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. %1").arg(m_state->PageCount));
+    book.pageBoxes[0]->setFocus();
+    QTest::keyClick(book.pageBoxes[0], Qt::Key_A, Qt::ControlModifier); // "Inizio testo"
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(book.pageBoxes[0]->SelLength(), 0);                        // not "select all"
+    QTest::keyClick(book.pageBoxes[0], Qt::Key_Z, Qt::ControlModifier); // "Fine testo"
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. %1").arg(m_state->PageCount));
 }
 
 void TestBookWindow::sliderTipFollowsANewLayout()
 {
-    Form2 &book = openBook(numberedLines(40), 3);
-    const QPoint middle(book.Slider1->width() / 2, book.Slider1->height() / 2);
+    BookWindow &book = openBook(numberedLines(40), 3);
+    const QPoint middle(book.pageSlider->width() / 2, book.pageSlider->height() / 2);
     const double x = host::pixelsToTwips(middle.x());
     const auto tipAt = [&book, x] {
-        const double width = host::geometryTwips(book.Slider1).width;
+        const double width = host::geometryTwips(book.pageSlider).width;
         const auto page = roundHalfEven(x / width * (book.state().PageCount + 0.5));
         return QStringLiteral("Pagina: %1").arg(std::max<int64_t>(page, 1));
     };
     // The pointer rests on the slider while "Righe per pagina" lays the book out again.
-    QCursor::setPos(book.Slider1->mapToGlobal(middle));
+    QCursor::setPos(book.pageSlider->mapToGlobal(middle));
     book.SliderMouseMove(x);
-    const QString before = book.Label1->text();
+    const QString before = book.pageTip->text();
     QCOMPARE(before, tipAt());
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("6"));
-    book.Mnucar[3]->trigger();
-    QVERIFY(book.Label1->isVisible());
-    QCOMPARE(book.Label1->text(), tipAt()); // the page under the pointer in the new layout
-    QVERIFY(book.Label1->text() != before);
+    book.settingsActions[3]->trigger();
+    QVERIFY(book.pageTip->isVisible());
+    QCOMPARE(book.pageTip->text(), tipAt()); // the page under the pointer in the new layout
+    QVERIFY(book.pageTip->text() != before);
 
     // Away from the slider the tip of the old layout goes.
     book.SliderMouseMove(x);
     QCursor::setPos(book.mapToGlobal(QPoint(book.width() / 2, book.height() - 5)));
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("3"));
-    book.Mnucar[3]->trigger();
-    QVERIFY(!book.Label1->isVisible());
+    book.settingsActions[3]->trigger();
+    QVERIFY(!book.pageTip->isVisible());
     // Back on the slider, the tip shows again, for the new layout.
     book.SliderMouseMove(x);
-    QVERIFY(book.Label1->isVisible());
-    QCOMPARE(book.Label1->text(), tipAt());
+    QVERIFY(book.pageTip->isVisible());
+    QCOMPARE(book.pageTip->text(), tipAt());
 }
 
 // Each theme gives pages, page numbers and picture readable colours (measured on what is drawn)
@@ -1000,22 +1003,22 @@ void TestBookWindow::themesAreReadable()
 {
     QFETCH(int, theme);
     QFETCH(bool, darkPage);
-    Form2 &book = openBook(numberedLines(40), 3);
+    BookWindow &book = openBook(numberedLines(40), 3);
     showPair(book, 3);
     const auto ends = m_state->PageEnd;
-    const QRect boxes[2] = {book.RTBQ[0]->geometry(), book.RTBQ[1]->geometry()};
-    QCOMPARE(book.NNtema->title(), QStringLiteral("Tema"));
-    QVERIFY(book.NN2->actions().contains(book.NNtema->menuAction()));
-    QCOMPARE(book.Mnutema[theme]->text(), (QStringList{"Carta", "Seppia", "Notte"}[theme]));
+    const QRect boxes[2] = {book.pageBoxes[0]->geometry(), book.pageBoxes[1]->geometry()};
+    QCOMPARE(book.themeMenu->title(), QStringLiteral("Tema"));
+    QVERIFY(book.settingsMenu->actions().contains(book.themeMenu->menuAction()));
+    QCOMPARE(book.themeActions[theme]->text(), (QStringList{"Carta", "Seppia", "Notte"}[theme]));
     // Another theme first, so that the one under test is a change.
-    book.Mnutema[(theme + 1) % 3]->trigger();
-    book.Mnutema[theme]->trigger();
+    book.themeActions[(theme + 1) % 3]->trigger();
+    book.themeActions[theme]->trigger();
     QCOMPARE(int(book.Theme()), theme);
-    QVERIFY(book.Mnutema[theme]->isChecked());
-    QCOMPARE(book.NNtema->actions().size(), 3);
+    QVERIFY(book.themeActions[theme]->isChecked());
+    QCOMPARE(book.themeMenu->actions().size(), 3);
 
     for (int i = 0; i < 2; ++i) {
-        const Rendered page = measure(book.RTBQ[i]->grab().toImage());
+        const Rendered page = measure(book.pageBoxes[i]->grab().toImage());
         QVERIFY2(page.inkPixels > 50, "the page shows its text");
         QVERIFY2(page.contrast() >= 7.0, qPrintable(QString::number(page.contrast())));
         QCOMPARE(luminance(page.ground) < 0.1, darkPage);
@@ -1026,35 +1029,35 @@ void TestBookWindow::themesAreReadable()
             QVERIFY(page.ground != QColor(Qt::white).rgb());
 
         // The page number on the binding.
-        const QRect label = book.Label2[i]->geometry().adjusted(-2, -2, 2, 2);
+        const QRect label = book.pageNumbers[i]->geometry().adjusted(-2, -2, 2, 2);
         const Rendered number = measure(book.centralWidget()->grab(label).toImage());
         QVERIFY(number.inkPixels > 5);
         QVERIFY2(number.contrast() >= 7.0, qPrintable(QString::number(number.contrast())));
 
         // The picture's page around the box is the box's own colour, not a white frame.
-        const QImage picture = book.Image1->grab().toImage();
-        const QRect box = boxes[i].translated(-book.Image1->pos());
+        const QImage picture = book.bookPicture->grab().toImage();
+        const QRect box = boxes[i].translated(-book.bookPicture->pos());
         QCOMPARE(picture.pixel(box.topLeft() + QPoint(-1, -1)) | 0xff000000, page.ground);
         QCOMPARE(picture.pixel(box.bottomRight() + QPoint(1, 1)) | 0xff000000, page.ground);
     }
     // Colours only: the same pages, the same text, the same places.
     QCOMPARE(m_state->PageEnd, ends);
-    QCOMPARE(book.RTBQ[0]->Text(), lines(6, 8));
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 3"));
-    QCOMPARE(book.RTBQ[0]->geometry(), boxes[0]);
-    QCOMPARE(book.RTBQ[1]->geometry(), boxes[1]);
+    QCOMPARE(book.pageBoxes[0]->Text(), lines(6, 8));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 3"));
+    QCOMPARE(book.pageBoxes[0]->geometry(), boxes[0]);
+    QCOMPARE(book.pageBoxes[1]->geometry(), boxes[1]);
 }
 
 // A rich-text page keeps its own colours, but not those the night page would swallow.
 void TestBookWindow::nightThemeFitsADocumentsColours()
 {
-    m_form->RTB->SetText(QStringLiteral("Testo nero\r\nrosso chiaro\r\nfine"));
-    m_form->RTB->SetSelStart(0);
-    m_form->RTB->SetSelLength(10);
-    m_form->RTB->SetSelColor(0); // black, written into the document
-    m_form->RTB->SetSelStart(12);
-    m_form->RTB->SetSelLength(12);
-    m_form->RTB->SetSelColor(0xaaaaff); // light red: readable on the night page
+    m_form->editorBox->SetText(QStringLiteral("Testo nero\r\nrosso chiaro\r\nfine"));
+    m_form->editorBox->SetSelStart(0);
+    m_form->editorBox->SetSelLength(10);
+    m_form->editorBox->SetSelColor(0); // black, written into the document
+    m_form->editorBox->SetSelStart(12);
+    m_form->editorBox->SetSelLength(12);
+    m_form->editorBox->SetSelColor(0xaaaaff); // light red: readable on the night page
     m_state->DocPath = QStringLiteral("/tmp/Libro.rtf");
     m_state->IsRtf = kTrue;
     clearPageEnd(*m_state);
@@ -1062,22 +1065,22 @@ void TestBookWindow::nightThemeFitsADocumentsColours()
     m_state->PageEnd[2] = 29;
     m_state->PageCount = 2;
     BookCommand(*m_form, BookItem::Open);
-    Form2 &book = shownBook();
+    BookWindow &book = shownBook();
     // On white paper the black stays black.
-    QCOMPARE(measure(book.RTBQ[0]->grab().toImage()).ink, QColor(Qt::black).rgb());
+    QCOMPARE(measure(book.pageBoxes[0]->grab().toImage()).ink, QColor(Qt::black).rgb());
 
-    book.Mnutema[int(BookTheme::Night)]->trigger();
-    const Rendered left = measure(book.RTBQ[0]->grab().toImage());
+    book.themeActions[int(BookTheme::Night)]->trigger();
+    const Rendered left = measure(book.pageBoxes[0]->grab().toImage());
     QVERIFY(luminance(left.ground) < 0.1);
     QVERIFY2(left.contrast() >= 7.0, qPrintable(QString::number(left.contrast())));
-    book.RTBQ[1]->SetSelStart(0);
-    book.RTBQ[1]->SetSelLength(5);
-    QCOMPARE(book.RTBQ[1]->SelColor(), std::optional<int32_t>(0xaaaaff));
-    QCOMPARE(book.RTBQ[0]->Text(), QStringLiteral("Testo nero\r\n"));
+    book.pageBoxes[1]->SetSelStart(0);
+    book.pageBoxes[1]->SetSelLength(5);
+    QCOMPARE(book.pageBoxes[1]->SelColor(), std::optional<int32_t>(0xaaaaff));
+    QCOMPARE(book.pageBoxes[0]->Text(), QStringLiteral("Testo nero\r\n"));
     QCOMPARE(m_state->CurPage, int16_t(2));
 
-    book.Mnutema[int(BookTheme::Paper)]->trigger();
-    QCOMPARE(measure(book.RTBQ[0]->grab().toImage()).ink, QColor(Qt::black).rgb());
+    book.themeActions[int(BookTheme::Paper)]->trigger();
+    QCOMPARE(measure(book.pageBoxes[0]->grab().toImage()).ink, QColor(Qt::black).rgb());
 }
 
 // The theme is kept with the window's state, not in the settings file: a new start shows it.
@@ -1089,15 +1092,16 @@ void TestBookWindow::themeKeptWithTheWindowState()
         return file.open(QIODevice::ReadOnly) ? file.readAll().toLower() : QByteArray();
     };
 
-    Form2 *book = m_form->BookWindow.data();
+    BookWindow *book = m_form->bookWindow.data();
     QCOMPARE(book->Theme(), BookTheme::Paper); // nothing kept yet
-    QVERIFY(book->Mnutema[0]->isChecked());
-    book->Mnutema[int(BookTheme::Night)]->trigger();
+    QVERIFY(book->themeActions[0]->isChecked());
+    book->themeActions[int(BookTheme::Night)]->trigger();
     book = restartProgram();
     QCOMPARE(book->Theme(), BookTheme::Night);
-    QVERIFY(book->Mnutema[int(BookTheme::Night)]->isChecked());
-    QCOMPARE(book->RTBQ[0]->palette().color(QPalette::Base), bookColours(BookTheme::Night).page);
-    book->Mnutema[int(BookTheme::Sepia)]->trigger();
+    QVERIFY(book->themeActions[int(BookTheme::Night)]->isChecked());
+    QCOMPARE(book->pageBoxes[0]->palette().color(QPalette::Base),
+             bookColours(BookTheme::Night).page);
+    book->themeActions[int(BookTheme::Sepia)]->trigger();
     book = restartProgram();
     QCOMPARE(book->Theme(), BookTheme::Sepia);
     QVERIFY(!settings().isEmpty());
@@ -1140,7 +1144,7 @@ void TestBookWindow::typeSizeAtATouch()
     for (int p = 1; p <= 20; ++p)
         ends.push_back(p * 180 - 2);
     m_state->IsRtf = rich ? kTrue : kFalse;
-    Form2 &book = restoredBook(numberedLines(100), ends);
+    BookWindow &book = restoredBook(numberedLines(100), ends);
     // The keys belong to the book in front: the About window shown at start goes first.
     if (QWidget *about = m_form->aboutWindow())
         about->hide();
@@ -1149,17 +1153,17 @@ void TestBookWindow::typeSizeAtATouch()
     if (menuHidden)
         book.SetMenuBarShown(false);
     showPair(book, 5);
-    const QString left = book.RTBQ[0]->Text();
-    const QString right = book.RTBQ[1]->Text();
+    const QString left = book.pageBoxes[0]->Text();
+    const QString right = book.pageBoxes[1]->Text();
     const auto pageEnds = m_state->PageEnd;
     const int16_t size = m_state->BookFontSize;
-    const QFont boxFont = book.RTBQ[1]->font();
+    const QFont boxFont = book.pageBoxes[1]->font();
 
     if (key != 0) {
-        book.RTBQ[0]->setFocus();
-        QTest::keyClick(book.RTBQ[0], Qt::Key(key), Qt::ControlModifier);
+        book.pageBoxes[0]->setFocus();
+        QTest::keyClick(book.pageBoxes[0], Qt::Key(key), Qt::ControlModifier);
     } else {
-        QWidget *under = target == QLatin1String("page") ? book.RTBQ[1]->viewport()
+        QWidget *under = target == QLatin1String("page") ? book.pageBoxes[1]->viewport()
                                                          : static_cast<QWidget *>(&book);
         for (int delta : wheel) {
             QWheelEvent event(QPointF(10, 10), under->mapToGlobal(QPointF(10, 10)), QPoint(),
@@ -1170,17 +1174,17 @@ void TestBookWindow::typeSizeAtATouch()
     }
     QCOMPARE(m_state->BookFontSize, int16_t(size + change));
     if (!rich) {
-        for (RichTextBox *box : book.RTBQ) {
+        for (RichTextBox *box : book.pageBoxes) {
             selectAll(*box);
             QCOMPARE(box->SelFontSize().value_or(0), double(size + change));
         }
     }
-    QCOMPARE(book.RTBQ[1]->font(), boxFont); // the box's own view is not zoomed
+    QCOMPARE(book.pageBoxes[1]->font(), boxFont); // the box's own view is not zoomed
     // The reader stays where the text was.
     QCOMPARE(m_state->CurPage, int16_t(6));
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. 5"));
-    QCOMPARE(book.RTBQ[0]->Text(), left);
-    QCOMPARE(book.RTBQ[1]->Text(), right);
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 5"));
+    QCOMPARE(book.pageBoxes[0]->Text(), left);
+    QCOMPARE(book.pageBoxes[1]->Text(), right);
     QCOMPARE(m_state->PageEnd, pageEnds);
 }
 
@@ -1228,7 +1232,7 @@ void TestBookWindow::richTypeScale()
     QFETCH(QList<int>, wheel);
     QFETCH(int, startScale);
     QFETCH(int, scale);
-    Form2 &book = openRichBook(richChapter(90), 12);
+    BookWindow &book = openRichBook(richChapter(90), 12);
     if (QWidget *about = m_form->aboutWindow())
         about->hide();
     book.activateWindow();
@@ -1236,7 +1240,7 @@ void TestBookWindow::richTypeScale()
     if (startScale != 100)
         book.ScaleBookType((startScale - 100) / kTypeScaleStep);
     QCOMPARE(book.TypeScale(), startScale);
-    QVERIFY(!book.Mnucar[1]->isEnabled() && !book.Mnucar[2]->isEnabled());
+    QVERIFY(!book.settingsActions[1]->isEnabled() && !book.settingsActions[2]->isEnabled());
 
     // The pages of the same chapter written in type of that size, laid out as the book is, with
     // the lines of that type that fill the height of 12 lines of the chapter's own type.
@@ -1246,7 +1250,7 @@ void TestBookWindow::richTypeScale()
         expected.LinesPerPage = static_cast<int16_t>(std::max(1, 12 * 100 / percent));
         expected.IsRtf = kTrue;
         RichTextBox box;
-        sizeLayoutBox(box, book.RTBQ[0]->Width(), book.RTBQ[0]->Height());
+        sizeLayoutBox(box, book.pageBoxes[0]->Width(), book.pageBoxes[0]->Height());
         paginateInLayoutBox(expected, box, richChapter(90, percent));
         return expected.PageEnd;
     };
@@ -1259,22 +1263,22 @@ void TestBookWindow::richTypeScale()
     m_state->BookmarkPage = 8 + 1;
     const int32_t marked = pageRange(*m_state, 8)->start;
     const int16_t fontSize = m_state->BookFontSize;
-    const QString rtf = m_form->RTB->TextRTF();
-    const bool modified = m_form->RTB->document()->isModified();
+    const QString rtf = m_form->editorBox->TextRTF();
+    const bool modified = m_form->editorBox->document()->isModified();
 
     if (key != 0) {
-        book.RTBQ[0]->setFocus();
-        QTest::keyClick(book.RTBQ[0], Qt::Key(key), Qt::ControlModifier);
+        book.pageBoxes[0]->setFocus();
+        QTest::keyClick(book.pageBoxes[0], Qt::Key(key), Qt::ControlModifier);
     } else {
-        ctrlWheel(book.RTBQ[1]->viewport(), wheel);
+        ctrlWheel(book.pageBoxes[1]->viewport(), wheel);
     }
 
     QCOMPARE(book.TypeScale(), scale);
     QCOMPARE(m_state->BookFontSize, fontSize);
     QCOMPARE(m_state->LinesPerPage, int16_t(12)); // the reader's number, for the type as it is
     // The editor's document, and so what is saved, is as it was.
-    QCOMPARE(m_form->RTB->TextRTF(), rtf);
-    QCOMPARE(m_form->RTB->document()->isModified(), modified);
+    QCOMPARE(m_form->editorBox->TextRTF(), rtf);
+    QCOMPARE(m_form->editorBox->document()->isModified(), modified);
     // The pages are those of the chapter written in the type of the new size: another size wraps
     // the paragraphs otherwise.
     QVERIFY(scale == startScale || layoutAt(scale) != layoutAt(startScale));
@@ -1286,10 +1290,11 @@ void TestBookWindow::richTypeScale()
     QVERIFY(range && range->start <= shown && shown <= range->last);
     if (scale == startScale)
         QCOMPARE(left, 5);
-    QCOMPARE(book.Label2[0]->text(), QStringLiteral("pag. %1").arg(left));
-    QCOMPARE(book.Label2[1]->text(), QStringLiteral("pag. %1").arg(left + 1));
-    const QString pageText = m_form->RTB->Text().mid(range->start, range->last - range->start + 1);
-    QVERIFY(book.RTBQ[0]->Text().trimmed().startsWith(pageText.trimmed().left(40)));
+    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. %1").arg(left));
+    QCOMPARE(book.pageNumbers[1]->text(), QStringLiteral("pag. %1").arg(left + 1));
+    const QString pageText =
+        m_form->editorBox->Text().mid(range->start, range->last - range->start + 1);
+    QVERIFY(book.pageBoxes[0]->Text().trimmed().startsWith(pageText.trimmed().left(40)));
     // The bookmark stays on its text.
     const auto bookmarked = pageRange(*m_state, m_state->BookmarkPage - 1);
     QVERIFY(bookmarked && bookmarked->start <= marked && marked <= bookmarked->last);
@@ -1298,13 +1303,13 @@ void TestBookWindow::richTypeScale()
     // line of the empty paragraph after it, and the body's 10 points.
     m_state->CurPage = 1;
     ShowPages(book, PageTurn::PairFromCurPage);
-    RichTextBox &page = *book.RTBQ[0];
+    RichTextBox &page = *book.pageBoxes[0];
     QVERIFY(page.Text().startsWith(QStringLiteral("CAPITOLO PRIMO\r\n\r\nP01")));
     QCOMPARE(sizeAt(page, 0), 20 * scale / 100.0);
     const auto emptyLine = [](RichTextBox &box) {
         return box.document()->findBlockByNumber(1).charFormat().fontPointSize();
     };
-    QCOMPARE(emptyLine(page), emptyLine(*m_form->RTB) * scale / 100);
+    QCOMPARE(emptyLine(page), emptyLine(*m_form->editorBox) * scale / 100);
     QCOMPARE(sizeAt(page, page.Text().indexOf(QStringLiteral("P01"))), 10 * scale / 100.0);
 }
 
@@ -1312,32 +1317,32 @@ void TestBookWindow::richTypeScale()
 // pages moved in between; the plain-text rule is left as it was.
 void TestBookWindow::richTypeScaleComesBackToTheSamePages()
 {
-    Form2 &book = openRichBook(richChapter(90), 12);
+    BookWindow &book = openRichBook(richChapter(90), 12);
     showPair(book, 7);
     const auto pageEnds = m_state->PageEnd;
     const int16_t pageCount = m_state->PageCount;
-    const QString left = book.RTBQ[0]->Text();
+    const QString left = book.pageBoxes[0]->Text();
     for (int step : {+1, +1, +1, -1, -1, -1})
         book.StepTypeSize(step);
     QCOMPARE(book.TypeScale(), 100);
     QCOMPARE(m_state->PageCount, pageCount);
     QCOMPARE(m_state->PageEnd, pageEnds);
     QCOMPARE(m_state->CurPage, int16_t(8));
-    QCOMPARE(book.RTBQ[0]->Text(), left);
-    QCOMPARE(sizeAt(*book.RTBQ[0], 0), 10.0);
+    QCOMPARE(book.pageBoxes[0]->Text(), left);
+    QCOMPARE(sizeAt(*book.pageBoxes[0], 0), 10.0);
 
     // A plain text in the same window: the keys change the book font, the pages stay.
     book.ScaleBookType(+5);
     m_state->IsRtf = kFalse;
-    Form2 &plain = openBook(numberedLines(100), 10);
+    BookWindow &plain = openBook(numberedLines(100), 10);
     showPair(plain, 3);
     const auto plainEnds = m_state->PageEnd;
     const int16_t size = m_state->BookFontSize;
-    QTest::keyClick(plain.RTBQ[0], Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(plain.pageBoxes[0], Qt::Key_Plus, Qt::ControlModifier);
     QCOMPARE(m_state->BookFontSize, int16_t(size + 1));
     QCOMPARE(plain.TypeScale(), 150);
     QCOMPARE(m_state->PageEnd, plainEnds);
-    QCOMPARE(sizeAt(*plain.RTBQ[0], 0), double(size + 1));
+    QCOMPARE(sizeAt(*plain.pageBoxes[0], 0), double(size + 1));
 }
 
 // The scale is kept with the window's state, not in the settings file, and the next layout of a
@@ -1345,7 +1350,7 @@ void TestBookWindow::richTypeScaleComesBackToTheSamePages()
 void TestBookWindow::richTypeScaleKeptWithTheWindowState()
 {
     const StateFolder stateFolder;
-    Form2 &first = openRichBook(richChapter(40), 12);
+    BookWindow &first = openRichBook(richChapter(40), 12);
     QCOMPARE(first.TypeScale(), 100);
     const int16_t pagesAt100 = m_state->PageCount;
     first.ScaleBookType(+4);
@@ -1353,10 +1358,10 @@ void TestBookWindow::richTypeScaleKeptWithTheWindowState()
     QVERIFY(pagesAt140 > pagesAt100);
 
     restartProgram();
-    Form2 &again = openRichBook(richChapter(40), 12);
+    BookWindow &again = openRichBook(richChapter(40), 12);
     QCOMPARE(again.TypeScale(), 140);
     QCOMPARE(m_state->PageCount, pagesAt140);
-    QCOMPARE(sizeAt(*again.RTBQ[0], 0), 28.0); // the heading's 20 points
+    QCOMPARE(sizeAt(*again.pageBoxes[0], 0), 28.0); // the heading's 20 points
     QFile settings(m_host.configDir + QStringLiteral("Paginor.ini"));
     QVERIFY(!settings.open(QIODevice::ReadOnly) || !settings.readAll().contains("140"));
 

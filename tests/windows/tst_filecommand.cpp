@@ -11,8 +11,8 @@
 #include "state/sessionstate.h"
 #include "statefolder.h"
 #include "testfiles.h"
-#include "windows/form1.h"
-#include "windows/form2.h"
+#include "windows/bookwindow.h"
+#include "windows/editorwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,12 +75,12 @@ private:
     // with its page references: the book the reader starts from.
     QString openLaidOutBook();
     // "Libro" > "Apri", waiting until the pages are shown.
-    Form2 &showBook();
+    BookWindow &showBook();
 
     QTemporaryDir m_dir;
     ScriptedHost m_host;
     std::unique_ptr<AppState> m_state;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<EditorWindow> m_form;
 };
 
 void TestFileCommand::initTestCase()
@@ -102,7 +102,7 @@ void TestFileCommand::init()
 
 void TestFileCommand::cleanup()
 {
-    m_form->RTB->document()->setModified(false);
+    m_form->editorBox->document()->setModified(false);
     m_form.reset();
     QVERIFY(m_host.allAnswersUsed());
 }
@@ -119,16 +119,16 @@ void TestFileCommand::menuCaptionsAndShortcuts()
         "Apri ...",       "Salva",       "Salva con nome ...", "Salva sel. con nome ...",
         "Salva come RTF", "Nuovo testo", "Nuovo RTF"};
     for (int i = 0; i < captions.size(); ++i)
-        QCOMPARE(m_form->Mnufile[i]->text(), captions[i]);
-    QCOMPARE(m_form->Mnufile[7]->text(), QStringLiteral("Apri Biblioteca"));
-    QCOMPARE(m_form->Mnufile[7]->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
-    QCOMPARE(m_form->Mnufile[9]->text(), QStringLiteral("Copia tutto  in appunti"));
-    QCOMPARE(m_form->Mnufile[9]->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
-    QCOMPARE(m_form->Mnufile[10]->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
-    QVERIFY(m_form->Mnufile[12]->isSeparator());
-    QCOMPARE(m_form->Mnufile[13]->text(), QStringLiteral("Fine"));
-    const QList<QAction *> actions = m_form->NNfil->actions();
-    QVERIFY(actions.indexOf(m_form->Mnufile[13]) < actions.indexOf(m_form->Mnufile[15]));
+        QCOMPARE(m_form->fileActions[i]->text(), captions[i]);
+    QCOMPARE(m_form->fileActions[7]->text(), QStringLiteral("Apri Biblioteca"));
+    QCOMPARE(m_form->fileActions[7]->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
+    QCOMPARE(m_form->fileActions[9]->text(), QStringLiteral("Copia tutto  in appunti"));
+    QCOMPARE(m_form->fileActions[9]->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    QCOMPARE(m_form->fileActions[10]->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+    QVERIFY(m_form->fileActions[12]->isSeparator());
+    QCOMPARE(m_form->fileActions[13]->text(), QStringLiteral("Fine"));
+    const QList<QAction *> actions = m_form->fileMenu->actions();
+    QVERIFY(actions.indexOf(m_form->fileActions[13]) < actions.indexOf(m_form->fileActions[15]));
 }
 
 void TestFileCommand::openShowsTheElementiFrame()
@@ -136,32 +136,32 @@ void TestFileCommand::openShowsTheElementiFrame()
     const QString doc = path(QStringLiteral("Il mio, libro è.txt"));
     writeFile(doc, "Titolo breve\nseconda riga\n");
     open(doc);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Titolo breve\r\nseconda riga\r\n"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Titolo breve\r\nseconda riga\r\n"));
     QCOMPARE(m_state->DocPath, doc);
     QCOMPARE(m_state->LibraryDir, m_dir.path() + u'/');
-    QCOMPARE(m_form->Mnufile[15]->data().toString(), doc);
+    QCOMPARE(m_form->fileActions[15]->data().toString(), doc);
     QCOMPARE(m_form->windowTitle(), QStringLiteral(" 28  L=") + doc);
-    QVERIFY(m_form->Framel->isVisible());
-    QCOMPARE(m_form->Framel->title(), doc);
+    QVERIFY(m_form->elementsFrame->isVisible());
+    QCOMPARE(m_form->elementsFrame->title(), doc);
     // The CR before the first line feed belongs to the title, padded to 30.
-    QCOMPARE(m_form->Labelem[0]->text(),
+    QCOMPARE(m_form->elementLabels[0]->text(),
              QStringLiteral("Titolo:Titolo breve\r") + QString(17, u' '));
-    QCOMPARE(m_form->Labelem[1]->text(), QStringLiteral("Lunghezza:  28"));
-    QCOMPARE(m_form->Labelem[2]->text(), QStringLiteral("Elementi Pagine mancanti"));
-    QCOMPARE(m_form->Labelem[3]->text(), QStringLiteral("Indice vuoto"));
-    QVERIFY(!m_form->NNrtf->isEnabled());
-    QVERIFY(m_form->NNtxt->isEnabled());
-    QTest::mouseClick(m_form->Framok[0], Qt::LeftButton);
-    QVERIFY(!m_form->Framel->isVisible());
+    QCOMPARE(m_form->elementLabels[1]->text(), QStringLiteral("Lunghezza:  28"));
+    QCOMPARE(m_form->elementLabels[2]->text(), QStringLiteral("Elementi Pagine mancanti"));
+    QCOMPARE(m_form->elementLabels[3]->text(), QStringLiteral("Indice vuoto"));
+    QVERIFY(!m_form->rtfMenu->isEnabled());
+    QVERIFY(m_form->textMenu->isEnabled());
+    QTest::mouseClick(m_form->elementButtons[0], Qt::LeftButton);
+    QVERIFY(!m_form->elementsFrame->isVisible());
 
     // "Apri Libro" hides the frame too, and opens the document as a book.
-    m_form->Framel->show();
-    QTest::mouseClick(m_form->Framok[1], Qt::LeftButton);
-    QVERIFY(!m_form->Framel->isVisible());
-    QVERIFY(m_form->BookWindow);
-    QTRY_VERIFY(m_form->BookWindow->isVisible());
+    m_form->elementsFrame->show();
+    QTest::mouseClick(m_form->elementButtons[1], Qt::LeftButton);
+    QVERIFY(!m_form->elementsFrame->isVisible());
+    QVERIFY(m_form->bookWindow);
+    QTRY_VERIFY(m_form->bookWindow->isVisible());
     QTRY_VERIFY(m_state->PageCount > 0);
-    m_form->BookWindow->close();
+    m_form->bookWindow->close();
 
     // Cancelling the dialog changes nothing. (The pages just laid out are a change of the
     // document's book: they are not kept.)
@@ -184,9 +184,9 @@ void TestFileCommand::savingWithTheSidecarLeavesTheEditorAlone()
     m_state->BookFontBold = -1;
     m_state->IndexItem[1] = QStringLiteral("Inizio Pag 1");
     m_state->IndexItem[2] = QStringLiteral("Fine Pag 2");
-    m_form->RTB->SetSelStart(3);
-    m_form->RTB->SetSelText(QStringLiteral("!"));
-    const QString before = m_form->RTB->Text();
+    m_form->editorBox->SetSelStart(3);
+    m_form->editorBox->SetSelText(QStringLiteral("!"));
+    const QString before = m_form->editorBox->Text();
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     FileCommand(*m_form, FileItem::Save); // a named document is saved without a dialog
@@ -196,25 +196,25 @@ void TestFileCommand::savingWithTheSidecarLeavesTheEditorAlone()
     QCOMPARE(readAll(doc),
              QByteArray("Tit!olo\r\nHello world\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 10 21 0 "
                         "\r\n* INDICE * \r\nInizio Pag 1\r\nFine Pag 2\r\n\r\n"));
-    QCOMPARE(m_form->RTB->Text(), before);
-    QVERIFY(!m_form->RTB->document()->isModified());
-    m_form->RTB->undo(); // the editor's history is the user's, not the save's
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Titolo\r\nHello world\r\n"));
-    m_form->RTB->redo();
+    QCOMPARE(m_form->editorBox->Text(), before);
+    QVERIFY(!m_form->editorBox->document()->isModified());
+    m_form->editorBox->undo(); // the editor's history is the user's, not the save's
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Titolo\r\nHello world\r\n"));
+    m_form->editorBox->redo();
 
     FileCommand(*m_form, FileItem::NewText); // "Nuovo testo" clears the book state
     QCOMPARE(m_state->PageCount, int16_t(0));
     QVERIFY(m_state->IndexItem[1].isEmpty());
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Immettere qui il testo da creare "));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Immettere qui il testo da creare "));
 
     m_state->DocPath = doc;
     FileCommand(*m_form, FileItem::OpenCurrent);
-    QCOMPARE(m_form->RTB->Text(), before);
+    QCOMPARE(m_form->editorBox->Text(), before);
     QCOMPARE(m_state->PageCount, int16_t(2));
     QCOMPARE(m_state->PageEnd[2], 21);
     QCOMPARE(m_state->IndexItem[2], QStringLiteral("Fine Pag 2"));
-    QCOMPARE(m_form->Labelem[2]->text(), QStringLiteral("Pagine: 2"));
-    QCOMPARE(m_form->Labelem[3]->text(), QStringLiteral("Indice di 2 voci"));
+    QCOMPARE(m_form->elementLabels[2]->text(), QStringLiteral("Pagine: 2"));
+    QCOMPARE(m_form->elementLabels[3]->text(), QStringLiteral("Indice di 2 voci"));
 
     // No: saved without the sidecar.
     m_host.queueMsgBox(MsgAnswer::No);
@@ -226,11 +226,11 @@ void TestFileCommand::richDocumentsKeepFormattingAndSidecar()
 {
     FileCommand(*m_form, FileItem::NewRtf);
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.rtf"));
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Immettere qui il testo da creare "));
-    m_form->RTB->SetText(QStringLiteral("Titolo\r\ncorpo del testo\r\n"));
-    m_form->RTB->SetSelStart(0);
-    m_form->RTB->SetSelLength(6);
-    m_form->RTB->SetSelBold(true);
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Immettere qui il testo da creare "));
+    m_form->editorBox->SetText(QStringLiteral("Titolo\r\ncorpo del testo\r\n"));
+    m_form->editorBox->SetSelStart(0);
+    m_form->editorBox->SetSelLength(6);
+    m_form->editorBox->SetSelBold(true);
     m_state->IndexItem[1] = QStringLiteral("Titolo Pag 1");
 
     const QString doc = path(QStringLiteral("nuovo.rtf"));
@@ -239,19 +239,19 @@ void TestFileCommand::richDocumentsKeepFormattingAndSidecar()
     FileCommand(*m_form, FileItem::Save); // a new document asks for a name
     QCOMPARE(m_host.dialogs()[m_host.dialogs().size() - 2].kind, QStringLiteral("ShowSave"));
     QVERIFY(readAll(doc).startsWith("{\\rtf1"));
-    QVERIFY(!m_form->NNtxt->isEnabled());
+    QVERIFY(!m_form->textMenu->isEnabled());
 
     FileCommand(*m_form, FileItem::NewText);
     m_state->DocPath = doc;
     FileCommand(*m_form, FileItem::OpenCurrent);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Titolo\r\ncorpo del testo\r\n"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Titolo\r\ncorpo del testo\r\n"));
     QCOMPARE(m_state->IndexItem[1], QStringLiteral("Titolo Pag 1"));
     QCOMPARE(m_state->IsRtf, int16_t(-1));
-    m_form->RTB->SetSelStart(0);
-    m_form->RTB->SetSelLength(6);
-    QCOMPARE(m_form->RTB->SelBold(), std::optional<bool>(true));
-    m_form->RTB->undo(); // opening is one step: the sidecar never shows up alone
-    QVERIFY(!m_form->RTB->Text().contains(QStringLiteral("INDICE")));
+    m_form->editorBox->SetSelStart(0);
+    m_form->editorBox->SetSelLength(6);
+    QCOMPARE(m_form->editorBox->SelBold(), std::optional<bool>(true));
+    m_form->editorBox->undo(); // opening is one step: the sidecar never shows up alone
+    QVERIFY(!m_form->editorBox->Text().contains(QStringLiteral("INDICE")));
 }
 
 void TestFileCommand::failuresShowTheMessageAndLoseNothing()
@@ -263,20 +263,20 @@ void TestFileCommand::failuresShowTheMessageAndLoseNothing()
     QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Il file ") + missing +
                                                  QStringLiteral(" non è un file valido di testo"));
     QCOMPARE(m_form->windowTitle(), missing + QStringLiteral(" File non valido"));
-    QVERIFY(m_form->NNrtf->isEnabled() && m_form->NNtxt->isEnabled());
+    QVERIFY(m_form->rtfMenu->isEnabled() && m_form->textMenu->isEnabled());
 
     // A save that cannot be written (its folder has gone) keeps the old file and the editor.
     QDir().mkpath(path(QStringLiteral("prima")));
     const QString doc = path(QStringLiteral("prima/doc.txt"));
     writeFile(doc, "vecchio\r\n");
     open(doc);
-    m_form->RTB->SetText(QStringLiteral("nuovo"));
+    m_form->editorBox->SetText(QStringLiteral("nuovo"));
     QVERIFY(QDir(m_dir.path()).rename(QStringLiteral("prima"), QStringLiteral("dopo")));
     m_host.queueMsgBox(MsgAnswer::Ok);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(path(QStringLiteral("dopo/doc.txt"))), QByteArray("vecchio\r\n"));
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("nuovo"));
-    QVERIFY(m_form->RTB->document()->isModified());
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("nuovo"));
+    QVERIFY(m_form->editorBox->document()->isModified());
     QCOMPARE(m_form->windowTitle(), doc + QStringLiteral(" File non valido"));
 }
 
@@ -285,8 +285,8 @@ void TestFileCommand::changedDocumentIsNotLeftUnasked()
     const QString doc = path(QStringLiteral("cambiato.txt"));
     writeFile(doc, "originale\r\n");
     open(doc);
-    m_form->RTB->SetSelStart(0);
-    m_form->RTB->SetSelText(QStringLiteral("molto "));
+    m_form->editorBox->SetSelStart(0);
+    m_form->editorBox->SetSelText(QStringLiteral("molto "));
     const QString prompt = QStringLiteral("Il testo ") + doc +
                            QStringLiteral(" è stato modificato.\r\nVuoi salvarlo?");
 
@@ -295,7 +295,7 @@ void TestFileCommand::changedDocumentIsNotLeftUnasked()
     QCOMPARE(m_host.dialogs().last().prompt, prompt);
     QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoCancel);
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Paginor"));
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("molto originale\r\n"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("molto originale\r\n"));
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     FileCommand(*m_form, FileItem::NewText); // saved, then the new text
@@ -303,17 +303,17 @@ void TestFileCommand::changedDocumentIsNotLeftUnasked()
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
 
     // Yes on a new document whose save dialog is cancelled: nothing happens.
-    m_form->RTB->SetText(QStringLiteral("scritto"));
+    m_form->editorBox->SetText(QStringLiteral("scritto"));
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueFile(std::nullopt);
     FileCommand(*m_form, FileItem::NewRtf);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("scritto"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("scritto"));
 
     // No: left as it is. Closing asks too.
     m_host.queueMsgBox(MsgAnswer::No);
     FileCommand(*m_form, FileItem::NewRtf);
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.rtf"));
-    m_form->RTB->SetText(QStringLiteral("ancora"));
+    m_form->editorBox->SetText(QStringLiteral("ancora"));
     m_host.queueMsgBox(MsgAnswer::Cancel);
     QVERIFY(!m_form->close());
     QVERIFY(m_form->isVisible());
@@ -332,46 +332,46 @@ void TestFileCommand::saveAsRtfAndSaveSelection()
     QCOMPARE(m_state->IsRtf, int16_t(-1));
 
     const QString sel = path(QStringLiteral("selezione.txt"));
-    m_form->RTB->SetSelStart(6);
-    m_form->RTB->SetSelLength(5);
+    m_form->editorBox->SetSelStart(6);
+    m_form->editorBox->SetSelLength(5);
     m_host.queueFile(sel);
     FileCommand(*m_form, FileItem::SaveSelection);
     QCOMPARE(readAll(sel), QByteArray("dolce\r\n"));
-    QCOMPARE(m_form->RTB->SelLength(), 0);
+    QCOMPARE(m_form->editorBox->SelLength(), 0);
     QCOMPARE(m_state->DocPath, rtf);
 }
 
 void TestFileCommand::insertFile()
 {
     FileCommand(*m_form, FileItem::NewText);
-    m_form->RTB->SetText(QStringLiteral("[]"));
+    m_form->editorBox->SetText(QStringLiteral("[]"));
     const QString txt = path(QStringLiteral("pezzo.txt"));
     writeFile(txt, "testo\n");
-    m_form->RTB->SetSelStart(1);
+    m_form->editorBox->SetSelStart(1);
     m_host.queueFile(txt);
     FileCommand(*m_form, FileItem::InsertFile);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("[testo\r\n]"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("[testo\r\n]"));
 
     const QString rtf = path(QStringLiteral("NOTE.RTF"));
     writeFile(rtf, "{\\rtf1\\ansi {\\b grassetto}}");
-    m_form->RTB->SetSelStart(1);
+    m_form->editorBox->SetSelStart(1);
     m_host.queueFile(rtf);
     FileCommand(*m_form, FileItem::InsertFile);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("[grassettotesto\r\n]"));
-    m_form->RTB->SetSelStart(1);
-    m_form->RTB->SetSelLength(9);
-    QCOMPARE(m_form->RTB->SelBold(), std::optional<bool>(true));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("[grassettotesto\r\n]"));
+    m_form->editorBox->SetSelStart(1);
+    m_form->editorBox->SetSelLength(9);
+    QCOMPARE(m_form->editorBox->SelBold(), std::optional<bool>(true));
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
 
     // An inserted document's book sidecar is not text, and its book state is not this one's.
-    m_form->RTB->SetText(QStringLiteral("<>"));
+    m_form->editorBox->SetText(QStringLiteral("<>"));
     const QString withSidecar = path(QStringLiteral("capitolo.txt"));
     writeFile(withSidecar, "Capitolo\r\ntesto\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 10 0 "
                            "\r\n* INDICE * \r\nCapitolo Pag 1\r\n\r\n");
-    m_form->RTB->SetSelStart(1);
+    m_form->editorBox->SetSelStart(1);
     m_host.queueFile(withSidecar);
     FileCommand(*m_form, FileItem::InsertFile);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("<Capitolo\r\ntesto\r\n>"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("<Capitolo\r\ntesto\r\n>"));
     QCOMPARE(m_state->PageCount, int16_t(0));
     QVERIFY(m_state->IndexItem[1].isEmpty());
 }
@@ -379,32 +379,32 @@ void TestFileCommand::insertFile()
 void TestFileCommand::clipboardCommands()
 {
     FileCommand(*m_form, FileItem::NewText);
-    m_form->RTB->SetText(QStringLiteral("uno due tre"));
-    m_form->RTB->SetSelStart(4);
-    m_form->RTB->SetSelLength(3);
+    m_form->editorBox->SetText(QStringLiteral("uno due tre"));
+    m_form->editorBox->SetSelStart(4);
+    m_form->editorBox->SetSelLength(3);
     FileCommand(*m_form, FileItem::CopySelection);
     QCOMPARE(m_host.clipboard, QStringLiteral("due"));
-    QCOMPARE(m_form->RTB->SelLength(), 0);
+    QCOMPARE(m_form->editorBox->SelLength(), 0);
 
     // Right after a Ctrl key in the editor the command leaves the clipboard alone, once.
     m_host.clipboard = QStringLiteral("X");
     m_state->LastShift = 2;
-    m_form->RTB->SetSelStart(0);
+    m_form->editorBox->SetSelStart(0);
     FileCommand(*m_form, FileItem::Paste);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("uno due tre"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("uno due tre"));
     QCOMPARE(m_state->LastShift, int16_t(0));
-    m_form->RTB->SetSelStart(4);
-    m_form->RTB->SetSelLength(3);
+    m_form->editorBox->SetSelStart(4);
+    m_form->editorBox->SetSelLength(3);
     FileCommand(*m_form, FileItem::Paste); // goes in before the selected characters, which stay
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("uno Xdue tre"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("uno Xdue tre"));
 
     FileCommand(*m_form, FileItem::CopyAll);
     QCOMPARE(m_host.clipboard, QStringLiteral("uno Xdue tre"));
-    QCOMPARE(m_form->Ricamb->Text(), QStringLiteral("uno Xdue tre"));
+    QCOMPARE(m_form->clipboardBox->Text(), QStringLiteral("uno Xdue tre"));
 
     m_host.queueMsgBox(MsgAnswer::No);
     FileCommand(*m_form, FileItem::NewRtf); // a rich document travels as RTF source
-    m_form->RTB->selectAll();
+    m_form->editorBox->selectAll();
     FileCommand(*m_form, FileItem::CopySelection);
     QVERIFY(m_host.clipboard.startsWith(QStringLiteral("{\\rtf1")));
 }
@@ -419,10 +419,10 @@ void TestFileCommand::binaryFileComesBackByteForByte()
     const QString doc = path(QStringLiteral("dati.bin"));
     writeFile(doc, bytes);
     open(doc);
-    QCOMPARE(m_form->RTB->TextLength(), bytes.size());
-    m_form->RTB->SetSelStart(0);
-    m_form->RTB->SetSelText(QStringLiteral("x"));
-    m_form->RTB->undo();
+    QCOMPARE(m_form->editorBox->TextLength(), bytes.size());
+    m_form->editorBox->SetSelStart(0);
+    m_form->editorBox->SetSelText(QStringLiteral("x"));
+    m_form->editorBox->undo();
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(doc), bytes);
 }
@@ -454,13 +454,13 @@ void TestFileCommand::utf16FileComesBackByteForByte()
     const QString doc = path(QStringLiteral("unicode.txt"));
     writeFile(doc, bytes);
     open(doc);
-    QCOMPARE(m_form->RTB->Text(), text);
+    QCOMPARE(m_form->editorBox->Text(), text);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(doc), bytes);
 
     // Changed, it stays UTF-16 of the same order.
-    m_form->RTB->SetSelStart(0);
-    m_form->RTB->SetSelText(QStringLiteral("X"));
+    m_form->editorBox->SetSelStart(0);
+    m_form->editorBox->SetSelText(QStringLiteral("X"));
     FileCommand(*m_form, FileItem::Save);
     const QByteArray saved = readAll(doc);
     QCOMPARE(saved.left(2), bytes.left(2));
@@ -476,15 +476,15 @@ void TestFileCommand::fullDiskKeepsTheOldFileAndTheEdits()
     writeFile(doc, "prima riga\r\nseconda\r\n");
     open(doc);
     fs.fill();
-    m_form->RTB->SetSelStart(0);
-    m_form->RTB->SetSelText(QStringLiteral("nuova "));
+    m_form->editorBox->SetSelStart(0);
+    m_form->editorBox->SetSelText(QStringLiteral("nuova "));
     m_host.queueMsgBox(MsgAnswer::Ok);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(m_host.dialogs().last().prompt,
              QStringLiteral("Il file ") + doc + QStringLiteral(" non è un file valido di testo"));
     QCOMPARE(readAll(doc), QByteArray("prima riga\r\nseconda\r\n"));
-    QVERIFY(m_form->RTB->document()->isModified());
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("nuova prima riga\r\nseconda\r\n"));
+    QVERIFY(m_form->editorBox->document()->isModified());
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("nuova prima riga\r\nseconda\r\n"));
 }
 
 void TestFileCommand::whatIsNotAFileIsNeitherReadNorReplaced()
@@ -498,7 +498,7 @@ void TestFileCommand::whatIsNotAFileIsNeitherReadNorReplaced()
     QCOMPARE(m_host.dialogs().last().prompt,
              QStringLiteral("Il file ") + fifo + QStringLiteral(" non è un file valido di testo"));
 
-    m_form->RTB->SetText(QStringLiteral("testo"));
+    m_form->editorBox->SetText(QStringLiteral("testo"));
     m_host.queueFile(fifo);
     m_host.queueMsgBox(MsgAnswer::Ok);
     FileCommand(*m_form, FileItem::SaveAs);
@@ -507,7 +507,7 @@ void TestFileCommand::whatIsNotAFileIsNeitherReadNorReplaced()
     QCOMPARE(m_form->windowTitle(), fifo + QStringLiteral(" File non valido"));
     struct stat st;
     QVERIFY(::stat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
-    QVERIFY(m_form->RTB->document()->isModified());
+    QVERIFY(m_form->editorBox->document()->isModified());
 }
 
 void TestFileCommand::busyPointerWhileOpening()
@@ -515,8 +515,8 @@ void TestFileCommand::busyPointerWhileOpening()
     const QString doc = path(QStringLiteral("lungo.txt"));
     writeFile(doc, "Titolo\r\ntesto\r\n");
     QList<MousePointer> pointers;
-    const auto connection = connect(m_form->RTB->document(), &QTextDocument::contentsChange, this,
-                                    [&] { pointers << m_host.pointer; });
+    const auto connection = connect(m_form->editorBox->document(), &QTextDocument::contentsChange,
+                                    this, [&] { pointers << m_host.pointer; });
     open(doc);
     disconnect(connection);
     QVERIFY(!pointers.isEmpty());
@@ -539,12 +539,12 @@ void TestFileCommand::libraryHandOver()
     const QString doc = path(QStringLiteral("scaffale.txt"));
     writeFile(doc, "dallo scaffale\r\n");
     m_state->LibraryChoice = doc;
-    m_form->RTB->clearFocus();
+    m_form->editorBox->clearFocus();
     m_form->activateWindow();
-    m_form->RTB->setFocus();
+    m_form->editorBox->setFocus();
     QTRY_COMPARE(m_state->DocPath, doc);
     QVERIFY(m_state->LibraryChoice.isEmpty());
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("dallo scaffale\r\n"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("dallo scaffale\r\n"));
 }
 
 namespace {
@@ -584,15 +584,15 @@ QString TestFileCommand::openLaidOutBook()
     return doc;
 }
 
-Form2 &TestFileCommand::showBook()
+BookWindow &TestFileCommand::showBook()
 {
     BookCommand(*m_form, BookItem::Open);
     [&] {
-        QVERIFY(m_form->BookWindow);
-        QTRY_VERIFY(!m_form->BookWindow->ActivationPending());
-        QTRY_VERIFY(m_form->BookWindow->Caption().contains(QStringLiteral("(Pagine: ")));
+        QVERIFY(m_form->bookWindow);
+        QTRY_VERIFY(!m_form->bookWindow->ActivationPending());
+        QTRY_VERIFY(m_form->bookWindow->Caption().contains(QStringLiteral("(Pagine: ")));
     }();
-    return *m_form->BookWindow;
+    return *m_form->bookWindow;
 }
 
 void TestFileCommand::bookChangesAreNotLeftUnasked_data()
@@ -620,8 +620,8 @@ void TestFileCommand::bookChangesAreNotLeftUnasked()
     QFETCH(int, leave);
     const QString doc = openLaidOutBook();
     if (change == int(BookChange::EntriesRemoved)) {
-        Form2 &book = showBook();
-        book.Mnuind[4]->trigger();
+        BookWindow &book = showBook();
+        book.indexActions[4]->trigger();
         book.ReturnToEditor();
         m_host.queueMsgBox(MsgAnswer::Yes);
         FileCommand(*m_form, FileItem::Save);
@@ -630,23 +630,23 @@ void TestFileCommand::bookChangesAreNotLeftUnasked()
     const BookRecord before = bookRecord(*m_state);
     QCOMPARE(savedBookOf(doc), before);
 
-    Form2 &book = showBook();
+    BookWindow &book = showBook();
     switch (BookChange(change)) {
     case BookChange::EntryOfSelection:
-        book.RTBQ[0]->SetSelStart(0);
-        book.RTBQ[0]->SetSelLength(4);
-        book.Mnuind[2]->trigger(); // F4
+        book.pageBoxes[0]->SetSelStart(0);
+        book.pageBoxes[0]->SetSelLength(4);
+        book.indexActions[2]->trigger(); // F4
         break;
     case BookChange::FormFeedLines:
-        book.Mnuind[4]->trigger();
+        book.indexActions[4]->trigger();
         break;
     case BookChange::Bookmark:
         // The spot at a quarter of the picture's width, in its top edge, marks the left page.
-        book.PictureMouseMove(0.25 * host::geometryTwips(book.Image1).width, 100);
+        book.PictureMouseMove(0.25 * host::geometryTwips(book.bookPicture).width, 100);
         book.PictureClick();
         break;
     case BookChange::EntriesRemoved:
-        book.Mnuind[7]->trigger(); // "Svuota"
+        book.indexActions[7]->trigger(); // "Svuota"
         break;
     case BookChange::LinesPerPage:
         m_host.queueMsgBox(MsgAnswer::Yes);
@@ -659,7 +659,7 @@ void TestFileCommand::bookChangesAreNotLeftUnasked()
         book.ReturnToEditor();
     const BookRecord changed = bookRecord(*m_state);
     QVERIFY(changed != before);
-    QVERIFY(!m_form->RTB->document()->isModified());
+    QVERIFY(!m_form->editorBox->document()->isModified());
 
     const QString other = path(QStringLiteral("altro.txt"));
     writeFile(other, "Un altro testo\r\n");
@@ -713,16 +713,16 @@ void TestFileCommand::lookingAtTheBookIsNoChange()
     openLaidOutBook();
     // Pages turned, laid out again the same, an entry added and taken away: the book the file
     // keeps is the book there is, and nothing is asked.
-    Form2 &book = showBook();
+    BookWindow &book = showBook();
     ShowPages(book, PageTurn::NextPair);
     book.Refresh();
     QTRY_VERIFY(book.Caption().contains(QStringLiteral("(Pagine: ")));
-    book.RTBQ[1]->SetSelStart(0);
-    book.RTBQ[1]->SetSelLength(4);
-    book.Mnuind[2]->trigger();
-    QCOMPARE(book.List1->count(), 1);
-    book.List1->item(0)->setSelected(true);
-    book.Mnuind[6]->trigger(); // "Togli"
+    book.pageBoxes[1]->SetSelStart(0);
+    book.pageBoxes[1]->SetSelLength(4);
+    book.indexActions[2]->trigger();
+    QCOMPARE(book.indexByPage->count(), 1);
+    book.indexByPage->item(0)->setSelected(true);
+    book.indexActions[6]->trigger(); // "Togli"
     book.ReturnToEditor();
     FileCommand(*m_form, FileItem::NewText);
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
@@ -749,12 +749,12 @@ void TestFileCommand::saveAsksBeforeOverwritingAnotherProgramsWork()
         AppState secondState;
         ScriptedHost secondHost;
         secondHost.configDir = m_host.configDir;
-        std::unique_ptr<Form1> second = startEditor(secondState, secondHost);
+        std::unique_ptr<EditorWindow> second = startEditor(secondState, secondHost);
         secondHost.queueFile(doc);
         FileCommand(*second, FileItem::Open);
-        second->RTB->SetText(QStringLiteral("SECONDA\r\n"));
+        second->editorBox->SetText(QStringLiteral("SECONDA\r\n"));
         FileCommand(*second, FileItem::Save);
-        second->RTB->document()->setModified(false);
+        second->editorBox->document()->setModified(false);
         QVERIFY(secondHost.allAnswersUsed());
         theirs = "SECONDA\r\n";
     } else if (how == 1) {
@@ -778,7 +778,7 @@ void TestFileCommand::saveAsksBeforeOverwritingAnotherProgramsWork()
         theirs = "INIZIO\r\naggiunta\r\n";
     }
     QCOMPARE(readAll(doc), theirs);
-    m_form->RTB->SetText(QStringLiteral("PRIMA\r\n"));
+    m_form->editorBox->SetText(QStringLiteral("PRIMA\r\n"));
 
     // No (the default): nothing is written, the document stays open and changed.
     m_host.queueMsgBox(MsgAnswer::No);
@@ -789,8 +789,8 @@ void TestFileCommand::saveAsksBeforeOverwritingAnotherProgramsWork()
                                 "l'ultimo salvataggio.\r\nSovrascriverlo?"));
     QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoDefaultNo);
     QCOMPARE(readAll(doc), theirs);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("PRIMA\r\n"));
-    QVERIFY(m_form->RTB->document()->isModified());
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("PRIMA\r\n"));
+    QVERIFY(m_form->editorBox->document()->isModified());
     QVERIFY(!m_form->windowTitle().endsWith(QStringLiteral("File non valido")));
 
     // Leaving the document: "Sì" to saving it, then No to overwriting: the document stays.
@@ -798,15 +798,15 @@ void TestFileCommand::saveAsksBeforeOverwritingAnotherProgramsWork()
     m_host.queueMsgBox(MsgAnswer::No);
     FileCommand(*m_form, FileItem::NewText);
     QCOMPARE(m_state->DocPath, doc);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("PRIMA\r\n"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("PRIMA\r\n"));
     QCOMPARE(readAll(doc), theirs);
 
     // Yes: written; from then on the file on disk is the one saved, and nothing is asked.
     m_host.queueMsgBox(MsgAnswer::Yes);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(doc), QByteArray("PRIMA\r\n"));
-    QVERIFY(!m_form->RTB->document()->isModified());
-    m_form->RTB->SetText(QStringLiteral("PRIMA, ancora\r\n"));
+    QVERIFY(!m_form->editorBox->document()->isModified());
+    m_form->editorBox->SetText(QStringLiteral("PRIMA, ancora\r\n"));
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(doc), QByteArray("PRIMA, ancora\r\n"));
 }
@@ -819,7 +819,7 @@ void TestFileCommand::overwriteQuestionOnlyForTheDocumentsOwnFile()
 
     // Deleted meanwhile: just written.
     QVERIFY(QFile::remove(doc));
-    m_form->RTB->SetText(QStringLiteral("mio, riscritto\r\n"));
+    m_form->editorBox->SetText(QStringLiteral("mio, riscritto\r\n"));
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(doc), QByteArray("mio, riscritto\r\n"));
 
@@ -856,9 +856,9 @@ void TestFileCommand::overwriteQuestionOnlyForTheDocumentsOwnFile()
 
 QStringList TestFileCommand::recentShown() const
 {
-    emit m_form->NNfil->aboutToShow();
+    emit m_form->fileMenu->aboutToShow();
     QStringList paths;
-    for (QAction *item : m_form->NNrecent->actions())
+    for (QAction *item : m_form->recentMenu->actions())
         if (!item->data().toString().isEmpty())
             paths << item->data().toString();
     return paths;
@@ -866,7 +866,7 @@ QStringList TestFileCommand::recentShown() const
 
 QAction *TestFileCommand::recentItem(const QString &file) const
 {
-    for (QAction *item : m_form->NNrecent->actions())
+    for (QAction *item : m_form->recentMenu->actions())
         if (item->data().toString() == file)
             return item;
     return nullptr;
@@ -890,11 +890,11 @@ void TestFileCommand::recentDocumentsSubmenu()
     open(third);
 
     // Right under "Apri ...", the most recent first, each with its key.
-    const QList<QAction *> fileItems = m_form->NNfil->actions();
-    QCOMPARE(fileItems.indexOf(m_form->NNrecent->menuAction()), 1);
-    QCOMPARE(m_form->NNrecent->title(), QStringLiteral("Recenti"));
+    const QList<QAction *> fileItems = m_form->fileMenu->actions();
+    QCOMPARE(fileItems.indexOf(m_form->recentMenu->menuAction()), 1);
+    QCOMPARE(m_form->recentMenu->title(), QStringLiteral("Recenti"));
     QCOMPARE(recentShown(), (QStringList{third, second, first}));
-    QVERIFY(m_form->NNrecent->menuAction()->isEnabled());
+    QVERIFY(m_form->recentMenu->menuAction()->isEnabled());
     QCOMPARE(recentItem(third)->text(), QStringLiteral("&1  ") + third);
     QCOMPARE(recentItem(first)->text(),
              QStringLiteral("&3  ") + QString(first).replace(u'&', QStringLiteral("&&")));
@@ -904,8 +904,8 @@ void TestFileCommand::recentDocumentsSubmenu()
     QCOMPARE(recentShown(), (QStringList{third, first}));
 
     // Chosen with the text changed: the question first; "Annulla" stays.
-    m_form->RTB->SetText(QStringLiteral("Cambiato\r\n"));
-    m_form->RTB->document()->setModified(true);
+    m_form->editorBox->SetText(QStringLiteral("Cambiato\r\n"));
+    m_form->editorBox->document()->setModified(true);
     const QString libraryDir = m_state->LibraryDir;
     m_host.queueMsgBox(MsgAnswer::Cancel);
     recentItem(first)->trigger();
@@ -918,10 +918,10 @@ void TestFileCommand::recentDocumentsSubmenu()
     m_host.queueMsgBox(MsgAnswer::No);
     recentItem(first)->trigger();
     QCOMPARE(m_state->DocPath, first);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Un documento\r\n"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Un documento\r\n"));
     QCOMPARE(m_form->RecentEntry(), first);
     QCOMPARE(m_state->LibraryDir, libraryDir);
-    QVERIFY(m_form->Framel->isVisible());
+    QVERIFY(m_form->elementsFrame->isVisible());
     QCOMPARE(recentShown(), (QStringList{first, third}));
 
     // Saved under a new name, a document is a recent one.
@@ -931,11 +931,11 @@ void TestFileCommand::recentDocumentsSubmenu()
     QCOMPARE(recentShown(), (QStringList{saved, first, third}));
 
     // "Svuota elenco", the last item, empties the list; "Recenti" is then not offered.
-    QAction *empty = m_form->NNrecent->actions().last();
+    QAction *empty = m_form->recentMenu->actions().last();
     QCOMPARE(empty->text(), QStringLiteral("Svuota elenco"));
     empty->trigger();
     QVERIFY(recentShown().isEmpty());
-    QVERIFY(!m_form->NNrecent->menuAction()->isEnabled());
+    QVERIFY(!m_form->recentMenu->menuAction()->isEnabled());
     QVERIFY(readRecentFiles(folder.path()).isEmpty());
 }
 
@@ -957,10 +957,10 @@ void TestFileCommand::readerPlaceComesBack()
     writeFile(novel, text);
     open(novel);
     if (savedWithBookmark) {
-        Form2 &book = showBook();
+        BookWindow &book = showBook();
         m_state->CurPage = 3;
         ShowPages(book, PageTurn::PairFromCurPage);
-        book.PictureMouseMove(0.25 * host::geometryTwips(book.Image1).width, 100);
+        book.PictureMouseMove(0.25 * host::geometryTwips(book.bookPicture).width, 100);
         book.PictureClick();
         QCOMPARE(m_state->BookmarkPage, 4);
         book.ReturnToEditor();
@@ -969,7 +969,7 @@ void TestFileCommand::readerPlaceComesBack()
     }
 
     // The reader reads on to pages 9 and 10 and ends the program there, keeping nothing.
-    Form2 &book = showBook();
+    BookWindow &book = showBook();
     QVERIFY(m_state->PageCount > 12);
     m_state->CurPage = 9;
     ShowPages(book, PageTurn::PairFromCurPage);
@@ -978,7 +978,7 @@ void TestFileCommand::readerPlaceComesBack()
         m_host.queueMsgBox(MsgAnswer::No); // the pages laid out are a change of the document
     QVERIFY(m_form->close());
     // Closing the book put the caret where the reader stopped.
-    const int32_t caret = m_form->RTB->SelStart();
+    const int32_t caret = m_form->editorBox->SelStart();
     QVERIFY(caret > 1000);
     m_state = std::make_unique<AppState>();
     m_form = startEditor(*m_state, m_host);
@@ -986,25 +986,25 @@ void TestFileCommand::readerPlaceComesBack()
     // Next time the caret is back there, and the book opens at the reader's pages, unless the
     // reader saved a bookmark with it.
     open(novel);
-    QCOMPARE(m_form->RTB->SelStart(), caret);
+    QCOMPARE(m_form->editorBox->SelStart(), caret);
     showBook();
     QCOMPARE(m_state->CurPage, int16_t(savedWithBookmark ? 2 : 10));
     // Once: the book opened again later starts from the first pair, as it always does.
-    m_form->BookWindow->ReturnToEditor();
+    m_form->bookWindow->ReturnToEditor();
     showBook();
     QCOMPARE(m_state->CurPage, int16_t(2));
 
     // A document opened afresh in the same run comes back where it was left too.
     const QString other = path(QStringLiteral("altro.txt"));
     writeFile(other, "Un altro testo\r\n");
-    m_form->BookWindow->ReturnToEditor();
-    m_form->RTB->SetSelStart(1234);
+    m_form->bookWindow->ReturnToEditor();
+    m_form->editorBox->SetSelStart(1234);
     if (!savedWithBookmark)
         m_host.queueMsgBox(MsgAnswer::No);
     open(other);
-    QCOMPARE(m_form->RTB->SelStart(), 0);
+    QCOMPARE(m_form->editorBox->SelStart(), 0);
     open(novel);
-    QCOMPARE(m_form->RTB->SelStart(), 1234);
+    QCOMPARE(m_form->editorBox->SelStart(), 1234);
     QCOMPARE(readReaderPlace(folder.path(), novel), (ReaderPlace{1234, 1}));
     writeTestSettings(m_host.configDir);
 }
@@ -1041,20 +1041,20 @@ void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
     // As the command line names it.
     m_state->DocPath = name;
     FileCommand(*m_form, FileItem::OpenCurrent);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Testo vecchio\r\n"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Testo vecchio\r\n"));
     QCOMPARE(m_state->DocPath, name);
     QCOMPARE(m_form->windowTitle(), QStringLiteral(" 15  L=") + shown);
 
     // "Salva" writes the same file, and makes no other.
-    m_form->RTB->SetText(QStringLiteral("Testo nuovo\r\n"));
-    m_form->RTB->document()->setModified(true);
+    m_form->editorBox->SetText(QStringLiteral("Testo nuovo\r\n"));
+    m_form->editorBox->document()->setModified(true);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(host::readRegularFile(bytes), std::optional<QByteArray>("Testo nuovo\r\n"));
     QCOMPARE(files(), before);
 
     // Written meanwhile by another program: the stamp compared is that file's, so "Salva" asks.
     QCOMPARE(host::replaceFile(bytes, "Altro programma\r\n"), host::WriteResult::Written);
-    m_form->RTB->document()->setModified(true);
+    m_form->editorBox->document()->setModified(true);
     m_host.queueMsgBox(MsgAnswer::No);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(m_host.dialogs().last().prompt,
@@ -1068,11 +1068,11 @@ void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
     m_host.queueFile(asQtShows);
     FileCommand(*m_form, FileItem::Open);
     QCOMPARE(m_state->DocPath, name);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Altro programma\r\n"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Altro programma\r\n"));
     QCOMPARE(recentShown().first(), name);
 
     // "Salva con nome ..." over it: the same file again.
-    m_form->RTB->SetText(QStringLiteral("Con nome\r\n"));
+    m_form->editorBox->SetText(QStringLiteral("Con nome\r\n"));
     m_host.queueFile(asQtShows);
     FileCommand(*m_form, FileItem::SaveAs);
     QCOMPARE(host::readRegularFile(bytes), std::optional<QByteArray>("Con nome\r\n"));
@@ -1081,7 +1081,7 @@ void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
     // Two files Qt shows alike: the name stands for neither, and nothing is written.
     QCOMPARE(host::replaceFile(dir + "vecchio\xe8.txt", "Un altro\r\n"),
              host::WriteResult::Written);
-    m_form->RTB->SetText(QStringLiteral("Da non scrivere\r\n"));
+    m_form->editorBox->SetText(QStringLiteral("Da non scrivere\r\n"));
     m_host.queueFile(asQtShows);
     m_host.queueMsgBox(MsgAnswer::Ok);
     FileCommand(*m_form, FileItem::SaveAs);
@@ -1092,16 +1092,16 @@ void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
     QCOMPARE(files().size(), before.size() + 1);
 
     // Left with its caret, then chosen under "Recenti": it opens where the reader left it.
-    m_form->RTB->document()->setModified(false);
-    m_form->RTB->SetSelStart(4);
+    m_form->editorBox->document()->setModified(false);
+    m_form->editorBox->SetSelStart(4);
     FileCommand(*m_form, FileItem::NewText);
     QCOMPARE(readReaderPlace(sessionStateFolder(), name), (ReaderPlace{4, 0}));
     QCOMPARE(recentShown().first(), name);
     QCOMPARE(recentItem(name)->text(), QStringLiteral("&1  ") + shown);
     recentItem(name)->trigger();
     QCOMPARE(m_state->DocPath, name);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Con nome\r\n"));
-    QCOMPARE(m_form->RTB->SelStart(), 4);
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Con nome\r\n"));
+    QCOMPARE(m_form->editorBox->SelStart(), 4);
 }
 
 QTEST_MAIN(TestFileCommand)

@@ -3,9 +3,9 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "scriptedhost.h"
-#include "windows/azione.h"
+#include "windows/editorwindow.h"
 #include "windows/findpanel.h"
-#include "windows/form1.h"
+#include "windows/quickmenu.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,13 +45,13 @@ private slots:
 private:
     void clickEditor(Qt::MouseButton button, QPoint at = {20, 10})
     {
-        QTest::mouseClick(m_form->RTB->viewport(), button, {}, at);
+        QTest::mouseClick(m_form->editorBox->viewport(), button, {}, at);
     }
-    FindPanel &panel() { return *m_form->Framcer; }
+    FindPanel &panel() { return *m_form->findPanel; }
     // Where the editor shows its selection, in the pixels of the panel's parent.
     QRect selectionShown()
     {
-        RichTextBox &rtb = *m_form->RTB;
+        RichTextBox &rtb = *m_form->editorBox;
         QTextCursor a = rtb.textCursor();
         QTextCursor b = a;
         a.setPosition(a.selectionStart());
@@ -63,7 +63,7 @@ private:
     QTemporaryDir m_dir;
     ScriptedHost m_host;
     std::unique_ptr<AppState> m_state;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<EditorWindow> m_form;
 };
 
 void TestFindPanel::initTestCase()
@@ -96,71 +96,72 @@ void TestFindPanel::menuItems()
     const QStringList captions{"Cerca - Cambia", "Segue Cerca", "Segua Cambia", "Evidenzia"};
     const QKeySequence keys[4] = {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3),
                                   QKeySequence(Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_E)};
-    QCOMPARE(m_form->NNcer->actions().size(), 4);
+    QCOMPARE(m_form->findMenu->actions().size(), 4);
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(m_form->Mnucer[i]->text(), captions[i]);
-        QCOMPARE(m_form->Mnucer[i]->shortcut(), keys[i]);
+        QCOMPARE(m_form->findActions[i]->text(), captions[i]);
+        QCOMPARE(m_form->findActions[i]->shortcut(), keys[i]);
     }
     QCOMPARE(panel().title(), QStringLiteral("Cerca - Cambia"));
     const QStringList buttons{"Cerca", "Cambia", "Prossimo", "Torna"};
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(panel().Tastcer[i]->text(), buttons[i]);
-    QCOMPARE(panel().Paresatta->text(), QStringLiteral("Perola esatta"));
-    QCOMPARE(panel().Dacap->text(), QStringLiteral("Da capo"));
-    QCOMPARE(panel().Cambtut->text(), QStringLiteral("Cambia tutti"));
-    QCOMPARE(panel().Cambclip->text(), QStringLiteral("Cambia con"));
-    QCOMPARE(panel().Label2->text(), QStringLiteral("Caratteri di controllo:"));
+        QCOMPARE(panel().findButtons[i]->text(), buttons[i]);
+    QCOMPARE(panel().wholeWordCheck->text(), QStringLiteral("Perola esatta"));
+    QCOMPARE(panel().fromStartCheck->text(), QStringLiteral("Da capo"));
+    QCOMPARE(panel().replaceAllCheck->text(), QStringLiteral("Cambia tutti"));
+    QCOMPARE(panel().replaceWithClipboard->text(), QStringLiteral("Cambia con"));
+    QCOMPARE(panel().controlCharsLabel->text(), QStringLiteral("Caratteri di controllo:"));
 }
 
 void TestFindPanel::ctrlFOpensThePanelWithTheSelection()
 {
     // The selection lies well below the editor's top-left corner, where the panel opens.
-    m_form->RTB->SetText(QStringLiteral("uno\r\n").repeated(20) + QStringLiteral("uno parola due"));
-    m_form->RTB->SetSelStart(20 * 5 + 4);
-    m_form->RTB->SetSelLength(6);
-    m_form->RTB->setFocus();
-    QTest::keyClick(m_form->RTB, Qt::Key_F, Qt::ControlModifier);
+    m_form->editorBox->SetText(QStringLiteral("uno\r\n").repeated(20) +
+                               QStringLiteral("uno parola due"));
+    m_form->editorBox->SetSelStart(20 * 5 + 4);
+    m_form->editorBox->SetSelLength(6);
+    m_form->editorBox->setFocus();
+    QTest::keyClick(m_form->editorBox, Qt::Key_F, Qt::ControlModifier);
     QVERIFY(panel().isVisible());
-    QCOMPARE(panel().Txric->text(), QStringLiteral("parola"));
-    QCOMPARE(panel().Txric->selectedText(), QStringLiteral("parola"));
-    QCOMPARE(host::geometryTwips(&panel()).left, m_form->RTB->Left());
-    QCOMPARE(host::geometryTwips(&panel()).top, m_form->RTB->Top());
-    QTRY_VERIFY(panel().Txric->hasFocus());
+    QCOMPARE(panel().searchBox->text(), QStringLiteral("parola"));
+    QCOMPARE(panel().searchBox->selectedText(), QStringLiteral("parola"));
+    QCOMPARE(host::geometryTwips(&panel()).left, m_form->editorBox->Left());
+    QCOMPARE(host::geometryTwips(&panel()).top, m_form->editorBox->Top());
+    QTRY_VERIFY(panel().searchBox->hasFocus());
     QCOMPARE(m_state->FocusBox, int16_t(1));
 }
 
 void TestFindPanel::enterInTheSearchBoxSearches()
 {
-    m_form->RTB->SetText(QStringLiteral("alfa beta alfa"));
-    m_form->RTB->SetSelStart(0);
+    m_form->editorBox->SetText(QStringLiteral("alfa beta alfa"));
+    m_form->editorBox->SetSelStart(0);
     FindCommand(*m_form, FindItem::OpenPanel);
-    panel().Txric->setText(QStringLiteral("alfa"));
-    QTest::keyClick(panel().Txric, Qt::Key_Return);
-    QCOMPARE(m_form->RTB->SelStart(), 10);
-    QCOMPARE(m_form->Label1->text(),
+    panel().searchBox->setText(QStringLiteral("alfa"));
+    QTest::keyClick(panel().searchBox, Qt::Key_Return);
+    QCOMPARE(m_form->editorBox->SelStart(), 10);
+    QCOMPARE(m_form->statusLine->text(),
              QStringLiteral("alfa  si trova a riga: 0 di %1 righe").arg(m_state->LineCount));
     // Enter in the replacement box does nothing special.
-    QTest::keyClick(panel().Txcam, Qt::Key_Return);
-    QCOMPARE(m_form->RTB->SelStart(), 10);
+    QTest::keyClick(panel().replaceBox, Qt::Key_Return);
+    QCOMPARE(m_form->editorBox->SelStart(), 10);
 }
 
 void TestFindPanel::controlCharactersAreShownAndSearched()
 {
-    m_form->RTB->SetText(QStringLiteral("uno\r\ndue\r\ntre"));
-    m_form->RTB->SetSelStart(0);
+    m_form->editorBox->SetText(QStringLiteral("uno\r\ndue\r\ntre"));
+    m_form->editorBox->SetSelStart(0);
     FindCommand(*m_form, FindItem::OpenPanel);
-    panel().Txric->clear();
-    panel().Txric->setFocus();
-    QTest::mouseClick(panel().Eolab[0], Qt::LeftButton);
-    QCOMPARE(panel().Txric->text(), QString::fromUtf8("\u240D\u240A"));
+    panel().searchBox->clear();
+    panel().searchBox->setFocus();
+    QTest::mouseClick(panel().controlCharLabels[0], Qt::LeftButton);
+    QCOMPARE(panel().searchBox->text(), QString::fromUtf8("\u240D\u240A"));
     QCOMPARE(panel().BoxText(FindPanelView::Box::Search), QStringLiteral("\r\n"));
-    panel().Txcam->setFocus();
-    panel().Txcam->setText(QStringLiteral(" "));
-    panel().Cambtut->setChecked(true);
+    panel().replaceBox->setFocus();
+    panel().replaceBox->setText(QStringLiteral(" "));
+    panel().replaceAllCheck->setChecked(true);
     m_state->SearchText = QStringLiteral("\r\n"); // a control character arms "Cambia"
     m_host.queueMsgBox(MsgAnswer::Ok);
-    QTest::mouseClick(panel().Tastcer[1], Qt::LeftButton);
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("uno due tre"));
+    QTest::mouseClick(panel().findButtons[1], Qt::LeftButton);
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("uno due tre"));
     QVERIFY(!panel().isVisible());
 }
 
@@ -169,7 +170,7 @@ void TestFindPanel::controlCharactersCanBeToldApart()
     // What "EOL", "LF", "CR" and "FF" put in a box, as the box draws it: each one its own picture,
     // none of them the box a font draws for a character it lacks.
     FindCommand(*m_form, FindItem::OpenPanel);
-    QLineEdit &box = *panel().Txric;
+    QLineEdit &box = *panel().searchBox;
     const auto drawn = [&box](const QString &text) {
         box.setText(text);
         box.deselect();
@@ -180,7 +181,7 @@ void TestFindPanel::controlCharactersCanBeToldApart()
     for (int i = 0; i < 4; ++i) {
         box.clear();
         box.setFocus();
-        QTest::mouseClick(panel().Eolab[i], Qt::LeftButton);
+        QTest::mouseClick(panel().controlCharLabels[i], Qt::LeftButton);
         pictures += drawn(box.text());
     }
     const QImage missing = drawn(QString(QChar(0xE000))); // a private-use character: no glyph
@@ -241,16 +242,16 @@ void TestFindPanel::panelLeavesTheSelectedHitInView()
     QFETCH(int, selected);
     QFETCH(QString, search);
     QFETCH(bool, movesAway);
-    m_form->RTB->SetText(text);
-    m_form->RTB->SetSelStart(0);
+    m_form->editorBox->SetText(text);
+    m_form->editorBox->SetSelStart(0);
     if (selected >= 0)
-        m_form->RTB->SetSelLength(4);
+        m_form->editorBox->SetSelLength(4);
     FindCommand(*m_form, FindItem::OpenPanel);
-    const QPoint designPlace(m_form->RTB->x(), m_form->RTB->y());
+    const QPoint designPlace(m_form->editorBox->x(), m_form->editorBox->y());
     if (!search.isEmpty()) {
-        panel().Txric->setText(search);
-        QTest::mouseClick(panel().Tastcer[0], Qt::LeftButton);
-        QCOMPARE(m_form->RTB->SelText(), search);
+        panel().searchBox->setText(search);
+        QTest::mouseClick(panel().findButtons[0], Qt::LeftButton);
+        QCOMPARE(m_form->editorBox->SelText(), search);
     }
     QVERIFY(panel().isVisible());
     QTRY_VERIFY2(!panel().geometry().intersects(selectionShown()),
@@ -263,57 +264,57 @@ void TestFindPanel::panelLeavesTheSelectedHitInView()
                                 .arg(selectionShown().y())));
     QCOMPARE(panel().pos() != designPlace, movesAway);
     // Inside the editor, whole.
-    QVERIFY(m_form->RTB->geometry().contains(panel().geometry()));
+    QVERIFY(m_form->editorBox->geometry().contains(panel().geometry()));
 }
 
 void TestFindPanel::editCommandsHideThePanel()
 {
     FindCommand(*m_form, FindItem::OpenPanel);
     QVERIFY(panel().isVisible());
-    m_form->RTB->SetText(QStringLiteral("abc"));
-    m_form->RTB->SetSelStart(0);
-    m_form->RTB->SetSelLength(1);
-    m_form->NNedt->actions().at(9)->trigger(); // "Tutto Maiuscolo"
+    m_form->editorBox->SetText(QStringLiteral("abc"));
+    m_form->editorBox->SetSelStart(0);
+    m_form->editorBox->SetSelLength(1);
+    m_form->editMenu->actions().at(9)->trigger(); // "Tutto Maiuscolo"
     QVERIFY(!panel().isVisible());
 }
 
 void TestFindPanel::rightClickOpensTheQuickMenu()
 {
-    m_form->RTB->SetText(QStringLiteral("uno una parola molto lunga"));
+    m_form->editorBox->SetText(QStringLiteral("uno una parola molto lunga"));
     m_state->SearchText = QStringLiteral("alfa");
     clickEditor(Qt::RightButton);
-    Azione *menu = m_form->quickMenu();
+    QuickMenu *menu = m_form->quickMenu();
     QVERIFY(menu);
     QVERIFY(menu->isVisible());
     QCOMPARE(menu->windowTitle(), QStringLiteral("   Quickmenù"));
     for (int i : {0, 1, 3})
-        QVERIFY(!menu->Azio[i]->isEnabled());
-    QVERIFY(menu->Azio[2]->isEnabled());
-    QCOMPARE(menu->Azio[4]->text(), QStringLiteral("Cerca alfa"));
+        QVERIFY(!menu->items[i]->isEnabled());
+    QVERIFY(menu->items[2]->isEnabled());
+    QCOMPARE(menu->items[4]->text(), QStringLiteral("Cerca alfa"));
     // Each item stands in a row of its own, one under the other, in order.
     const QList<QToolButton *> rows = menu->findChildren<QToolButton *>();
     QCOMPARE(rows.size(), 5);
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(rows[i]->defaultAction(), menu->Azio[i]);
+        QCOMPARE(rows[i]->defaultAction(), menu->items[i]);
         if (i > 0)
             QVERIFY(rows[i]->y() >= rows[i - 1]->y() + rows[i - 1]->height());
     }
 
-    m_form->RTB->SetSelStart(4);
-    m_form->RTB->SetSelLength(22);
+    m_form->editorBox->SetSelStart(4);
+    m_form->editorBox->SetSelLength(22);
     clickEditor(Qt::RightButton);
-    QCOMPARE(m_form->RTB->SelLength(), 22); // the right click keeps the selection
+    QCOMPARE(m_form->editorBox->SelLength(), 22); // the right click keeps the selection
     for (int i = 0; i < 5; ++i)
-        QVERIFY(m_form->quickMenu()->Azio[i]->isEnabled());
-    QCOMPARE(m_form->quickMenu()->Azio[4]->text(), QStringLiteral("Cerca una parola molto.."));
+        QVERIFY(m_form->quickMenu()->items[i]->isEnabled());
+    QCOMPARE(m_form->quickMenu()->items[4]->text(), QStringLiteral("Cerca una parola molto.."));
 }
 
 void TestFindPanel::quickMenuOpensInsideTheWindow()
 {
-    m_form->RTB->SetText(QStringLiteral("testo"));
-    const QWidget *viewport = m_form->RTB->viewport();
+    m_form->editorBox->SetText(QStringLiteral("testo"));
+    const QWidget *viewport = m_form->editorBox->viewport();
     clickEditor(Qt::RightButton, {10, 10});
-    Azione *menu = m_form->quickMenu();
+    QuickMenu *menu = m_form->quickMenu();
     const QPoint pointer = viewport->mapToGlobal(QPoint(10, 10));
     QCOMPARE(menu->pos(), pointer); // below and right of the pointer
 
@@ -328,7 +329,7 @@ void TestFindPanel::quickMenuOpensInsideTheWindow()
 
 void TestFindPanel::otherButtonHidesTheQuickMenu()
 {
-    m_form->RTB->SetText(QStringLiteral("testo"));
+    m_form->editorBox->SetText(QStringLiteral("testo"));
     clickEditor(Qt::RightButton);
     QVERIFY(m_form->quickMenu()->isVisible());
     clickEditor(Qt::LeftButton);
@@ -337,48 +338,49 @@ void TestFindPanel::otherButtonHidesTheQuickMenu()
 
 void TestFindPanel::quickMenuActionClosesIt()
 {
-    m_form->RTB->SetText(QStringLiteral("alfa beta"));
-    m_form->RTB->SetSelStart(5);
-    m_form->RTB->SetSelLength(4);
+    m_form->editorBox->SetText(QStringLiteral("alfa beta"));
+    m_form->editorBox->SetSelStart(5);
+    m_form->editorBox->SetSelLength(4);
     clickEditor(Qt::RightButton);
-    m_form->quickMenu()->Azio[1]->trigger(); // "Elimina e copia"
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("alfa "));
+    m_form->quickMenu()->items[1]->trigger(); // "Elimina e copia"
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("alfa "));
     QCOMPARE(m_host.clipboard, QStringLiteral("beta"));
-    QCOMPARE(m_form->Ricamb->Text(), QStringLiteral("beta"));
+    QCOMPARE(m_form->clipboardBox->Text(), QStringLiteral("beta"));
     QTRY_VERIFY(!m_form->quickMenu()); // unloaded after its action
 }
 
 void TestFindPanel::quickMenuShowsItsCaptionsWhole()
 {
     // 25 characters, the longest caption the search item shows uncut.
-    m_form->RTB->SetText(QStringLiteral("Cerca  parola molto lunga e altro"));
-    m_form->RTB->SetSelStart(6);
-    m_form->RTB->SetSelLength(19);
+    m_form->editorBox->SetText(QStringLiteral("Cerca  parola molto lunga e altro"));
+    m_form->editorBox->SetSelStart(6);
+    m_form->editorBox->SetSelLength(19);
     clickEditor(Qt::RightButton, {200, 10});
-    Azione *menu = m_form->quickMenu();
+    QuickMenu *menu = m_form->quickMenu();
     QVERIFY(menu && menu->isVisible());
-    QCOMPARE(menu->Azio[4]->text(), QStringLiteral("Cerca  parola molto lunga"));
+    QCOMPARE(menu->items[4]->text(), QStringLiteral("Cerca  parola molto lunga"));
     for (const QToolButton *row : menu->findChildren<QToolButton *>()) {
         QVERIFY2(row->width() >= row->sizeHint().width(), qPrintable(row->text()));
         QVERIFY(menu->rect().contains(row->geometry()));
     }
     QVERIFY(menu->width() >= host::twipsToPixels(2136)); // never narrower than its design
     // Placed again for its new width: it still opens inside the editor window.
-    QVERIFY(menu->frameGeometry().right() <=
-            m_form->frameGeometry().left() + m_form->RTB->width() + menu->frameGeometry().width());
+    QVERIFY(menu->frameGeometry().right() <= m_form->frameGeometry().left() +
+                                                 m_form->editorBox->width() +
+                                                 menu->frameGeometry().width());
 }
 
 void TestFindPanel::escapeClosesTheQuickMenu()
 {
-    m_form->RTB->SetText(QStringLiteral("alfa beta"));
+    m_form->editorBox->SetText(QStringLiteral("alfa beta"));
     clickEditor(Qt::RightButton);
-    Azione *menu = m_form->quickMenu();
+    QuickMenu *menu = m_form->quickMenu();
     QVERIFY(menu && menu->isVisible());
-    const QString text = m_form->RTB->Text();
+    const QString text = m_form->editorBox->Text();
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!m_form->quickMenu());
-    QCOMPARE(m_form->RTB->Text(), text); // nothing done
-    QTRY_VERIFY(m_form->RTB->hasFocus());
+    QCOMPARE(m_form->editorBox->Text(), text); // nothing done
+    QTRY_VERIFY(m_form->editorBox->hasFocus());
 }
 
 QTEST_MAIN(TestFindPanel)

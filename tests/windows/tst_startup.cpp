@@ -2,8 +2,8 @@
 #include "scriptedhost.h"
 #include "state/settings.h"
 #include "testfiles.h"
-#include "windows/form1.h"
-#include "windows/form3.h"
+#include "windows/aboutwindow.h"
+#include "windows/editorwindow.h"
 
 #include <QFile>
 #include <QLabel>
@@ -40,7 +40,7 @@ private slots:
     void aboutWindowComesForwardAndClosesOnOk();
 
 private:
-    std::unique_ptr<Form1> start();
+    std::unique_ptr<EditorWindow> start();
     QString settingsFile() const { return m_host.configDir + QStringLiteral("Paginor.ini"); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -62,9 +62,9 @@ void TestStartup::cleanup()
     QVERIFY(m_host.allAnswersUsed());
 }
 
-std::unique_ptr<Form1> TestStartup::start()
+std::unique_ptr<EditorWindow> TestStartup::start()
 {
-    auto form = std::make_unique<Form1>(*m_state, m_host);
+    auto form = std::make_unique<EditorWindow>(*m_state, m_host);
     form->Load();
     form->show();
     return form;
@@ -79,25 +79,25 @@ void TestStartup::firstStartWritesDefaults()
              QStringLiteral("su ") + m_host.configDir + QStringLiteral("paginor.ini non si trova"));
     QCOMPARE(m_host.dialogs()[0].buttons, MsgButtons::OkOnly);
 
-    QCOMPARE(form->RTB->Text(), QStringLiteral("Immettere qui il testo da creare"));
+    QCOMPARE(form->editorBox->Text(), QStringLiteral("Immettere qui il testo da creare"));
     QCOMPARE(form->windowTitle(), QStringLiteral(" 32  L=Nuovo testo.txt"));
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
     QCOMPARE(m_state->CrLf, QStringLiteral("\r\n"));
-    QCOMPARE(m_state->WinDir, m_host.configDir);
+    QCOMPARE(m_state->SettingsDir, m_host.configDir);
     QCOMPARE(m_state->StartDir, QStringLiteral("/tmp/"));
-    form->RTB->selectAll();
-    QCOMPARE(form->RTB->SelFontName(), std::optional<QString>(QStringLiteral("Arial")));
-    QCOMPARE(form->RTB->SelFontSize(), std::optional<double>(10));
-    QCOMPARE(form->RTB->SelBold(), std::optional<bool>(false));
-    QVERIFY(!form->Mnufile[15]->isVisible());
+    form->editorBox->selectAll();
+    QCOMPARE(form->editorBox->SelFontName(), std::optional<QString>(QStringLiteral("Arial")));
+    QCOMPARE(form->editorBox->SelFontSize(), std::optional<double>(10));
+    QCOMPARE(form->editorBox->SelBold(), std::optional<bool>(false));
+    QVERIFY(!form->fileActions[15]->isVisible());
 
     const QByteArray expected = "Arial\r\n 10 \r\n 0 \r\n " +
-                                QByteArray::number(form->RTB->BackColor()) +
+                                QByteArray::number(form->editorBox->BackColor()) +
                                 " \r\n 0 \r\n 16711680 \r\narial\r\n 9 \r\n-1 \r\n 25 \r\n\r\n\r\n";
     QCOMPARE(readAll(settingsFile()), expected);
 
     // The editor took the About window's place and size.
-    Form3 *about = form->aboutWindow();
+    AboutWindow *about = form->aboutWindow();
     QVERIFY(about && about->isVisible());
     QCOMPARE(form->pos(), about->pos());
     QCOMPARE(form->size(), about->size());
@@ -113,13 +113,13 @@ void TestStartup::secondStartReadsTheFileQuietly()
     QCOMPARE(m_state->ReadColor, 255);
     QCOMPARE(m_state->LinesPerPage, int16_t(30));
     QCOMPARE(m_state->LibraryDir, QStringLiteral("/libri/"));
-    QVERIFY(form->Mnufile[14]->isVisible());
-    QVERIFY(form->Mnufile[15]->isVisible());
-    QCOMPARE(form->Mnufile[15]->data().toString(), QStringLiteral("/libri/ultimo.txt"));
-    QCOMPARE(form->RTB->BackColor(), 15790320);
-    form->RTB->selectAll();
-    QCOMPARE(form->RTB->SelBold(), std::optional<bool>(true));
-    QCOMPARE(form->RTB->SelColor(), std::optional<int32_t>(128));
+    QVERIFY(form->fileActions[14]->isVisible());
+    QVERIFY(form->fileActions[15]->isVisible());
+    QCOMPARE(form->fileActions[15]->data().toString(), QStringLiteral("/libri/ultimo.txt"));
+    QCOMPARE(form->editorBox->BackColor(), 15790320);
+    form->editorBox->selectAll();
+    QCOMPARE(form->editorBox->SelBold(), std::optional<bool>(true));
+    QCOMPARE(form->editorBox->SelColor(), std::optional<int32_t>(128));
 
     // An empty line 11 still shows the entry, with an empty caption.
     form.reset();
@@ -127,8 +127,8 @@ void TestStartup::secondStartReadsTheFileQuietly()
     emptyRecent.replace("/libri/ultimo.txt", "");
     writeFile(settingsFile(), emptyRecent);
     form = start();
-    QVERIFY(form->Mnufile[15]->isVisible());
-    QCOMPARE(form->Mnufile[15]->text(), QString());
+    QVERIFY(form->fileActions[15]->isVisible());
+    QCOMPARE(form->fileActions[15]->text(), QString());
 }
 
 void TestStartup::damagedLinesTakeTheirDefaultsAlone_data()
@@ -177,9 +177,9 @@ void TestStartup::damagedLinesTakeTheirDefaultsAlone()
     QCOMPARE(m_state->BookFontSize, expect(8, int16_t(9), int16_t(11)));
     QCOMPARE(m_state->LinesPerPage, expect(10, int16_t(25), int16_t(30)));
     QCOMPARE(m_state->LibraryDir, expect(12, QString(), QStringLiteral("/libri/")));
-    QCOMPARE(form->Mnufile[15]->isVisible(), !defaulted.contains(11));
-    form->RTB->selectAll();
-    QCOMPARE(form->RTB->SelFontSize(), std::optional<double>(m_state->TextFontSize));
+    QCOMPARE(form->fileActions[15]->isVisible(), !defaulted.contains(11));
+    form->editorBox->selectAll();
+    QCOMPARE(form->editorBox->SelFontSize(), std::optional<double>(m_state->TextFontSize));
 
     // At exit the good lines are written back as they were, the damaged ones with their defaults.
     form->close();
@@ -218,11 +218,11 @@ void TestStartup::commandLineDocument()
     writeFile(doc, "primo\nsecondo\n");
     m_host.commandLine = doc;
     auto form = start();
-    QCOMPARE(form->RTB->Text(), QStringLiteral("primo\r\nsecondo\r\n"));
+    QCOMPARE(form->editorBox->Text(), QStringLiteral("primo\r\nsecondo\r\n"));
     QCOMPARE(m_state->DocPath, doc);
     QCOMPARE(m_state->IsRtf, int16_t(0)); // a folder named RTFDOC does not make a .txt rich
     QCOMPARE(form->windowTitle(), QStringLiteral(" 16  L=") + doc);
-    QCOMPARE(form->Mnufile[15]->data().toString(), doc);
+    QCOMPARE(form->fileActions[15]->data().toString(), doc);
 
     // A path that does not exist: the opening's message, then the editor, empty, names it.
     form.reset();
@@ -255,7 +255,7 @@ void TestStartup::shutDownKeepsSavedOptionsAndRecordsTheDocument()
     // "Salva opzioni" is what makes a change last.
     form = start();
     m_state->LinesPerPage = 40;
-    form->Mnusaopt->trigger();
+    form->saveOptionsAction->trigger();
     form->close();
     const auto saved = parseSettings(readAll(settingsFile()));
     QVERIFY(saved);
@@ -279,26 +279,28 @@ void TestStartup::aboutWindowComesForwardAndClosesOnOk()
 {
     writeFile(settingsFile(), kSavedSettings);
     auto form = start();
-    QPointer<Form3> about = form->aboutWindow();
+    QPointer<AboutWindow> about = form->aboutWindow();
     QVERIFY(about && about->isVisible());
     QCOMPARE(about->windowTitle(), QStringLiteral("About Paginor"));
-    QCOMPARE(about->Lbl_About[0]->text(), QString::fromUtf8("PAGINOR by Team Paginor ©"));
-    QCOMPARE(about->Lbl_About[2]->text().split(u'\n').size(), 3);
-    QVERIFY(about->Lbl_About[2]->text().contains(QStringLiteral("Programma libero e gratuito")));
+    QCOMPARE(about->aboutLabels[0]->text(), QString::fromUtf8("PAGINOR by Team Paginor ©"));
+    QCOMPARE(about->aboutLabels[2]->text().split(u'\n').size(), 3);
+    QVERIFY(about->aboutLabels[2]->text().contains(QStringLiteral("Programma libero e gratuito")));
     // Laid out as its own arithmetic says.
     const int width = about->width();
-    QVERIFY(std::abs(about->Lbl_About[0]->x() + about->Lbl_About[0]->width() / 2 - width / 2) <= 1);
-    QVERIFY(about->Cmd_OK->y() >= about->Lbl_About[2]->y() + about->Lbl_About[2]->height() - 1);
+    QVERIFY(std::abs(about->aboutLabels[0]->x() + about->aboutLabels[0]->width() / 2 - width / 2) <=
+            1);
+    QVERIFY(about->okButton->y() >=
+            about->aboutLabels[2]->y() + about->aboutLabels[2]->height() - 1);
 
-    form->MnuAbout->trigger();
+    form->aboutAction->trigger();
     QCOMPARE(form->aboutWindow(), about.data()); // brought forward, not built again
 
-    QTest::mouseClick(about->Cmd_OK, Qt::LeftButton);
+    QTest::mouseClick(about->okButton, Qt::LeftButton);
     QTRY_VERIFY(!about);
     QVERIFY(form->isVisible());
-    form->MnuAbout->trigger();
+    form->aboutAction->trigger();
     QVERIFY(form->aboutWindow() && form->aboutWindow()->isVisible());
-    QCOMPARE(form->aboutWindow()->Lbl_About[0]->text().count(QChar(0xA9)), 1);
+    QCOMPARE(form->aboutWindow()->aboutLabels[0]->text().count(QChar(0xA9)), 1);
 }
 
 QTEST_MAIN(TestStartup)

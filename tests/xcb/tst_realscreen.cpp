@@ -8,8 +8,8 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "testfiles.h"
-#include "windows/form1.h"
-#include "windows/form2.h"
+#include "windows/bookwindow.h"
+#include "windows/editorwindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -214,9 +214,9 @@ QWidget *ownerOf(QWidget *dialog)
 }
 
 // The 1-based page shown on the left of the book.
-QString leftPageLabel(const Form2 &book)
+QString leftPageLabel(const BookWindow &book)
 {
-    return book.Label2[0]->text();
+    return book.pageNumbers[0]->text();
 }
 
 } // namespace
@@ -253,7 +253,7 @@ private slots:
 private:
     // Opens menu from bar with a click, then clicks item in it (or closes it when item is null).
     void choose(QMenuBar *bar, QMenu *menu, QAction *item);
-    Form2 &book() { return *m_form->BookWindow; }
+    BookWindow &book() { return *m_form->bookWindow; }
     void showPair(int left);
     void waitForFocus(QWidget *window);
     void bringForward(QWidget *window);
@@ -265,7 +265,7 @@ private:
     QString m_document;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<QtHostServices> m_host;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<EditorWindow> m_form;
 };
 
 void TestRealScreen::initTestCase()
@@ -286,7 +286,7 @@ void TestRealScreen::startProgram()
 {
     m_state = std::make_unique<AppState>();
     m_host = std::make_unique<QtHostServices>(QStringList());
-    m_form = std::make_unique<Form1>(*m_state, *m_host);
+    m_form = std::make_unique<EditorWindow>(*m_state, *m_host);
     m_host->setDialogParent(m_form.get());
     m_form->Load();
     m_form->show();
@@ -299,7 +299,7 @@ void TestRealScreen::startProgram()
 void TestRealScreen::cleanupTestCase()
 {
     if (m_form)
-        delete m_form->BookWindow.data();
+        delete m_form->bookWindow.data();
     m_form.reset();
 }
 
@@ -393,19 +393,20 @@ void TestRealScreen::elementiFrameLiesInsideTheEditor()
 {
     m_state->DocPath = m_document;
     FileCommand(*m_form, FileItem::OpenCurrent);
-    QGroupBox *frame = m_form->Framel;
+    QGroupBox *frame = m_form->elementsFrame;
     QVERIFY(frame->isVisible());
     auto check = [this, frame](const char *when) {
         const QRect client = m_form->centralWidget()->rect();
         QVERIFY2(client.contains(frame->geometry()), when);
         // One line under the other, the buttons under the lines.
         for (int i = 1; i < 4; ++i)
-            QVERIFY2(m_form->Labelem[i]->geometry().top() >=
-                         m_form->Labelem[i - 1]->geometry().bottom(),
+            QVERIFY2(m_form->elementLabels[i]->geometry().top() >=
+                         m_form->elementLabels[i - 1]->geometry().bottom(),
                      when);
-        QVERIFY2(m_form->Framok[0]->geometry().top() > m_form->Labelem[3]->geometry().bottom(),
+        QVERIFY2(m_form->elementButtons[0]->geometry().top() >
+                     m_form->elementLabels[3]->geometry().bottom(),
                  when);
-        QVERIFY2(frame->rect().contains(m_form->Framok[1]->geometry()), when);
+        QVERIFY2(frame->rect().contains(m_form->elementButtons[1]->geometry()), when);
         // The caption keeps clear of the frame's left edge.
         QStyleOptionGroupBox option;
         option.initFrom(frame);
@@ -427,22 +428,22 @@ void TestRealScreen::elementiFrameLiesInsideTheEditor()
     m_form->resize(300, 300);
     QTRY_COMPARE(m_form->width(), 300);
     check("narrowed");
-    m_form->Framok[0]->click();
+    m_form->elementButtons[0]->click();
     QVERIFY(!frame->isVisible());
 }
 
 void TestRealScreen::checkLaidOutAtShownSize()
 {
-    Form2 &b = book();
+    BookWindow &b = book();
     const QRect area = b.screen()->availableGeometry();
     // A state the test asked for on the way (normal, then maximized) may still reach the window
     // manager after the window was first seen maximized: the size counts once it stays.
     // The callers have waited for the layout already: these waits are short, so that a window
     // the window manager leaves unmaximized fails here rather than holding the suite.
     QTRY_COMPARE_WITH_TIMEOUT(b.outerGeometry().size(), area.size(), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(b.RTBQ[0]->Width(), 0.43 * b.outerWidthTwips(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(b.pageBoxes[0]->Width(), 0.43 * b.outerWidthTwips(), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!b.ActivationPending() && !b.SettlingSize(), kWait);
-    const double width = b.RTBQ[0]->Width();
+    const double width = b.pageBoxes[0]->Width();
     const int pages = m_state->PageCount;
     QCOMPARE(b.Caption(), QStringLiteral("%1 (Pagine: %2)").arg(m_document).arg(pages));
     QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 1"));
@@ -479,9 +480,9 @@ void TestRealScreen::bookIsLaidOutAtItsShownSize()
     m_form->resize(600, 400);
     QTRY_COMPARE(m_form->size(), QSize(600, 400));
     bringForward(m_form.get());
-    choose(m_form->menuBar(), m_form->NNlibr, m_form->NNlibr->actions().at(0)); // "Apri"
-    QVERIFY(m_form->BookWindow);
-    Form2 &b = book();
+    choose(m_form->menuBar(), m_form->bookMenu, m_form->bookMenu->actions().at(0)); // "Apri"
+    QVERIFY(m_form->bookWindow);
+    BookWindow &b = book();
     QTRY_VERIFY_WITH_TIMEOUT(b.Caption().contains(QStringLiteral("(Pagine: ")), kLayoutWait);
     waitForFocus(&b);
     checkLaidOutAtShownSize();
@@ -490,7 +491,7 @@ void TestRealScreen::bookIsLaidOutAtItsShownSize()
 
     // The book's own "Refresh" finds the same count.
     const int pages = m_state->PageCount;
-    b.Rfsh->trigger();
+    b.refreshAction->trigger();
     QCOMPARE(int(m_state->PageCount), pages);
     QCOMPARE(m_state->PageEnd[pages + 1], 0);
 }
@@ -509,9 +510,9 @@ void TestRealScreen::bookIsLaidOutAtItsFinalSize()
     QFETCH(bool, sizeAfterTheWait);
     // A new book window, with the editor's size, as at start-up.
     book().close();
-    QTRY_VERIFY(!m_form->BookWindow);
+    QTRY_VERIFY(!m_form->bookWindow);
     bringForward(m_form.get());
-    Form2 &b = m_form->BookWindowOrNew();
+    BookWindow &b = m_form->BookWindowOrNew();
     const QSize before = b.size();
     const QRect area = b.screen()->availableGeometry();
     QVERIFY(before.width() < area.width() / 2);
@@ -551,7 +552,7 @@ void TestRealScreen::bookIsLaidOutAtItsFinalSize()
 
 void TestRealScreen::menusKeepThePage()
 {
-    Form2 &b = book();
+    BookWindow &b = book();
     waitForFocus(&b);
     showPair(500);
     for (QAction *title : b.menuBar()->actions()) {
@@ -575,10 +576,10 @@ void TestRealScreen::menusKeepThePage()
 
 void TestRealScreen::parametersKeepThePage()
 {
-    Form2 &b = book();
+    BookWindow &b = book();
     waitForFocus(&b);
     showPair(500);
-    const QString left = b.RTBQ[0]->Text();
+    const QString left = b.pageBoxes[0]->Text();
     const int size = m_state->BookFontSize;
     const bool bold = m_state->BookFontBold != 0;
     struct Step {
@@ -588,28 +589,28 @@ void TestRealScreen::parametersKeepThePage()
     };
     for (const Step step : {Step{1, size + 1, bold}, Step{2, size, bold}, Step{0, size, !bold},
                             Step{0, size, bold}}) {
-        choose(b.menuBar(), b.NN2, b.Mnucar[step.item]);
+        choose(b.menuBar(), b.settingsMenu, b.settingsActions[step.item]);
         waitForFocus(&b);
         QCOMPARE(int(m_state->BookFontSize), step.size);
         QCOMPARE(m_state->BookFontBold != 0, step.bold);
         QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
-        QCOMPARE(b.RTBQ[0]->Text(), left);
-        b.RTBQ[0]->SetSelStart(0);
-        b.RTBQ[0]->SetSelLength(b.RTBQ[0]->TextLength());
-        QCOMPARE(b.RTBQ[0]->SelFontSize().value_or(0), double(step.size));
-        QCOMPARE(b.RTBQ[0]->SelBold().value_or(!step.bold), step.bold);
+        QCOMPARE(b.pageBoxes[0]->Text(), left);
+        b.pageBoxes[0]->SetSelStart(0);
+        b.pageBoxes[0]->SetSelLength(b.pageBoxes[0]->TextLength());
+        QCOMPARE(b.pageBoxes[0]->SelFontSize().value_or(0), double(step.size));
+        QCOMPARE(b.pageBoxes[0]->SelBold().value_or(!step.bold), step.bold);
     }
     // The sample stays in the left page; the right one keeps page 501 and its number.
-    choose(b.menuBar(), b.NN2, b.Mnucar[4]);
+    choose(b.menuBar(), b.settingsMenu, b.settingsActions[4]);
     waitForFocus(&b);
-    QVERIFY(b.RTBQ[0]->Text().startsWith(QStringLiteral("Riga # 1\r\nRiga # 2\r\n")));
+    QVERIFY(b.pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\nRiga # 2\r\n")));
     QCOMPARE(leftPageLabel(b), QString());
-    QCOMPARE(b.Label2[1]->text(), QStringLiteral("pag. 501"));
+    QCOMPARE(b.pageNumbers[1]->text(), QStringLiteral("pag. 501"));
 }
 
 void TestRealScreen::dialogsBelongToTheBook()
 {
-    Form2 &b = book();
+    BookWindow &b = book();
     waitForFocus(&b);
     showPair(500);
     const int lines = m_state->LinesPerPage;
@@ -621,7 +622,7 @@ void TestRealScreen::dialogsBelongToTheBook()
         owner = ownerOf(box);
         static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
     });
-    choose(b.menuBar(), b.NN2, b.Mnucar[3]);
+    choose(b.menuBar(), b.settingsMenu, b.settingsActions[3]);
     QCOMPARE(owner, &b);
     waitForFocus(&b);
     QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
@@ -639,7 +640,7 @@ void TestRealScreen::dialogsBelongToTheBook()
         });
     });
     owner = nullptr;
-    choose(b.menuBar(), b.NN2, b.Mnucar[3]);
+    choose(b.menuBar(), b.settingsMenu, b.settingsActions[3]);
     QCOMPARE(owner, &b);
     QCOMPARE(inputOwner, &b);
     waitForFocus(&b);
@@ -675,7 +676,7 @@ void TestRealScreen::inputBoxesFitTheirTitles()
 
 void TestRealScreen::returnFromTheEditorShowsPagesOneAndTwo()
 {
-    Form2 &b = book();
+    BookWindow &b = book();
     bringForward(&b);
     showPair(500);
     bringForward(m_form.get());
@@ -687,7 +688,7 @@ void TestRealScreen::returnFromTheEditorShowsPagesOneAndTwo()
 void TestRealScreen::quickMenuOpensAtThePointerAndActs()
 {
     bringForward(m_form.get());
-    RichTextBox &rtb = *m_form->RTB;
+    RichTextBox &rtb = *m_form->editorBox;
     const int32_t at = static_cast<int32_t>(rtb.Text().indexOf(QStringLiteral("Renzo"), 20000));
     int32_t caret = at;
     ShowCaretAt(rtb, caret);
@@ -697,10 +698,10 @@ void TestRealScreen::quickMenuOpensAtThePointerAndActs()
     const QPoint pointer = word.center() - QPoint(word.width() / 2 + 4, 0);
     realClick(rtb.viewport(), pointer, 3);
     QTRY_VERIFY(m_form->quickMenu() && m_form->quickMenu()->isVisible());
-    Azione *menu = m_form->quickMenu();
+    QuickMenu *menu = m_form->quickMenu();
     QTRY_VERIFY_WITH_TIMEOUT(shownWithFocus(menu), kWait);
     QCOMPARE(rtb.SelLength(), 5); // the right click kept the selection
-    QCOMPARE(menu->Azio[4]->text(), QStringLiteral("Cerca Renzo"));
+    QCOMPARE(menu->items[4]->text(), QStringLiteral("Cerca Renzo"));
     const QPoint global = rtb.viewport()->mapToGlobal(pointer);
     const QRect placed = frameOnScreen(menu);
     const QRect editor = frameOnScreen(m_form.get());
@@ -738,22 +739,22 @@ void TestRealScreen::quickMenuOpensAtThePointerAndActs()
     realClick(rows[0], rows[0]->rect().center()); // "Copia in appunti"
     QTRY_VERIFY(!m_form->quickMenu());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Renzo"));
-    QCOMPARE(m_form->Ricamb->Text(), QStringLiteral("Renzo"));
+    QCOMPARE(m_form->clipboardBox->Text(), QStringLiteral("Renzo"));
     waitForFocus(m_form.get()); // back in the editor
 }
 
 void TestRealScreen::findPanelOpensByItsKeyAndIsDragged()
 {
-    RichTextBox &rtb = *m_form->RTB;
+    RichTextBox &rtb = *m_form->editorBox;
     waitForFocus(m_form.get());
     rtb.setFocus();
     QTRY_VERIFY(rtb.hasFocus());
     rtb.SetSelLength(5);
     realKey(QStringLiteral("ctrl+f"));
-    FindPanel &panel = *m_form->Framcer;
+    FindPanel &panel = *m_form->findPanel;
     QTRY_VERIFY(panel.isVisible());
-    QCOMPARE(panel.Txric->text(), rtb.SelText());
-    QTRY_VERIFY(panel.Txric->hasFocus());
+    QCOMPARE(panel.searchBox->text(), rtb.SelText());
+    QTRY_VERIFY(panel.searchBox->hasFocus());
 
     const int32_t first = rtb.SelStart();
     const QPoint before = panel.pos();
@@ -763,36 +764,36 @@ void TestRealScreen::findPanelOpensByItsKeyAndIsDragged()
     realKey(QStringLiteral("F3")); // the next hit, from the menu's key
     QTRY_VERIFY(rtb.SelStart() > first);
     QCOMPARE(rtb.SelText().toLower(), m_state->SearchText.toLower());
-    realClick(panel.Tastcer[3], panel.Tastcer[3]->rect().center()); // "Torna"
+    realClick(panel.findButtons[3], panel.findButtons[3]->rect().center()); // "Torna"
     QTRY_VERIFY(!panel.isVisible());
 }
 
 void TestRealScreen::lineReadingByButtonsAndKey()
 {
-    RichTextBox &rtb = *m_form->RTB;
+    RichTextBox &rtb = *m_form->editorBox;
     bringForward(m_form.get());
     rtb.SetSelStart(static_cast<int32_t>(rtb.Text().indexOf(QStringLiteral("Quel ramo"))));
-    choose(m_form->menuBar(), m_form->NNleg, m_form->Mnulet[2]); // "Per  rigo"
-    QVERIFY(m_form->Label3->isVisible());
-    QVERIFY(!m_form->Label3->text().isEmpty());
+    choose(m_form->menuBar(), m_form->readMenu, m_form->readActions[2]); // "Per  rigo"
+    QVERIFY(m_form->readingLine->isVisible());
+    QVERIFY(!m_form->readingLine->text().isEmpty());
     // The line under the editor, the buttons at the right end of the status line.
-    QVERIFY(m_form->Label3->geometry().top() >= rtb.geometry().bottom());
-    QVERIFY(m_form->centralWidget()->rect().contains(m_form->Label3->geometry()));
-    for (QToolButton *b : m_form->Botlett) {
+    QVERIFY(m_form->readingLine->geometry().top() >= rtb.geometry().bottom());
+    QVERIFY(m_form->centralWidget()->rect().contains(m_form->readingLine->geometry()));
+    for (QToolButton *b : m_form->readingButtons) {
         QVERIFY(b->isVisible());
-        QVERIFY(m_form->Label1->geometry().contains(b->geometry().center()));
+        QVERIFY(m_form->statusLine->geometry().contains(b->geometry().center()));
     }
     const int32_t first = m_state->ReadStart;
-    realClick(m_form->Botlett[1], m_form->Botlett[1]->rect().center()); // next
+    realClick(m_form->readingButtons[1], m_form->readingButtons[1]->rect().center()); // next
     QTRY_VERIFY(m_state->ReadStart > first);
     const int32_t second = m_state->ReadStart;
     waitForFocus(m_form.get());
     QTRY_VERIFY(rtb.hasFocus());
     realKey(QStringLiteral("Down"));
     QTRY_VERIFY(m_state->ReadStart > second);
-    realClick(m_form->Botlett[0], m_form->Botlett[0]->rect().center()); // stop
-    QTRY_VERIFY(!m_form->Label3->isVisible());
-    QVERIFY(!m_form->Botlett[0]->isVisible());
+    realClick(m_form->readingButtons[0], m_form->readingButtons[0]->rect().center()); // stop
+    QTRY_VERIFY(!m_form->readingLine->isVisible());
+    QVERIFY(!m_form->readingButtons[0]->isVisible());
     QCOMPARE(m_state->ReadLength, 0);
 }
 
@@ -830,7 +831,7 @@ void TestRealScreen::aboutAndQuickMenuHaveNoMinimiseOrMaximise()
 {
     bringForward(m_form.get());
     m_form->ShowAbout();
-    QPointer<Form3> about = m_form->aboutWindow();
+    QPointer<AboutWindow> about = m_form->aboutWindow();
     QVERIFY(about);
     QVERIFY(QTest::qWaitForWindowExposed(about));
     const QString aboutActions = allowedActions(about);
@@ -840,11 +841,11 @@ void TestRealScreen::aboutAndQuickMenuHaveNoMinimiseOrMaximise()
     QTRY_VERIFY(!about);
     waitForFocus(m_form.get());
 
-    RichTextBox &rtb = *m_form->RTB;
+    RichTextBox &rtb = *m_form->editorBox;
     rtb.SetSelLength(0);
     realClick(rtb.viewport(), QPoint(40, 20), 3);
     QTRY_VERIFY(m_form->quickMenu() && m_form->quickMenu()->isVisible());
-    QPointer<Azione> menu = m_form->quickMenu();
+    QPointer<QuickMenu> menu = m_form->quickMenu();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     const QString menuActions = allowedActions(menu);
     QVERIFY2(!offersMinimiseOrMaximise(menuActions), qPrintable(menuActions));
@@ -857,7 +858,7 @@ void TestRealScreen::aboutAndQuickMenuHaveNoMinimiseOrMaximise()
 void TestRealScreen::helpOpensOverTheWindowThatAsked()
 {
     bringForward(m_form.get());
-    choose(m_form->menuBar(), m_form->NNhlp, m_form->Mnuhelp[0]); // "Indice"
+    choose(m_form->menuBar(), m_form->helpMenu, m_form->helpActions[0]); // "Indice"
     QWidget *help = nullptr;
     QTRY_VERIFY([&help] {
         for (QWidget *w : QApplication::topLevelWidgets()) {

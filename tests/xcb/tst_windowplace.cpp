@@ -2,8 +2,8 @@
 #include "host/qthostservices.h"
 #include "state/appstate.h"
 #include "state/sessionstate.h"
-#include "windows/form1.h"
-#include "windows/form3.h"
+#include "windows/aboutwindow.h"
+#include "windows/editorwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +46,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<QtHostServices> m_host;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<EditorWindow> m_form;
 };
 
 void TestWindowPlace::initTestCase()
@@ -67,7 +67,7 @@ void TestWindowPlace::start()
 {
     m_state = std::make_unique<AppState>();
     m_host = std::make_unique<QtHostServices>(QStringList());
-    m_form = std::make_unique<Form1>(*m_state, *m_host);
+    m_form = std::make_unique<EditorWindow>(*m_state, *m_host);
     m_host->setDialogParent(m_form.get());
     m_form->Load();
     m_form->show();

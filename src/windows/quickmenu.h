@@ -14,10 +14,10 @@ class QToolButton;
 // editor's selection one under the other, as wide as its captions need. It is placed by a right
 // press in the editor, shown when the click completes, and closes itself after any of its
 // actions, or on Escape.
-class Azione : public QWidget {
+class QuickMenu : public QWidget {
     Q_OBJECT
 public:
-    Azione(EditorView &editor, QWidget &editorWindow);
+    QuickMenu(EditorView &editor, QWidget &editorWindow);
 
     // Places the window with its top-left corner at the pointer (global pixels), opening above
     // the pointer when it would pass the bottom of the editor window, and to the left of it when
@@ -27,7 +27,7 @@ public:
     // front with the focus.
     void ShowQuickMenu();
 
-    std::array<QAction *, 5> Azio{};
+    std::array<QAction *, 5> items{};
 
 protected:
     // Escape closes the window, as a menu closes.

@@ -2,8 +2,8 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "scriptedhost.h"
-#include "windows/form1.h"
-#include "windows/libri.h"
+#include "windows/editorwindow.h"
+#include "windows/librarywindow.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -14,7 +14,7 @@
 
 // The library window on the offscreen platform: the shelf filter, its freezing and colours, the
 // folder and drive lists, and the hand-over of the chosen file.
-class TestLibri : public QObject {
+class TestLibraryWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -42,8 +42,8 @@ private:
     QString m_folder; // the library folder, without a final "/"
     ScriptedHost m_host;
     std::unique_ptr<AppState> m_state;
-    std::unique_ptr<Form1> m_form;
-    QPointer<Libri> m_libri;
+    std::unique_ptr<EditorWindow> m_form;
+    QPointer<LibraryWindow> m_libraryWindow;
 };
 
 namespace {
@@ -70,7 +70,7 @@ QPoint pixels(double x, double y)
 
 } // namespace
 
-void TestLibri::initTestCase()
+void TestLibraryWindow::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     m_host.configDir = m_config.path() + u'/';
@@ -85,72 +85,73 @@ void TestLibri::initTestCase()
     writeFile(m_folder + QStringLiteral("/Sotto/Olmo.txt"));
 }
 
-void TestLibri::init()
+void TestLibraryWindow::init()
 {
     m_state = std::make_unique<AppState>();
     m_form = startEditor(*m_state, m_host);
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    // The About window of the start-up would otherwise take the activation away from Libri.
-    if (Form3 *about = m_form->aboutWindow())
+    // The About window of the start-up would otherwise take the activation away from LibraryWindow.
+    if (AboutWindow *about = m_form->aboutWindow())
         about->accept();
     QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
 
     m_state->LibraryDir = m_folder + u'/';
     m_form->ShowLibrary();
-    m_libri = m_form->findChild<Libri *>();
-    QVERIFY(m_libri);
+    m_libraryWindow = m_form->findChild<LibraryWindow *>();
+    QVERIFY(m_libraryWindow);
     // Waiting on the window system would not do: it counts the editor's own window as active.
-    QTRY_COMPARE(QApplication::activeWindow(), m_libri.data());
+    QTRY_COMPARE(QApplication::activeWindow(), m_libraryWindow.data());
 }
 
-void TestLibri::cleanup()
+void TestLibraryWindow::cleanup()
 {
     m_form.reset();
-    QVERIFY(!m_libri); // the editor takes its library window with it
+    QVERIFY(!m_libraryWindow); // the editor takes its library window with it
     QVERIFY(m_host.allAnswersUsed());
 }
 
-void TestLibri::moveOverShelf(double x, double y)
+void TestLibraryWindow::moveOverShelf(double x, double y)
 {
     const QPoint at = pixels(x, y);
-    QMouseEvent move(QEvent::MouseMove, at, m_libri->Image1->mapToGlobal(at), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(m_libri->Image1, &move);
+    QMouseEvent move(QEvent::MouseMove, at, m_libraryWindow->shelfPicture->mapToGlobal(at),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_libraryWindow->shelfPicture, &move);
 }
 
-void TestLibri::clickShelf()
+void TestLibraryWindow::clickShelf()
 {
-    QTest::mouseClick(m_libri->Image1, Qt::LeftButton, {}, pixels(2000, 1000));
+    QTest::mouseClick(m_libraryWindow->shelfPicture, Qt::LeftButton, {}, pixels(2000, 1000));
 }
 
-void TestLibri::selectFile(const QString &name)
+void TestLibraryWindow::selectFile(const QString &name)
 {
-    const auto found = m_libri->File1->findItems(name, Qt::MatchExactly);
+    const auto found = m_libraryWindow->fileList->findItems(name, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
-    QTest::mouseClick(m_libri->File1->viewport(), Qt::LeftButton, {},
-                      m_libri->File1->visualItemRect(found.first()).center());
-    QCOMPARE(m_libri->File1->FileName(), name);
+    QTest::mouseClick(m_libraryWindow->fileList->viewport(), Qt::LeftButton, {},
+                      m_libraryWindow->fileList->visualItemRect(found.first()).center());
+    QCOMPARE(m_libraryWindow->fileList->FileName(), name);
 }
 
-void TestLibri::opensOnTheLibraryFolder()
+void TestLibraryWindow::opensOnTheLibraryFolder()
 {
-    QCOMPARE(m_libri->windowTitle(), QStringLiteral("Libri in Biblioteca"));
-    QCOMPARE(m_libri->pos(), m_form->pos());
-    QCOMPARE(m_libri->Image1->size(), QSize(host::twipsToPixels(4512), host::twipsToPixels(2940)));
-    QCOMPARE(m_libri->Image1->cursor().shape(), Qt::BitmapCursor);
-    QVERIFY(
-        !(m_libri->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(m_libraryWindow->windowTitle(), QStringLiteral("Libri in Biblioteca"));
+    QCOMPARE(m_libraryWindow->pos(), m_form->pos());
+    QCOMPARE(m_libraryWindow->shelfPicture->size(),
+             QSize(host::twipsToPixels(4512), host::twipsToPixels(2940)));
+    QCOMPARE(m_libraryWindow->shelfPicture->cursor().shape(), Qt::BitmapCursor);
+    QVERIFY(!(m_libraryWindow->windowFlags() &
+              (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
-    QCOMPARE(m_libri->Dir1->Path(), m_folder);
-    QCOMPARE(m_libri->File1->Path(), m_folder);
-    QCOMPARE(m_libri->File1->Pattern(), QStringLiteral("*.txt;*.rtf;*.epub"));
+    QCOMPARE(m_libraryWindow->folderList->Path(), m_folder);
+    QCOMPARE(m_libraryWindow->fileList->Path(), m_folder);
+    QCOMPARE(m_libraryWindow->fileList->Pattern(), QStringLiteral("*.txt;*.rtf;*.epub"));
     // Documents only, in any case, hidden files left out, sorted without regard to case.
-    QCOMPARE(m_libri->File1->names(), kDocuments);
-    QCOMPARE(m_libri->File1->palette().color(QPalette::Text), kBlack);
+    QCOMPARE(m_libraryWindow->fileList->names(), kDocuments);
+    QCOMPARE(m_libraryWindow->fileList->palette().color(QPalette::Text), kBlack);
     QVERIFY(m_state->LibraryChoice.isEmpty());
 }
 
-void TestLibri::pointerFiltersByShelf_data()
+void TestLibraryWindow::pointerFiltersByShelf_data()
 {
     QTest::addColumn<QPointF>("from"); // a first move, (0, 0) for none
     QTest::addColumn<QPointF>("to");
@@ -182,7 +183,7 @@ void TestLibri::pointerFiltersByShelf_data()
         << QPointF(3900, 100) << QPointF(3900, 1000) << kDocuments << kWhite;
 }
 
-void TestLibri::pointerFiltersByShelf()
+void TestLibraryWindow::pointerFiltersByShelf()
 {
     QFETCH(QPointF, from);
     QFETCH(QPointF, to);
@@ -191,59 +192,59 @@ void TestLibri::pointerFiltersByShelf()
     if (!from.isNull())
         moveOverShelf(from.x(), from.y());
     moveOverShelf(to.x(), to.y());
-    QCOMPARE(m_libri->File1->names(), names);
-    QCOMPARE(m_libri->File1->palette().color(QPalette::Base), background);
+    QCOMPARE(m_libraryWindow->fileList->names(), names);
+    QCOMPARE(m_libraryWindow->fileList->palette().color(QPalette::Base), background);
 }
 
-void TestLibri::clickFreezesAndReleasesTheFilter()
+void TestLibraryWindow::clickFreezesAndReleasesTheFilter()
 {
     const QStringList aFiles{"arco.RTF", "Arte.txt"};
     moveOverShelf(500, 1000);
-    QCOMPARE(m_libri->File1->names(), aFiles);
+    QCOMPARE(m_libraryWindow->fileList->names(), aFiles);
 
     clickShelf();
-    QCOMPARE(m_libri->FilterLocked, int16_t(-1));
-    QCOMPARE(m_libri->File1->palette().color(QPalette::Text), kRed);
+    QCOMPARE(m_libraryWindow->FilterLocked, int16_t(-1));
+    QCOMPARE(m_libraryWindow->fileList->palette().color(QPalette::Text), kRed);
     moveOverShelf(700, 1000);
     moveOverShelf(3700, 2000);
-    QCOMPARE(m_libri->File1->names(), aFiles);
+    QCOMPARE(m_libraryWindow->fileList->names(), aFiles);
 
     clickShelf();
-    QCOMPARE(m_libri->FilterLocked, int16_t(0));
-    QCOMPARE(m_libri->File1->palette().color(QPalette::Text), kBlack);
+    QCOMPARE(m_libraryWindow->FilterLocked, int16_t(0));
+    QCOMPARE(m_libraryWindow->fileList->palette().color(QPalette::Text), kBlack);
     moveOverShelf(700, 1000);
-    QCOMPARE(m_libri->File1->names(), QStringList{"Bosco.txt"});
+    QCOMPARE(m_libraryWindow->fileList->names(), QStringList{"Bosco.txt"});
 }
 
-void TestLibri::activationShowsTheLibraryAgain()
+void TestLibraryWindow::activationShowsTheLibraryAgain()
 {
-    QVERIFY(m_libri->Dir1->SetPath(m_folder + QStringLiteral("/Sotto")));
+    QVERIFY(m_libraryWindow->folderList->SetPath(m_folder + QStringLiteral("/Sotto")));
     moveOverShelf(500, 2000);
-    QCOMPARE(m_libri->File1->names(), QStringList{"Olmo.txt"});
+    QCOMPARE(m_libraryWindow->fileList->names(), QStringList{"Olmo.txt"});
     clickShelf();
-    m_libri->move(m_form->pos() + QPoint(150, 80));
+    m_libraryWindow->move(m_form->pos() + QPoint(150, 80));
 
     m_form->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
-    m_libri->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), m_libri.data());
+    m_libraryWindow->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_libraryWindow.data());
 
-    QCOMPARE(m_libri->pos(), m_form->pos());
-    QCOMPARE(m_libri->Dir1->Path(), m_folder);
-    QCOMPARE(m_libri->File1->names(), kDocuments);
+    QCOMPARE(m_libraryWindow->pos(), m_form->pos());
+    QCOMPARE(m_libraryWindow->folderList->Path(), m_folder);
+    QCOMPARE(m_libraryWindow->fileList->names(), kDocuments);
     // The filter follows the pointer again, but the names stay red until the next click.
-    QCOMPARE(m_libri->FilterLocked, int16_t(0));
-    QCOMPARE(m_libri->File1->palette().color(QPalette::Text), kRed);
+    QCOMPARE(m_libraryWindow->FilterLocked, int16_t(0));
+    QCOMPARE(m_libraryWindow->fileList->palette().color(QPalette::Text), kRed);
     moveOverShelf(700, 1000);
-    QCOMPARE(m_libri->File1->names(), QStringList{"Bosco.txt"});
+    QCOMPARE(m_libraryWindow->fileList->names(), QStringList{"Bosco.txt"});
     clickShelf();
-    QCOMPARE(m_libri->FilterLocked, int16_t(-1));
+    QCOMPARE(m_libraryWindow->FilterLocked, int16_t(-1));
     QCOMPARE(m_state->LibraryDir, m_folder + u'/'); // read, never written
 }
 
-void TestLibri::folderAndDriveLists()
+void TestLibraryWindow::folderAndDriveLists()
 {
-    FolderList *dir = m_libri->Dir1;
+    FolderList *dir = m_libraryWindow->folderList;
     QCOMPARE(dir->entryPath(0), QStringLiteral("/"));
     QCOMPARE(dir->entryPath(dir->currentRow()), m_folder);
     // Below the current folder its subfolders, hidden ones left out.
@@ -257,76 +258,77 @@ void TestLibri::folderAndDriveLists()
     QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, sotto);
     QTest::mouseDClick(dir->viewport(), Qt::LeftButton, {}, sotto);
     QCOMPARE(dir->Path(), m_folder + QStringLiteral("/Sotto"));
-    QCOMPARE(m_libri->File1->names(), QStringList{"Olmo.txt"});
-    QCOMPARE(m_libri->File1->Pattern(), QStringLiteral("*.txt;*.rtf;*.epub"));
+    QCOMPARE(m_libraryWindow->fileList->names(), QStringList{"Olmo.txt"});
+    QCOMPARE(m_libraryWindow->fileList->Pattern(), QStringLiteral("*.txt;*.rtf;*.epub"));
 
     // Back up one level with the keyboard.
     dir->setCurrentRow(dir->currentRow() - 1);
     QTest::keyClick(dir, Qt::Key_Return);
     QCOMPARE(dir->Path(), m_folder);
-    QCOMPARE(m_libri->File1->names(), kDocuments);
+    QCOMPARE(m_libraryWindow->fileList->names(), kDocuments);
 
     // A drive shows its root folder with all its files.
-    QCOMPARE(m_libri->Drive1->drives().value(0), QStringLiteral("/"));
+    QCOMPARE(m_libraryWindow->driveList->drives().value(0), QStringLiteral("/"));
     moveOverShelf(500, 1000);
-    emit m_libri->Drive1->activated(0);
+    emit m_libraryWindow->driveList->activated(0);
     QCOMPARE(dir->Path(), QStringLiteral("/"));
-    QCOMPARE(m_libri->File1->Path(), QStringLiteral("/"));
-    QCOMPARE(m_libri->File1->Pattern(), QStringLiteral("*.*"));
+    QCOMPARE(m_libraryWindow->fileList->Path(), QStringLiteral("/"));
+    QCOMPARE(m_libraryWindow->fileList->Pattern(), QStringLiteral("*.*"));
 }
 
-void TestLibri::choosingAFileHandsItOver_data()
+void TestLibraryWindow::choosingAFileHandsItOver_data()
 {
     QTest::addColumn<bool>("byEnter");
     QTest::newRow("double click") << false;
     QTest::newRow("Enter") << true;
 }
 
-void TestLibri::choosingAFileHandsItOver()
+void TestLibraryWindow::choosingAFileHandsItOver()
 {
     QFETCH(bool, byEnter);
     const QString chosen = m_folder + QStringLiteral("/casa.TXT");
     selectFile(QStringLiteral("casa.TXT"));
     if (byEnter) {
-        QTest::keyClick(m_libri->File1, Qt::Key_Return);
+        QTest::keyClick(m_libraryWindow->fileList, Qt::Key_Return);
     } else {
-        const auto item = m_libri->File1->findItems(QStringLiteral("casa.TXT"), Qt::MatchExactly);
-        QTest::mouseDClick(m_libri->File1->viewport(), Qt::LeftButton, {},
-                           m_libri->File1->visualItemRect(item.first()).center());
+        const auto item =
+            m_libraryWindow->fileList->findItems(QStringLiteral("casa.TXT"), Qt::MatchExactly);
+        QTest::mouseDClick(m_libraryWindow->fileList->viewport(), Qt::LeftButton, {},
+                           m_libraryWindow->fileList->visualItemRect(item.first()).center());
     }
     // Read before the editor gets the focus back and takes the choice.
     QCOMPARE(m_state->LibraryChoice, chosen);
-    QVERIFY(!m_libri->isVisible());
-    QTRY_VERIFY(!m_libri);
+    QVERIFY(!m_libraryWindow->isVisible());
+    QTRY_VERIFY(!m_libraryWindow);
 
     // Back in the editor, the document opens and the choice is used up.
     QTRY_COMPARE(m_state->DocPath, chosen);
     QVERIFY(m_state->LibraryChoice.isEmpty());
-    QCOMPARE(m_form->RTB->Text(), QStringLiteral("Titolo\r\nTesto del libro.\r\n"));
+    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Titolo\r\nTesto del libro.\r\n"));
     QCOMPARE(m_state->LibraryDir, m_folder + u'/');
 
     // The next window starts again in the library folder.
     m_form->ShowLibrary();
-    m_libri = m_form->findChild<Libri *>();
-    QVERIFY(m_libri);
-    QCOMPARE(m_libri->Dir1->Path(), m_folder);
+    m_libraryWindow = m_form->findChild<LibraryWindow *>();
+    QVERIFY(m_libraryWindow);
+    QCOMPARE(m_libraryWindow->folderList->Path(), m_folder);
 }
 
-void TestLibri::enterWithoutSelectionDoesNothing()
+void TestLibraryWindow::enterWithoutSelectionDoesNothing()
 {
-    QVERIFY(m_libri->File1->FileName().isEmpty());
-    QTest::keyClick(m_libri->File1, Qt::Key_Return);
+    QVERIFY(m_libraryWindow->fileList->FileName().isEmpty());
+    QTest::keyClick(m_libraryWindow->fileList, Qt::Key_Return);
     QVERIFY(m_state->LibraryChoice.isEmpty());
-    QVERIFY(m_libri->isVisible());
+    QVERIFY(m_libraryWindow->isVisible());
 }
 
-void TestLibri::oneWindowAtATime()
+void TestLibraryWindow::oneWindowAtATime()
 {
-    m_libri->Dir1->SetPath(m_folder + QStringLiteral("/Sotto"));
+    m_libraryWindow->folderList->SetPath(m_folder + QStringLiteral("/Sotto"));
     m_form->ShowLibrary();
-    QCOMPARE(m_form->findChildren<Libri *>().size(), 1);
-    QTRY_COMPARE(QApplication::activeWindow(), m_libri.data());
+    QCOMPARE(m_form->findChildren<LibraryWindow *>().size(), 1);
+    QTRY_COMPARE(QApplication::activeWindow(), m_libraryWindow.data());
 }
 
-QTEST_MAIN(TestLibri)
-#include "tst_libri.moc"
+QTEST_MAIN(TestLibraryWindow)
+#include "tst_librarywindow.moc"

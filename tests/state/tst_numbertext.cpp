@@ -1,8 +1,8 @@
-#include "state/vbnumber.h"
+#include "state/numbertext.h"
 
 #include <QTest>
 
-class TestVbNumber : public QObject {
+class TestNumberText : public QObject {
     Q_OBJECT
 private slots:
     void numberWithSign_data();
@@ -13,7 +13,7 @@ private slots:
     void roundsHalvesToEven();
 };
 
-void TestVbNumber::numberWithSign_data()
+void TestNumberText::numberWithSign_data()
 {
     QTest::addColumn<qint64>("value");
     QTest::addColumn<QString>("text");
@@ -22,14 +22,14 @@ void TestVbNumber::numberWithSign_data()
     QTest::newRow("negative") << qint64(-1) << "-1";
 }
 
-void TestVbNumber::numberWithSign()
+void TestNumberText::numberWithSign()
 {
     QFETCH(qint64, value);
     QFETCH(QString, text);
     QCOMPARE(::numberWithSign(value), text);
 }
 
-void TestVbNumber::leadingNumber_data()
+void TestNumberText::leadingNumber_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
@@ -43,14 +43,14 @@ void TestVbNumber::leadingNumber_data()
     QTest::newRow("empty") << "" << 0.0;
 }
 
-void TestVbNumber::leadingNumber()
+void TestNumberText::leadingNumber()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(::leadingNumber(text), value);
 }
 
-void TestVbNumber::roundsHalvesToEven_data()
+void TestNumberText::roundsHalvesToEven_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<qint64>("rounded");
@@ -62,12 +62,12 @@ void TestVbNumber::roundsHalvesToEven_data()
     QTest::newRow("0.3") << 0.3 << qint64(0);
 }
 
-void TestVbNumber::roundsHalvesToEven()
+void TestNumberText::roundsHalvesToEven()
 {
     QFETCH(double, value);
     QFETCH(qint64, rounded);
     QCOMPARE(roundHalfEven(value), rounded);
 }
 
-QTEST_GUILESS_MAIN(TestVbNumber)
-#include "tst_vbnumber.moc"
+QTEST_GUILESS_MAIN(TestNumberText)
+#include "tst_numbertext.moc"

@@ -1,4 +1,4 @@
-#include "windows/libri.h"
+#include "windows/librarywindow.h"
 
 #include "host/twips.h"
 #include "state/appstate.h"
@@ -19,7 +19,7 @@ const QString kPicture = QStringLiteral(":/pictures/bookshelf.svg");
 const QString kPointer = QStringLiteral(":/pictures/shelfpointer.svg");
 
 // Design sizes, twips.
-constexpr host::TwipsRect kImage1{0, 36, 4512, 2940};
+constexpr host::TwipsRect kShelfPicture{0, 36, 4512, 2940};
 constexpr host::TwipsRect kDrive1{0, 2916, 2028, 288};
 constexpr host::TwipsRect kDir1{0, 3312, 2028, 1752};
 constexpr host::TwipsRect kFile1{2052, 2916, 2424, 2160};
@@ -265,7 +265,7 @@ void FileList::keyPressEvent(QKeyEvent *event)
 
 // ---------------------------------------------------------------------------------------------
 
-Libri::Libri(QWidget &editor, AppState &state)
+LibraryWindow::LibraryWindow(QWidget &editor, AppState &state)
     : QWidget(&editor, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_editor(editor), m_state(state)
@@ -273,68 +273,68 @@ Libri::Libri(QWidget &editor, AppState &state)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kCaption);
 
-    Image1 = new ShelfPicture(this);
-    Drive1 = new DriveList(this);
-    Dir1 = new FolderList(this);
-    File1 = new FileList(this);
-    host::setGeometryTwips(Image1, kImage1);
-    host::setGeometryTwips(Drive1, kDrive1);
-    host::setGeometryTwips(Dir1, kDir1);
-    host::setGeometryTwips(File1, kFile1);
-    Image1->setAccessibleName(QStringLiteral("Libreria"));
-    Drive1->setAccessibleName(QStringLiteral("Unità"));
-    Drive1->view()->setAccessibleName(QStringLiteral("Elenco delle unità"));
-    Dir1->setAccessibleName(QStringLiteral("Cartelle"));
-    File1->setAccessibleName(QStringLiteral("File"));
-    File1->setAccessibleDescription(QStringLiteral("Un doppio clic apre il file"));
+    shelfPicture = new ShelfPicture(this);
+    driveList = new DriveList(this);
+    folderList = new FolderList(this);
+    fileList = new FileList(this);
+    host::setGeometryTwips(shelfPicture, kShelfPicture);
+    host::setGeometryTwips(driveList, kDrive1);
+    host::setGeometryTwips(folderList, kDir1);
+    host::setGeometryTwips(fileList, kFile1);
+    shelfPicture->setAccessibleName(QStringLiteral("Libreria"));
+    driveList->setAccessibleName(QStringLiteral("Unità"));
+    driveList->view()->setAccessibleName(QStringLiteral("Elenco delle unità"));
+    folderList->setAccessibleName(QStringLiteral("Cartelle"));
+    fileList->setAccessibleName(QStringLiteral("File"));
+    fileList->setAccessibleDescription(QStringLiteral("Un doppio clic apre il file"));
 
     QFont fileFont(QStringLiteral("MS Sans Serif"));
     fileFont.setPointSizeF(7.8);
     fileFont.setBold(true);
-    File1->setFont(fileFont);
-    File1->SetForeColor(paletteColor(0));
-    File1->SetBackColor(paletteColor(15));
+    fileList->setFont(fileFont);
+    fileList->SetForeColor(paletteColor(0));
+    fileList->SetBackColor(paletteColor(15));
 
     setFixedSize(host::twipsToPixels(kClientWidth), host::twipsToPixels(kClientHeight));
 
-    connect(Image1, &ShelfPicture::mouseMoved, this, &Libri::PictureMouseMove);
-    connect(Image1, &ShelfPicture::clicked, this, &Libri::PictureClick);
-    connect(Drive1, &DriveList::driveChosen, this, &Libri::DriveChange);
-    connect(Dir1, &FolderList::pathChanged, this, &Libri::FolderChange);
-    connect(File1, &QListWidget::itemDoubleClicked, this, &Libri::ChooseFile);
-    connect(File1, &FileList::enterPressed, this, &Libri::ChooseFile);
+    connect(shelfPicture, &ShelfPicture::mouseMoved, this, &LibraryWindow::PictureMouseMove);
+    connect(shelfPicture, &ShelfPicture::clicked, this, &LibraryWindow::PictureClick);
+    connect(driveList, &DriveList::driveChosen, this, &LibraryWindow::DriveChange);
+    connect(folderList, &FolderList::pathChanged, this, &LibraryWindow::FolderChange);
+    connect(fileList, &QListWidget::itemDoubleClicked, this, &LibraryWindow::ChooseFile);
+    connect(fileList, &FileList::enterPressed, this, &LibraryWindow::ChooseFile);
 
     // The window is filled before it is first shown, whether or not the system then makes it
     // the active one.
     Activate();
 }
 
-void Libri::Activate()
+void LibraryWindow::Activate()
 {
     move(m_editor.pos());
     FilterLocked = kFalse;
-    Dir1->SetPath(libraryStartFolder(m_state.LibraryDir, QDir::homePath()));
+    folderList->SetPath(libraryStartFolder(m_state.LibraryDir, QDir::homePath()));
 }
 
-void Libri::FolderChange()
+void LibraryWindow::FolderChange()
 {
-    Drive1->showVolumeOf(Dir1->Path());
-    File1->SetPath(Dir1->Path());
-    File1->SetPattern(QString::fromUtf16(kFolderPattern));
+    driveList->showVolumeOf(folderList->Path());
+    fileList->SetPath(folderList->Path());
+    fileList->SetPattern(QString::fromUtf16(kFolderPattern));
 }
 
-void Libri::DriveChange(const QString &root)
+void LibraryWindow::DriveChange(const QString &root)
 {
-    Dir1->SetPath(root);
-    File1->SetPattern(QString::fromUtf16(kAllFilesPattern));
+    folderList->SetPath(root);
+    fileList->SetPattern(QString::fromUtf16(kAllFilesPattern));
 }
 
-void Libri::ChooseFile()
+void LibraryWindow::ChooseFile()
 {
-    const QString name = File1->FileName();
+    const QString name = fileList->FileName();
     if (name.isEmpty())
         return;
-    QString folder = File1->Path();
+    QString folder = fileList->Path();
     if (!folder.endsWith(u'/'))
         folder += u'/';
     m_state.LibraryChoice = folder + name;
@@ -343,30 +343,30 @@ void Libri::ChooseFile()
     m_editor.activateWindow();
 }
 
-void Libri::PictureClick()
+void LibraryWindow::PictureClick()
 {
     if (FilterLocked == kTrue) {
         FilterLocked = kFalse;
-        File1->SetForeColor(paletteColor(0));
+        fileList->SetForeColor(paletteColor(0));
     } else {
         FilterLocked = kTrue;
-        File1->SetForeColor(paletteColor(12)); // red names: the filter is frozen
+        fileList->SetForeColor(paletteColor(12)); // red names: the filter is frozen
     }
 }
 
-void Libri::PictureMouseMove(double x, double y)
+void LibraryWindow::PictureMouseMove(double x, double y)
 {
     const ShelfMove shelfMove = shelfMouseMove(FilterLocked, ShelfColumn, x, y);
     if (!shelfMove.repaint)
         return;
-    File1->SetBackColor(paletteColor(15));
+    fileList->SetBackColor(paletteColor(15));
     if (!shelfMove.pattern.isEmpty())
-        File1->SetPattern(shelfMove.pattern);
-    if (File1->ListCount() == 0)
-        File1->SetBackColor(paletteColor(8));
+        fileList->SetPattern(shelfMove.pattern);
+    if (fileList->ListCount() == 0)
+        fileList->SetBackColor(paletteColor(8));
 }
 
-void Libri::changeEvent(QEvent *event)
+void LibraryWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
@@ -377,13 +377,14 @@ void Libri::changeEvent(QEvent *event)
 
 void openLibraryWindow(QWidget &editor, AppState &state)
 {
-    Libri *window = nullptr;
-    for (Libri *open : editor.findChildren<Libri *>(QString(), Qt::FindDirectChildrenOnly)) {
+    LibraryWindow *window = nullptr;
+    for (LibraryWindow *open :
+         editor.findChildren<LibraryWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (open->isVisible())
             window = open;
     }
     if (!window)
-        window = new Libri(editor, state);
+        window = new LibraryWindow(editor, state);
     window->show();
     window->raise();
     window->activateWindow();

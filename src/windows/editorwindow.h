@@ -3,9 +3,9 @@
 #include "state/appstate.h"
 #include "views/editorview.h"
 #include "views/readingview.h"
-#include "windows/azione.h"
+#include "windows/aboutwindow.h"
 #include "windows/findpanel.h"
-#include "windows/form3.h"
+#include "windows/quickmenu.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -38,11 +38,11 @@ protected:
 
 // The editor window. It holds its controls and handlers; the work is done by the commands of each
 // feature, which reach the window through its EditorView. Geometry is in twips.
-class Form1 : public QMainWindow, public EditorView, public ReadingView {
+class EditorWindow : public QMainWindow, public EditorView, public ReadingView {
     Q_OBJECT
 public:
-    Form1(AppState &state, HostServices &host, QWidget *parent = nullptr);
-    ~Form1() override;
+    EditorWindow(AppState &state, HostServices &host, QWidget *parent = nullptr);
+    ~EditorWindow() override;
 
     // Start-up: the load handler. The window is shown by the caller once it returns.
     void Load();
@@ -80,9 +80,9 @@ public:
     // What the commands see of the window.
     AppState &state() override { return m_state; }
     HostServices &host() override { return m_host; }
-    RichTextBox &Editor() override { return *RTB; }
-    RichTextBox &ScratchBox() override { return *RTBLETT; }
-    RichTextBox &ReplaceBox() override { return *Ricamb; }
+    RichTextBox &Editor() override { return *editorBox; }
+    RichTextBox &ScratchBox() override { return *readingBox; }
+    RichTextBox &ClipboardBox() override { return *clipboardBox; }
     void SetCaption(const QString &caption) override { setWindowTitle(caption); }
     void SetStatusText(const QString &text) override;
     void SetStatusColor(const QColor &color) override;
@@ -90,12 +90,12 @@ public:
     void SetProgress(int32_t maximum, int32_t value) override;
     void HideProgress() override;
     void RepaintNow() override { repaint(); }
-    FindPanelView &FindPanel() override { return *Framcer; }
+    FindPanelView &FindPanel() override { return *findPanel; }
     void StopReading() override;
     ReadingView &Reading() override { return *this; }
 
     // What guided reading sees of the window.
-    RichTextBox &ReadingBox() override { return *RTBLETT; }
+    RichTextBox &ReadingBox() override { return *readingBox; }
     void ShowReadingBox(bool shown) override;
     void ShowReadingLine(bool shown) override;
     void FormatReadingLine(int32_t color, const QString &font, double points, bool bold) override;
@@ -115,50 +115,51 @@ public:
 
     // The book window, created hidden (and loaded) with the editor's geometry when it does not
     // exist; and closed if it does (its closing stores the index and moves the caret).
-    class Form2 &BookWindowOrNew();
+    class BookWindow &BookWindowOrNew();
     void CloseBookWindow();
-    Form3 *aboutWindow() const { return m_about; }
+    AboutWindow *aboutWindow() const { return m_about; }
     // The quick menu while it is loaded: placed by a right press, gone after its action.
-    Azione *quickMenu() const { return m_quickMenu; }
+    QuickMenu *quickMenu() const { return m_quickMenu; }
     // The book window while it exists: created hidden at start-up, destroyed when closed.
-    QPointer<class Form2> BookWindow;
+    QPointer<class BookWindow> bookWindow;
 
     // Controls.
-    ClickLabel *Label1 = nullptr; // status line
-    RichTextBox *RTB = nullptr;   // the editor
-    QProgressBar *Progbar = nullptr;
-    QLabel *Label3 = nullptr;       // reading line
-    RichTextBox *RTBLETT = nullptr; // reading box
-    std::array<QToolButton *, 5> Botlett{};
-    QTimer *Timer1 = nullptr;           // timed reading
-    class FindPanel *Framcer = nullptr; // find/replace panel
-    RichTextBox *Ricamb = nullptr;      // its box showing what was copied
-    QGroupBox *Framel = nullptr;        // "Elementi" frame
-    std::array<QLabel *, 4> Labelem{};
-    std::array<QPushButton *, 2> Framok{}; // "OK", "Apri Libro"
+    ClickLabel *statusLine = nullptr; // status line
+    RichTextBox *editorBox = nullptr; // the editor
+    QProgressBar *progressBar = nullptr;
+    QLabel *readingLine = nullptr;     // reading line
+    RichTextBox *readingBox = nullptr; // reading box
+    std::array<QToolButton *, 5> readingButtons{};
+    QTimer *readingTimer = nullptr;       // timed reading
+    class FindPanel *findPanel = nullptr; // find/replace panel
+    RichTextBox *clipboardBox = nullptr;  // its box showing what was copied
+    QGroupBox *elementsFrame = nullptr;   // "Elementi" frame
+    std::array<QLabel *, 4> elementLabels{};
+    std::array<QPushButton *, 2> elementButtons{}; // "OK", "Apri Libro"
 
     // Menus, left to right, and their items.
-    QMenu *NNfil = nullptr;
-    QMenu *NNrecent = nullptr; // File > "Recenti"
-    QMenu *NNedt = nullptr;
-    QMenu *NNcer = nullptr;
-    QMenu *NNset = nullptr;
-    QMenu *NNtxt = nullptr;
-    QMenu *NNrtf = nullptr;
-    QMenu *NNlib = nullptr;
-    QMenu *NNvai = nullptr;
-    QMenu *NNleg = nullptr;
-    QMenu *NNlibr = nullptr;
-    QMenu *NNhlp = nullptr;
-    std::array<QAction *, 16> Mnufile{}; // File menu items by index; those not built yet are null
-    std::array<QAction *, 4> Mnucer{};
-    std::array<QAction *, 5> Mnulet{}; // "Leggi" items 1 to 4
-    QAction *Mnusaopt = nullptr;
-    QAction *Mnutop = nullptr;
-    QAction *Mnubot = nullptr;
-    std::array<QAction *, 2> Mnuslib{};
-    std::array<QAction *, 2> Mnuhelp{}; // "Indice", "Cerca"
-    QAction *MnuAbout = nullptr;
+    QMenu *fileMenu = nullptr;
+    QMenu *recentMenu = nullptr; // File > "Recenti"
+    QMenu *editMenu = nullptr;
+    QMenu *findMenu = nullptr;
+    QMenu *setMenu = nullptr;
+    QMenu *textMenu = nullptr;
+    QMenu *rtfMenu = nullptr;
+    QMenu *bookSettingsMenu = nullptr;
+    QMenu *goToMenu = nullptr;
+    QMenu *readMenu = nullptr;
+    QMenu *bookMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+    std::array<QAction *, 16>
+        fileActions{}; // File menu items by index; those not built yet are null
+    std::array<QAction *, 4> findActions{};
+    std::array<QAction *, 5> readActions{}; // "Leggi" items 1 to 4
+    QAction *saveOptionsAction = nullptr;
+    QAction *goToStartAction = nullptr;
+    QAction *goToEndAction = nullptr;
+    std::array<QAction *, 2> bookmarkActions{};
+    std::array<QAction *, 2> helpActions{}; // "Indice", "Cerca"
+    QAction *aboutAction = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -198,8 +199,8 @@ private:
 
     AppState &m_state;
     HostServices &m_host;
-    QPointer<Form3> m_about;
-    QPointer<Azione> m_quickMenu;
+    QPointer<AboutWindow> m_about;
+    QPointer<QuickMenu> m_quickMenu;
     bool m_unloaded = false;
     double m_elementiWidth = 3612;
     QString m_dialogFileName;

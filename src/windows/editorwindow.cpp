@@ -1,4 +1,4 @@
-#include "windows/form1.h"
+#include "windows/editorwindow.h"
 
 #include "book/bookcommands.h"
 #include "documents/filecommand.h"
@@ -14,10 +14,10 @@
 #include "reading/guidedreading.h"
 #include "state/sessionstate.h"
 #include "state/settings.h"
-#include "windows/form2.h"
-#include "windows/form3.h"
+#include "windows/aboutwindow.h"
+#include "windows/bookwindow.h"
 #include "windows/helpwindow.h"
-#include "windows/libri.h"
+#include "windows/librarywindow.h"
 #include "windows/menus.h"
 
 #include <QCloseEvent>
@@ -79,7 +79,7 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
     emit clicked();
 }
 
-Form1::Form1(AppState &state, HostServices &host, QWidget *parent)
+EditorWindow::EditorWindow(AppState &state, HostServices &host, QWidget *parent)
     : QMainWindow(parent), m_state(state), m_host(host)
 {
     setWindowTitle(QStringLiteral("Paginor by TP"));
@@ -89,201 +89,203 @@ Form1::Form1(AppState &state, HostServices &host, QWidget *parent)
     host::setGeometryTwips(this, {768, 2196, 6180, 4260});
 }
 
-Form1::~Form1() = default;
+EditorWindow::~EditorWindow() = default;
 
-void Form1::buildControls()
+void EditorWindow::buildControls()
 {
     auto *client = new QWidget(this);
     setCentralWidget(client);
     client->installEventFilter(this);
     setAcceptDrops(true);
 
-    Label1 = new ClickLabel(client);
-    Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label1->setFont(statusFont());
+    statusLine = new ClickLabel(client);
+    statusLine->setFrameStyle(QFrame::Box | QFrame::Plain);
+    statusLine->setFont(statusFont());
     // The status line takes the palette's colours; only a banner's own background brings its
     // black text with it (SetStatusColor), so a dark palette never puts black on dark grey.
-    Label1->setAutoFillBackground(true);
-    Label1->setAccessibleName(QStringLiteral("Riga di stato"));
-    host::setGeometryTwips(Label1, {30, 0, 3970, 220});
-    connect(Label1, &ClickLabel::clicked, this, &Form1::statusLabelClick);
+    statusLine->setAutoFillBackground(true);
+    statusLine->setAccessibleName(QStringLiteral("Riga di stato"));
+    host::setGeometryTwips(statusLine, {30, 0, 3970, 220});
+    connect(statusLine, &ClickLabel::clicked, this, &EditorWindow::statusLabelClick);
 
-    RTB = new RichTextBox(client);
-    host::setGeometryTwips(RTB, {36, 336, 2604, 1620});
-    RTB->setAccessibleName(QStringLiteral("Testo"));
-    RTB->setAccessibleDescription(QStringLiteral("Il documento in modifica"));
+    editorBox = new RichTextBox(client);
+    host::setGeometryTwips(editorBox, {36, 336, 2604, 1620});
+    editorBox->setAccessibleName(QStringLiteral("Testo"));
+    editorBox->setAccessibleDescription(QStringLiteral("Il documento in modifica"));
     // A file dropped on the editor is a document to open, not text to type.
-    RTB->viewport()->installEventFilter(this);
+    editorBox->viewport()->installEventFilter(this);
     // A book is shown without laying out all of it first; smaller texts get Qt's own layout.
-    RTB->SetSeenOnlyLayoutFrom(kSeenOnlyLayoutChars);
-    connect(RTB, &RichTextBox::MouseDown, this,
+    editorBox->SetSeenOnlyLayoutFrom(kSeenOnlyLayoutChars);
+    connect(editorBox, &RichTextBox::MouseDown, this,
             [this](int button, int, double x, double y) { editorMouseDown(button, x, y); });
-    connect(RTB, &RichTextBox::MouseMove, this, &Form1::editorMouseMove);
-    connect(RTB, &RichTextBox::KeyDown, this, [this](int key, int shift) {
+    connect(editorBox, &RichTextBox::MouseMove, this, &EditorWindow::editorMouseMove);
+    connect(editorBox, &RichTextBox::KeyDown, this, [this](int key, int shift) {
         ReadingKeyDown(*this, key);
         m_state.LastShift = static_cast<int16_t>(shift);
     });
-    connect(RTB, &RichTextBox::Click, this, &Form1::EditorClick);
-    connect(RTB, &RichTextBox::DblClick, this, [this] {
+    connect(editorBox, &RichTextBox::Click, this, &EditorWindow::EditorClick);
+    connect(editorBox, &RichTextBox::DblClick, this, [this] {
         // In the end-of-line-by-click modes a double click is one click: its click command has
         // run, and the word it selected must not be what the next one replaces.
         if (m_state.EolClickMode != 0)
-            RTB->SetSelLength(0);
+            editorBox->SetSelLength(0);
     });
-    connect(RTB, &RichTextBox::LinesCounted, this, &Form1::writeStatusLine);
+    connect(editorBox, &RichTextBox::LinesCounted, this, &EditorWindow::writeStatusLine);
 
-    Progbar = new QProgressBar(client);
-    Progbar->setTextVisible(false);
-    Progbar->setAccessibleName(QStringLiteral("Avanzamento"));
-    host::setGeometryTwips(Progbar, {36, 300, 3912, 240});
-    Progbar->hide();
+    progressBar = new QProgressBar(client);
+    progressBar->setTextVisible(false);
+    progressBar->setAccessibleName(QStringLiteral("Avanzamento"));
+    host::setGeometryTwips(progressBar, {36, 300, 3912, 240});
+    progressBar->hide();
 
-    Label3 = new QLabel(client);
-    Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label3->setAutoFillBackground(true);
-    QPalette grey = Label3->palette();
+    readingLine = new QLabel(client);
+    readingLine->setFrameStyle(QFrame::Box | QFrame::Plain);
+    readingLine->setAutoFillBackground(true);
+    QPalette grey = readingLine->palette();
     grey.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
     grey.setColor(QPalette::WindowText, Qt::black);
-    Label3->setPalette(grey);
+    readingLine->setPalette(grey);
     QFont label3Font(QStringLiteral("Arial"));
     label3Font.setPointSizeF(10.2);
     label3Font.setBold(true);
-    Label3->setFont(label3Font);
-    Label3->setAccessibleName(QStringLiteral("Riga in lettura"));
-    host::setGeometryTwips(Label3, {120, 810, 1900, 250});
-    Label3->hide();
+    readingLine->setFont(label3Font);
+    readingLine->setAccessibleName(QStringLiteral("Riga in lettura"));
+    host::setGeometryTwips(readingLine, {120, 810, 1900, 250});
+    readingLine->hide();
 
-    RTBLETT = new RichTextBox(client);
-    host::setGeometryTwips(RTBLETT, {156, 1356, 792, 1944});
-    RTBLETT->setAccessibleName(QStringLiteral("Brano in lettura"));
-    RTBLETT->hide();
+    readingBox = new RichTextBox(client);
+    host::setGeometryTwips(readingBox, {156, 1356, 792, 1944});
+    readingBox->setAccessibleName(QStringLiteral("Brano in lettura"));
+    readingBox->hide();
 
     const double lefts[5] = {1740, 2040, 2460, 2820, 3180};
     const char *pictures[5] = {"readstop", "readnext", "readpause", "readfaster", "readslower"};
     const char *tips[5] = {"Termina", "Avanti", "Pausa", "Più veloce", "Più lento"};
     for (int i = 0; i < 5; ++i) {
-        Botlett[i] = new QToolButton(client);
-        Botlett[i]->setIcon(
+        readingButtons[i] = new QToolButton(client);
+        readingButtons[i]->setIcon(
             QIcon(QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(pictures[i]))));
-        Botlett[i]->setToolTip(QString::fromUtf8(tips[i]));
-        Botlett[i]->setAccessibleName(QString::fromUtf8(tips[i]));
-        Botlett[i]->setFocusPolicy(Qt::NoFocus);
-        host::setGeometryTwips(Botlett[i], {lefts[i], 0, 240, 240});
-        Botlett[i]->hide();
-        connect(Botlett[i], &QToolButton::clicked, this,
+        readingButtons[i]->setToolTip(QString::fromUtf8(tips[i]));
+        readingButtons[i]->setAccessibleName(QString::fromUtf8(tips[i]));
+        readingButtons[i]->setFocusPolicy(Qt::NoFocus);
+        host::setGeometryTwips(readingButtons[i], {lefts[i], 0, 240, 240});
+        readingButtons[i]->hide();
+        connect(readingButtons[i], &QToolButton::clicked, this,
                 [this, i] { ReadingButtonClick(*this, static_cast<ReadButton>(i)); });
     }
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(300);
-    connect(Timer1, &QTimer::timeout, this, [this] { ReadingTimerTick(*this); });
+    readingTimer = new QTimer(this);
+    readingTimer->setInterval(300);
+    connect(readingTimer, &QTimer::timeout, this, [this] { ReadingTimerTick(*this); });
 
-    Framcer = new ::FindPanel(*this, client);
-    host::setLeftTwips(Framcer, 756);
-    host::setTopTwips(Framcer, 1512);
-    Ricamb = Framcer->Ricamb;
+    findPanel = new ::FindPanel(*this, client);
+    host::setLeftTwips(findPanel, 756);
+    host::setTopTwips(findPanel, 1512);
+    clipboardBox = findPanel->clipboardBox;
 
-    Framel = new QGroupBox(client);
+    elementsFrame = new QGroupBox(client);
     // The caption keeps clear of the frame's left edge. (A style sheet no longer hands the
     // frame's white text down to its lines: they say it themselves.)
-    Framel->setStyleSheet(QStringLiteral(
+    elementsFrame->setStyleSheet(QStringLiteral(
         "QGroupBox::title { subcontrol-origin: margin; left: 6px; } QLabel { color: white; }"));
-    host::setGeometryTwips(Framel, {3708, 900, 3612, 1524});
-    Framel->setAccessibleName(QStringLiteral("Elementi"));
-    Framel->hide();
+    host::setGeometryTwips(elementsFrame, {3708, 900, 3612, 1524});
+    elementsFrame->setAccessibleName(QStringLiteral("Elementi"));
+    elementsFrame->hide();
     buildElementi();
-    connect(RTB, &RichTextBox::GotFocus, this, [this] { takeLibraryChoice(*this); });
+    connect(editorBox, &RichTextBox::GotFocus, this, [this] { takeLibraryChoice(*this); });
 }
 
-void Form1::buildMenus()
+void EditorWindow::buildMenus()
 {
     QMenuBar *bar = menuBar();
-    NNfil = bar->addMenu(QStringLiteral("File"));
-    Mnufile[14] = NNfil->addSeparator();
-    Mnufile[15] = NNfil->addAction(QString());
-    Mnufile[14]->setVisible(false);
-    Mnufile[15]->setVisible(false);
-    connect(Mnufile[15], &QAction::triggered, this,
+    fileMenu = bar->addMenu(QStringLiteral("File"));
+    fileActions[14] = fileMenu->addSeparator();
+    fileActions[15] = fileMenu->addAction(QString());
+    fileActions[14]->setVisible(false);
+    fileActions[15]->setVisible(false);
+    connect(fileActions[15], &QAction::triggered, this,
             [this] { FileCommand(*this, FileItem::Recent); });
     const QList<QAction *> items =
-        buildFileMenu(*NNfil, Mnufile[static_cast<int>(FileItem::RecentSeparator)], *this);
+        buildFileMenu(*fileMenu, fileActions[static_cast<int>(FileItem::RecentSeparator)], *this);
     for (int i = 0; i < items.size(); ++i)
-        Mnufile[i] = items[i];
-    NNrecent = buildRecentMenu(*NNfil, Mnufile[static_cast<int>(FileItem::Save)], *this);
+        fileActions[i] = items[i];
+    recentMenu = buildRecentMenu(*fileMenu, fileActions[static_cast<int>(FileItem::Save)], *this);
 
-    NNedt = bar->addMenu(QStringLiteral("Edit"));
-    buildEditMenu(*NNedt, *this);
-    NNcer = bar->addMenu(QStringLiteral("Cerca"));
-    const QList<QAction *> findItems = buildFindMenu(*NNcer, *this);
-    std::copy(findItems.begin(), findItems.end(), Mnucer.begin());
+    editMenu = bar->addMenu(QStringLiteral("Edit"));
+    buildEditMenu(*editMenu, *this);
+    findMenu = bar->addMenu(QStringLiteral("Cerca"));
+    const QList<QAction *> findItems = buildFindMenu(*findMenu, *this);
+    std::copy(findItems.begin(), findItems.end(), findActions.begin());
 
-    NNset = bar->addMenu(QStringLiteral("Set"));
-    NNtxt = NNset->addMenu(QStringLiteral("Testo"));
-    NNrtf = NNset->addMenu(QStringLiteral("RTF"));
-    NNlib = NNset->addMenu(QStringLiteral("Libro"));
-    buildLookMenus(*NNtxt, *NNrtf, *this);
-    Mnusaopt = NNset->addAction(QStringLiteral("Salva opzioni"));
-    connect(Mnusaopt, &QAction::triggered, this, [this] {
+    setMenu = bar->addMenu(QStringLiteral("Set"));
+    textMenu = setMenu->addMenu(QStringLiteral("Testo"));
+    rtfMenu = setMenu->addMenu(QStringLiteral("RTF"));
+    bookSettingsMenu = setMenu->addMenu(QStringLiteral("Libro"));
+    buildLookMenus(*textMenu, *rtfMenu, *this);
+    saveOptionsAction = setMenu->addAction(QStringLiteral("Salva opzioni"));
+    connect(saveOptionsAction, &QAction::triggered, this, [this] {
         if (!SaveSettings(m_state))
             m_host.MsgBox(settingsNotSavedMessage(m_state));
     });
 
-    NNvai = bar->addMenu(QStringLiteral("Vai_a"));
-    Mnutop = NNvai->addAction(QStringLiteral("Inizio"));
-    Mnubot = NNvai->addAction(QStringLiteral("Fine"));
-    Mnuslib[0] = NNvai->addAction(QStringLiteral("Metti segnalibro"));
-    Mnuslib[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    Mnuslib[1] = NNvai->addAction(QStringLiteral("Vai a segnalibro"));
-    Mnuslib[1]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(Mnutop, &QAction::triggered, this, &Form1::GoToStart);
-    connect(Mnubot, &QAction::triggered, this, &Form1::GoToEnd);
-    connect(Mnuslib[0], &QAction::triggered, this, &Form1::SetBookmark);
-    connect(Mnuslib[1], &QAction::triggered, this, &Form1::GoToBookmark);
+    goToMenu = bar->addMenu(QStringLiteral("Vai_a"));
+    goToStartAction = goToMenu->addAction(QStringLiteral("Inizio"));
+    goToEndAction = goToMenu->addAction(QStringLiteral("Fine"));
+    bookmarkActions[0] = goToMenu->addAction(QStringLiteral("Metti segnalibro"));
+    bookmarkActions[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    bookmarkActions[1] = goToMenu->addAction(QStringLiteral("Vai a segnalibro"));
+    bookmarkActions[1]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(goToStartAction, &QAction::triggered, this, &EditorWindow::GoToStart);
+    connect(goToEndAction, &QAction::triggered, this, &EditorWindow::GoToEnd);
+    connect(bookmarkActions[0], &QAction::triggered, this, &EditorWindow::SetBookmark);
+    connect(bookmarkActions[1], &QAction::triggered, this, &EditorWindow::GoToBookmark);
 
-    NNleg = bar->addMenu(QStringLiteral("Leggi"));
-    const QList<QAction *> readItems = buildReadMenu(*NNleg, *this);
-    std::copy(readItems.begin(), readItems.end(), Mnulet.begin() + 1);
-    NNlibr = bar->addMenu(QStringLiteral("Libro"));
-    NNhlp = bar->addMenu(QStringLiteral("Help"));
-    Mnuhelp[0] = NNhlp->addAction(QStringLiteral("Indice"));
-    Mnuhelp[1] = NNhlp->addAction(QStringLiteral("Cerca"));
-    connect(Mnuhelp[0], &QAction::triggered, this,
+    readMenu = bar->addMenu(QStringLiteral("Leggi"));
+    const QList<QAction *> readItems = buildReadMenu(*readMenu, *this);
+    std::copy(readItems.begin(), readItems.end(), readActions.begin() + 1);
+    bookMenu = bar->addMenu(QStringLiteral("Libro"));
+    helpMenu = bar->addMenu(QStringLiteral("Help"));
+    helpActions[0] = helpMenu->addAction(QStringLiteral("Indice"));
+    helpActions[1] = helpMenu->addAction(QStringLiteral("Cerca"));
+    connect(helpActions[0], &QAction::triggered, this,
             [] { HelpWindow::Show(HelpWindow::Place::Contents); });
-    connect(Mnuhelp[1], &QAction::triggered, this,
+    connect(helpActions[1], &QAction::triggered, this,
             [] { HelpWindow::Show(HelpWindow::Place::Search); });
-    MnuAbout = NNhlp->addAction(QStringLiteral("About"));
-    connect(MnuAbout, &QAction::triggered, this, &Form1::ShowAbout);
-    buildBookMenus(*NNlibr, *NNlib, *this);
+    aboutAction = helpMenu->addAction(QStringLiteral("About"));
+    connect(aboutAction, &QAction::triggered, this, &EditorWindow::ShowAbout);
+    buildBookMenus(*bookMenu, *bookSettingsMenu, *this);
 
-    for (QMenu *menu : {NNfil, NNedt, NNcer, NNset, NNvai, NNleg, NNlibr, NNhlp}) {
+    for (QMenu *menu :
+         {fileMenu, editMenu, findMenu, setMenu, goToMenu, readMenu, bookMenu, helpMenu}) {
         connect(menu, &QMenu::aboutToShow, menu, [menu] { refreshMenuTitle(menu); });
         refreshMenuTitle(menu);
     }
 }
 
-void Form1::Load()
+void EditorWindow::Load()
 {
     startUp();
     restoreWindowPlace();
-    for (QMenu *menu : {NNfil, NNedt, NNcer, NNset, NNvai, NNleg, NNlibr, NNhlp})
+    for (QMenu *menu :
+         {fileMenu, editMenu, findMenu, setMenu, goToMenu, readMenu, bookMenu, helpMenu})
         refreshMenuTitle(menu);
 }
 
-double Form1::outerWidthTwips() const
+double EditorWindow::outerWidthTwips() const
 {
     return host::pixelsToTwips(frameGeometry().width());
 }
 
-double Form1::innerHeightTwips() const
+double EditorWindow::innerHeightTwips() const
 {
     return host::pixelsToTwips(centralWidget()->height());
 }
 
-void Form1::UpdateCaption()
+void EditorWindow::UpdateCaption()
 {
-    setWindowTitle(host::readableFileName(editorCaption(RTB->TextLength(), m_state)));
+    setWindowTitle(host::readableFileName(editorCaption(editorBox->TextLength(), m_state)));
 }
 
-void Form1::EditorClick()
+void EditorWindow::EditorClick()
 {
     switch (m_state.LastButton) {
     case 1:
@@ -293,17 +295,17 @@ void Form1::EditorClick()
             // click came first. The status line is then written by writeStatusLine.
             const auto waitName = QStringLiteral("clickLineWait");
             delete findChild<QObject *>(waitName, Qt::FindDirectChildrenOnly);
-            const int32_t caret = RTB->SelStart();
-            if (const auto line = RTB->CountedLineFromChar(caret + 1, INT32_MAX)) {
-                Label1->setText(caretStatusText(*line, m_state.LineCount, caret));
+            const int32_t caret = editorBox->SelStart();
+            if (const auto line = editorBox->CountedLineFromChar(caret + 1, INT32_MAX)) {
+                statusLine->setText(caretStatusText(*line, m_state.LineCount, caret));
                 m_state.ReadLine = *line;
             } else {
                 auto *wait = new QObject(this);
                 wait->setObjectName(waitName);
-                connect(RTB, &RichTextBox::LinesCounted, wait, [this, wait, caret] {
-                    if (const auto line = RTB->CountedLineFromChar(caret + 1, INT32_MAX)) {
-                        if (RTB->SelStart() == caret)
-                            Label1->setText(caretStatusText(*line, m_state.LineCount, caret));
+                connect(editorBox, &RichTextBox::LinesCounted, wait, [this, wait, caret] {
+                    if (const auto line = editorBox->CountedLineFromChar(caret + 1, INT32_MAX)) {
+                        if (editorBox->SelStart() == caret)
+                            statusLine->setText(caretStatusText(*line, m_state.LineCount, caret));
                         m_state.ReadLine = *line;
                         wait->deleteLater();
                     }
@@ -321,7 +323,7 @@ void Form1::EditorClick()
     }
 }
 
-void Form1::editorMouseDown(int button, double xTwips, double yTwips)
+void EditorWindow::editorMouseDown(int button, double xTwips, double yTwips)
 {
     m_state.LastButton = static_cast<int16_t>(button);
     if (button != 2) {
@@ -330,13 +332,13 @@ void Form1::editorMouseDown(int button, double xTwips, double yTwips)
         return;
     }
     if (!m_quickMenu)
-        m_quickMenu = new Azione(*this, *this);
+        m_quickMenu = new QuickMenu(*this, *this);
     const QPoint at(host::twipsToPixels(xTwips), host::twipsToPixels(yTwips));
-    m_quickMenu->PlaceAt(RTB->viewport()->mapToGlobal(at));
-    RTB->setFocus();
+    m_quickMenu->PlaceAt(editorBox->viewport()->mapToGlobal(at));
+    editorBox->setFocus();
 }
 
-void Form1::editorMouseMove()
+void EditorWindow::editorMouseMove()
 {
     // While the quick menu is open, the pointer over the editor keeps it in front.
     if (m_quickMenu && m_quickMenu->isVisible()) {
@@ -346,17 +348,17 @@ void Form1::editorMouseMove()
     }
 }
 
-void Form1::ShowQuickMenu()
+void EditorWindow::ShowQuickMenu()
 {
     // After "Inizio" or "Fine" following a right click the menu comes back, at the pointer.
     if (!m_quickMenu) {
-        m_quickMenu = new Azione(*this, *this);
+        m_quickMenu = new QuickMenu(*this, *this);
         m_quickMenu->PlaceAt(QCursor::pos());
     }
     m_quickMenu->ShowQuickMenu();
 }
 
-void Form1::statusLabelClick()
+void EditorWindow::statusLabelClick()
 {
     if (m_state.EolClickMode == 0)
         return;
@@ -365,15 +367,15 @@ void Form1::statusLabelClick()
     SetStatusColor(QColor(192, 192, 192));
 }
 
-void Form1::ShowAbout()
+void EditorWindow::ShowAbout()
 {
     if (m_about) {
         m_about->raise();
         m_about->activateWindow();
         return;
     }
-    m_about = new Form3(m_host, this);
-    connect(m_about, &Form3::accepted, this, [this] {
+    m_about = new AboutWindow(m_host, this);
+    connect(m_about, &AboutWindow::accepted, this, [this] {
         show();
         raise();
         activateWindow();
@@ -381,38 +383,38 @@ void Form1::ShowAbout()
     m_about->show();
 }
 
-void Form1::GoToStart()
+void EditorWindow::GoToStart()
 {
-    RTB->SetSelStart(0);
-    RTB->setFocus();
+    editorBox->SetSelStart(0);
+    editorBox->setFocus();
     EditorClick();
 }
 
-void Form1::GoToEnd()
+void EditorWindow::GoToEnd()
 {
-    int32_t pos = RTB->TextLength() - 10;
-    ShowCaretAt(*RTB, pos);
+    int32_t pos = editorBox->TextLength() - 10;
+    ShowCaretAt(*editorBox, pos);
     EditorClick();
 }
 
-void Form1::SetBookmark()
+void EditorWindow::SetBookmark()
 {
-    m_state.BookmarkPos = RTB->SelStart();
+    m_state.BookmarkPos = editorBox->SelStart();
 }
 
-void Form1::GoToBookmark()
+void EditorWindow::GoToBookmark()
 {
     int32_t ahead = m_state.BookmarkPos + 100;
-    ShowCaretAt(*RTB, ahead);
+    ShowCaretAt(*editorBox, ahead);
     int32_t at = m_state.BookmarkPos;
-    ShowCaretAt(*RTB, at);
+    ShowCaretAt(*editorBox, at);
 }
 
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         LayoutEditor();
-    if (RTB && watched == RTB->viewport()) {
+    if (editorBox && watched == editorBox->viewport()) {
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
@@ -430,7 +432,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool Form1::takeFileDrag(QDropEvent *event)
+bool EditorWindow::takeFileDrag(QDropEvent *event)
 {
     std::optional<QString> dragged = draggedFile(event->mimeData());
     // Under X11 the dropping program may fail to hand its addresses over once more at the drop
@@ -463,31 +465,31 @@ bool Form1::takeFileDrag(QDropEvent *event)
     return true;
 }
 
-void Form1::dragEnterEvent(QDragEnterEvent *event)
+void EditorWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!takeFileDrag(event))
         QMainWindow::dragEnterEvent(event);
 }
 
-void Form1::dragMoveEvent(QDragMoveEvent *event)
+void EditorWindow::dragMoveEvent(QDragMoveEvent *event)
 {
     if (!takeFileDrag(event))
         QMainWindow::dragMoveEvent(event);
 }
 
-void Form1::dropEvent(QDropEvent *event)
+void EditorWindow::dropEvent(QDropEvent *event)
 {
     if (!takeFileDrag(event))
         QMainWindow::dropEvent(event);
 }
 
-void Form1::dragLeaveEvent(QDragLeaveEvent *event)
+void EditorWindow::dragLeaveEvent(QDragLeaveEvent *event)
 {
     m_draggedFile.clear();
     QMainWindow::dragLeaveEvent(event);
 }
 
-void Form1::restoreWindowPlace()
+void EditorWindow::restoreWindowPlace()
 {
     const std::optional<WindowPlace> place = readWindowPlace(sessionStateFolder());
     if (!place)
@@ -501,7 +503,7 @@ void Form1::restoreWindowPlace()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void Form1::keepWindowPlace()
+void EditorWindow::keepWindowPlace()
 {
     const bool maximized = windowState() & Qt::WindowMaximized;
     // A maximized window still knows the place it goes back to.
@@ -512,7 +514,7 @@ void Form1::keepWindowPlace()
         writeWindowPlace(sessionStateFolder(), {normal, maximized});
 }
 
-void Form1::showEvent(QShowEvent *event)
+void EditorWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // At start-up the About window opens first; once the editor is on screen in the same place,
@@ -525,192 +527,192 @@ void Form1::showEvent(QShowEvent *event)
     });
 }
 
-void Form1::ShowRecentEntry(const QString &path)
+void EditorWindow::ShowRecentEntry(const QString &path)
 {
-    Mnufile[14]->setVisible(true);
-    Mnufile[15]->setVisible(true);
+    fileActions[14]->setVisible(true);
+    fileActions[15]->setVisible(true);
     // The caption shows the path readable; the path itself travels in the entry's data.
-    Mnufile[15]->setText(host::readableFileName(path).replace(u'&', QStringLiteral("&&")));
-    Mnufile[15]->setData(path);
+    fileActions[15]->setText(host::readableFileName(path).replace(u'&', QStringLiteral("&&")));
+    fileActions[15]->setData(path);
 }
 
-QString Form1::RecentEntry() const
+QString EditorWindow::RecentEntry() const
 {
-    return Mnufile[15]->data().toString();
+    return fileActions[15]->data().toString();
 }
 
-void Form1::SetStatusText(const QString &text)
+void EditorWindow::SetStatusText(const QString &text)
 {
-    Label1->setText(text);
+    statusLine->setText(text);
 }
 
-void Form1::SetStatusColor(const QColor &color)
+void EditorWindow::SetStatusColor(const QColor &color)
 {
     // A banner's background is light: its text is black, or white on a dark one.
-    QPalette p = Label1->palette();
+    QPalette p = statusLine->palette();
     p.setColor(QPalette::Window, color);
     p.setColor(QPalette::WindowText, color.lightnessF() < 0.5 ? Qt::white : Qt::black);
-    Label1->setPalette(p);
+    statusLine->setPalette(p);
 }
 
-void Form1::ShowProgress(int32_t maximum)
+void EditorWindow::ShowProgress(int32_t maximum)
 {
-    Progbar->setVisible(true);
-    Progbar->setMaximum(maximum);
-    Progbar->setValue(0);
-    host::setWidthTwips(Progbar, host::geometryTwips(Label1).width);
+    progressBar->setVisible(true);
+    progressBar->setMaximum(maximum);
+    progressBar->setValue(0);
+    host::setWidthTwips(progressBar, host::geometryTwips(statusLine).width);
 }
 
-void Form1::SetProgress(int32_t maximum, int32_t value)
+void EditorWindow::SetProgress(int32_t maximum, int32_t value)
 {
     if (maximum >= 0)
-        Progbar->setMaximum(maximum);
-    Progbar->setValue(value);
+        progressBar->setMaximum(maximum);
+    progressBar->setValue(value);
     // The command keeps the event loop waiting: paint now, or the bar would never move.
-    Progbar->repaint();
+    progressBar->repaint();
 }
 
-void Form1::HideProgress()
+void EditorWindow::HideProgress()
 {
-    Progbar->hide();
+    progressBar->hide();
 }
 
-void Form1::StopReading()
+void EditorWindow::StopReading()
 {
     m_state.ReadActive = 0;
-    RTBLETT->hide();
-    Timer1->stop();
+    readingBox->hide();
+    readingTimer->stop();
 }
 
-void Form1::ShowReadingBox(bool shown)
+void EditorWindow::ShowReadingBox(bool shown)
 {
-    RTBLETT->setVisible(shown);
+    readingBox->setVisible(shown);
 }
 
-void Form1::ShowReadingLine(bool shown)
+void EditorWindow::ShowReadingLine(bool shown)
 {
     if (!shown)
-        Label3->clear();
-    Label3->setVisible(shown);
+        readingLine->clear();
+    readingLine->setVisible(shown);
 }
 
-void Form1::FormatReadingLine(int32_t color, const QString &font, double points, bool bold)
+void EditorWindow::FormatReadingLine(int32_t color, const QString &font, double points, bool bold)
 {
-    QPalette p = Label3->palette();
+    QPalette p = readingLine->palette();
     p.setColor(QPalette::WindowText,
                QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
-    Label3->setPalette(p);
+    readingLine->setPalette(p);
     QFont f(font);
     if (points > 0)
         f.setPointSizeF(points);
     f.setBold(bold);
-    Label3->setFont(f);
+    readingLine->setFont(f);
     // One line of that font, whatever the line shown later holds.
-    const int frame = 2 * Label3->frameWidth();
-    host::setHeightTwips(Label3, host::pixelsToTwips(QFontMetrics(f).height() + frame + 2));
+    const int frame = 2 * readingLine->frameWidth();
+    host::setHeightTwips(readingLine, host::pixelsToTwips(QFontMetrics(f).height() + frame + 2));
 }
 
-void Form1::SetReadingLine(const QString &text)
+void EditorWindow::SetReadingLine(const QString &text)
 {
-    Label3->setText(text);
+    readingLine->setText(text);
 }
 
-void Form1::ShowReadingButtons(int count)
+void EditorWindow::ShowReadingButtons(int count)
 {
     for (int i = 0; i < 5; ++i) {
-        Botlett[i]->setVisible(i < count);
+        readingButtons[i]->setVisible(i < count);
         if (i < count)
-            Botlett[i]->raise();
+            readingButtons[i]->raise();
     }
 }
 
-bool Form1::ReadingButtonsShown() const
+bool EditorWindow::ReadingButtonsShown() const
 {
-    return Botlett[0]->isVisible();
+    return readingButtons[0]->isVisible();
 }
 
-bool Form1::TimerEnabled() const
+bool EditorWindow::TimerEnabled() const
 {
-    return Timer1->isActive();
+    return readingTimer->isActive();
 }
 
-void Form1::SetTimerEnabled(bool on)
+void EditorWindow::SetTimerEnabled(bool on)
 {
     if (on)
-        Timer1->start();
+        readingTimer->start();
     else
-        Timer1->stop();
+        readingTimer->stop();
 }
 
-int Form1::TimerInterval() const
+int EditorWindow::TimerInterval() const
 {
-    return Timer1->interval();
+    return readingTimer->interval();
 }
 
-void Form1::SetTimerInterval(int ms)
+void EditorWindow::SetTimerInterval(int ms)
 {
-    Timer1->setInterval(ms);
+    readingTimer->setInterval(ms);
 }
 
-void Form1::EnableFormatMenus(bool text, bool rich)
+void EditorWindow::EnableFormatMenus(bool text, bool rich)
 {
-    NNtxt->setEnabled(text);
-    NNrtf->setEnabled(rich);
+    textMenu->setEnabled(text);
+    rtfMenu->setEnabled(rich);
 }
 
-void Form1::ShowElementi(const Elementi &elementi)
+void EditorWindow::ShowElementi(const Elementi &elementi)
 {
     // The frame's caption shows the path as it is ("&" is no key of a group's title).
-    Framel->setTitle(QString(elementi.title).replace(u'&', QStringLiteral("&&")));
+    elementsFrame->setTitle(QString(elementi.title).replace(u'&', QStringLiteral("&&")));
     auto autoSized = [](QLabel *label, const QString &text) {
         label->setText(text);
         label->adjustSize();
         return host::pixelsToTwips(label->sizeHint().width());
     };
     // As wide as the longer of the path (the title, in the first line's font) and the first line.
-    const double pathWidth = autoSized(Labelem[0], elementi.title);
-    const double titleWidth = autoSized(Labelem[0], elementi.lines[0]);
+    const double pathWidth = autoSized(elementLabels[0], elementi.title);
+    const double titleWidth = autoSized(elementLabels[0], elementi.lines[0]);
     for (int i = 1; i < 4; ++i)
-        autoSized(Labelem[i], elementi.lines[i]);
+        autoSized(elementLabels[i], elementi.lines[i]);
     PlaceElementi(std::max(pathWidth, titleWidth) + 500);
-    Framel->show();
-    Framel->raise();
+    elementsFrame->show();
+    elementsFrame->raise();
 }
 
-void Form1::ShowLibrary()
+void EditorWindow::ShowLibrary()
 {
     openLibraryWindow(*this, m_state);
 }
 
-BookView &Form1::Book()
+BookView &EditorWindow::Book()
 {
     return BookWindowOrNew();
 }
 
-Form2 &Form1::BookWindowOrNew()
+BookWindow &EditorWindow::BookWindowOrNew()
 {
-    if (!BookWindow) {
-        auto *book = new Form2(*this);
+    if (!bookWindow) {
+        auto *book = new BookWindow(*this);
         book->setGeometry(geometry());
-        BookWindow = book;
+        bookWindow = book;
         // Closed is gone: the next book command makes a new window.
-        connect(book, &Form2::Closed, this, [this] { BookWindow = nullptr; });
+        connect(book, &BookWindow::Closed, this, [this] { bookWindow = nullptr; });
         // A window of its own (the editor can come in front of it), but it goes with the editor.
         connect(this, &QObject::destroyed, book, [book] { delete book; });
         book->Load();
     }
-    return *BookWindow;
+    return *bookWindow;
 }
 
-void Form1::CloseBookWindow()
+void EditorWindow::CloseBookWindow()
 {
-    if (BookWindow)
-        BookWindow->close();
+    if (bookWindow)
+        bookWindow->close();
 }
 
-void Form1::buildElementi()
+void EditorWindow::buildElementi()
 {
-    QGroupBox *frame = Framel;
+    QGroupBox *frame = elementsFrame;
     QFont frameFont(QStringLiteral("Arial"));
     frameFont.setPointSizeF(9);
     frameFont.setBold(true);
@@ -730,7 +732,7 @@ void Form1::buildElementi()
         f.setBold(true);
         label->setFont(f);
         host::setGeometryTwips(label, {120, tops[i], 1000, 200});
-        Labelem[i] = label;
+        elementLabels[i] = label;
     }
     const char *captions[2] = {"OK", "Apri Libro"};
     const double lefts[2] = {120, 1332};
@@ -741,16 +743,16 @@ void Form1::buildElementi()
         f.setBold(true);
         button->setFont(f);
         host::setGeometryTwips(button, {lefts[i], 1188, 1092, 220});
-        Framok[i] = button;
+        elementButtons[i] = button;
     }
-    connect(Framok[0], &QPushButton::clicked, frame, &QWidget::hide);
-    connect(Framok[1], &QPushButton::clicked, frame, [this] {
-        Framel->hide();
+    connect(elementButtons[0], &QPushButton::clicked, frame, &QWidget::hide);
+    connect(elementButtons[1], &QPushButton::clicked, frame, [this] {
+        elementsFrame->hide();
         BookCommand(*this, BookItem::Open);
     });
 }
 
-void Form1::closeEvent(QCloseEvent *event)
+void EditorWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_unloaded && !confirmLeaveDocument(*this)) {
         event->ignore();

@@ -118,21 +118,21 @@ private:
 // The library window: a folder shown over the picture of a bookshelf, whose columns filter the
 // file list by the initial letter of the names. Choosing a file puts its path into LibraryChoice
 // and closes the window; the editor opens it when it has the focus again. Geometry is in twips.
-class Libri : public QWidget {
+class LibraryWindow : public QWidget {
     Q_OBJECT
 public:
     // A window of the editor window editor; the choice goes into state.
-    Libri(QWidget &editor, AppState &state);
+    LibraryWindow(QWidget &editor, AppState &state);
 
     // Every time the window becomes the active one: onto the editor's top-left corner, filter
     // released, LibraryDir shown (an empty or vanished LibraryDir shows its nearest existing
     // ancestor, or the home folder).
     void Activate();
-    // Dir1 changed: the file list follows it, with the pattern for documents.
+    // folderList changed: the file list follows it, with the pattern for documents.
     void FolderChange();
-    // A volume was chosen in Drive1: its root, and all files.
+    // A volume was chosen in driveList: its root, and all files.
     void DriveChange(const QString &root);
-    // Double click or Enter in File1: hands the selected file over and closes the window.
+    // Double click or Enter in fileList: hands the selected file over and closes the window.
     // Nothing happens while no file is selected.
     void ChooseFile();
     // Click on the picture: freezes the filter, or releases it.
@@ -145,10 +145,10 @@ public:
     int16_t ShelfColumn = 0;  // column of the last pointer move, 0 = none
 
     // Controls.
-    ShelfPicture *Image1 = nullptr;
-    DriveList *Drive1 = nullptr;
-    FolderList *Dir1 = nullptr;
-    FileList *File1 = nullptr;
+    ShelfPicture *shelfPicture = nullptr;
+    DriveList *driveList = nullptr;
+    FolderList *folderList = nullptr;
+    FileList *fileList = nullptr;
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -1,5 +1,5 @@
 // The editor window's start-up and shut-down.
-#include "windows/form1.h"
+#include "windows/editorwindow.h"
 
 #include "documents/documentkind.h"
 #include "documents/filecommand.h"
@@ -8,8 +8,8 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "state/settings.h"
-#include "windows/form2.h"
-#include "windows/form3.h"
+#include "windows/aboutwindow.h"
+#include "windows/bookwindow.h"
 
 #include <QProgressBar>
 #include <algorithm>
@@ -27,20 +27,20 @@ QString withTrailingSlash(QString dir)
 // Before the window is laid out: the folders, the settings and the empty editor; false when
 // there is no settings file. A line of the file that gives no valid value takes its default
 // alone, and the reader is told which.
-bool stageOne(Form1 &form)
+bool stageOne(EditorWindow &form)
 {
     AppState &s = form.state();
     HostServices &host = form.host();
     s.CrLf = QStringLiteral("\r\n");
     s.StartDir = withTrailingSlash(host.CurrentDir());
-    const auto label = host::geometryTwips(form.Label1);
-    host::setLeftTwips(form.Progbar, label.left);
-    host::setTopTwips(form.Progbar, label.top);
-    host::setLeftTwips(form.Framcer, form.RTB->Left());
-    host::setTopTwips(form.Framcer, form.RTB->Top());
-    s.WinDir = withTrailingSlash(host.ConfigDir());
+    const auto label = host::geometryTwips(form.statusLine);
+    host::setLeftTwips(form.progressBar, label.left);
+    host::setTopTwips(form.progressBar, label.top);
+    host::setLeftTwips(form.findPanel, form.editorBox->Left());
+    host::setTopTwips(form.findPanel, form.editorBox->Top());
+    s.SettingsDir = withTrailingSlash(host.ConfigDir());
 
-    const LoadedSettings loaded = LoadSettings(s, defaultSettings(form.RTB->BackColor()));
+    const LoadedSettings loaded = LoadSettings(s, defaultSettings(form.editorBox->BackColor()));
     if (loaded.file == SettingsFile::Missing)
         return false;
     const SettingsValues &values = loaded.read.values;
@@ -54,21 +54,21 @@ bool stageOne(Form1 &form)
     return true;
 }
 
-void startupRecovery(Form1 &form)
+void startupRecovery(EditorWindow &form)
 {
     AppState &s = form.state();
-    form.host().MsgBox(QStringLiteral("su ") + s.WinDir +
+    form.host().MsgBox(QStringLiteral("su ") + s.SettingsDir +
                        QStringLiteral("paginor.ini non si trova"));
-    applySettings(s, defaultSettings(form.RTB->BackColor()));
+    applySettings(s, defaultSettings(form.editorBox->BackColor()));
     SaveSettings(s); // the reader has just been told that there are no saved options
 }
 
 // The rest of the start: the editor's format, the command-line document, the layout, the About
 // box and the book window.
-void stageTwo(Form1 &form)
+void stageTwo(EditorWindow &form)
 {
     AppState &s = form.state();
-    RichTextBox &rtb = *form.RTB;
+    RichTextBox &rtb = *form.editorBox;
     rtb.SetRightMargin(0.9 * rtb.Width());
 
     applyEditorFormat(rtb, s);
@@ -77,11 +77,11 @@ void stageTwo(Form1 &form)
     s.IsRtf = kFalse;
     rtb.SetText(QLatin1String(kNewTextPrompt));
 
-    form.RTBLETT->SetLeft(rtb.Left());
-    form.RTBLETT->SetWidth(rtb.Width());
-    form.RTBLETT->SetRightMargin(0.9 * form.RTBLETT->Width());
+    form.readingBox->SetLeft(rtb.Left());
+    form.readingBox->SetWidth(rtb.Width());
+    form.readingBox->SetRightMargin(0.9 * form.readingBox->Width());
     rtb.SetSelAlignment(0);
-    host::setLeftTwips(form.Label3, rtb.Left());
+    host::setLeftTwips(form.readingLine, rtb.Left());
 
     const QString commandLine = form.host().CommandLine();
     if (!commandLine.isEmpty()) {
@@ -100,7 +100,7 @@ void stageTwo(Form1 &form)
     form.LayoutEditor();
 
     form.ShowAbout();
-    Form3 *about = form.aboutWindow();
+    AboutWindow *about = form.aboutWindow();
     form.move(about->pos());
     form.resize(about->size());
     form.BookWindowOrNew().setGeometry(about->geometry());
@@ -108,7 +108,7 @@ void stageTwo(Form1 &form)
 
 } // namespace
 
-void Form1::startUp()
+void EditorWindow::startUp()
 {
     bool recovered = false;
     if (!stageOne(*this)) {
@@ -129,7 +129,7 @@ void Form1::startUp()
     }
 }
 
-void Form1::shutDown()
+void EditorWindow::shutDown()
 {
     // The options stay as the file holds them; a line it cannot give keeps the value in use.
     SettingsValues inUse = settingsFromState(m_state);

@@ -1,4 +1,4 @@
-#include "windows/azione.h"
+#include "windows/quickmenu.h"
 
 #include "editing/quickmenu.h"
 #include "host/qthostservices.h"
@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-Azione::Azione(EditorView &editor, QWidget &editorWindow)
+QuickMenu::QuickMenu(EditorView &editor, QWidget &editorWindow)
     : QWidget(&editorWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_editor(editor), m_editorWindow(editorWindow)
 {
@@ -25,15 +25,15 @@ Azione::Azione(EditorView &editor, QWidget &editorWindow)
     rows->setSpacing(0);
     for (int i = 0; i < 5; ++i) {
         const auto item = static_cast<QuickItem>(i);
-        Azio[i] = new QAction(quickMenuCaption(item), this);
+        items[i] = new QAction(quickMenuCaption(item), this);
         auto *row = new QToolButton(this);
-        row->setDefaultAction(Azio[i]);
+        row->setDefaultAction(items[i]);
         row->setToolButtonStyle(Qt::ToolButtonTextOnly);
         row->setAutoRaise(true);
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 2px 6px; }"));
         rows->addWidget(row);
-        connect(Azio[i], &QAction::triggered, this, [this, item] {
+        connect(items[i], &QAction::triggered, this, [this, item] {
             QuickMenuAction(m_editor, item);
             closeToEditor();
         });
@@ -43,7 +43,7 @@ Azione::Azione(EditorView &editor, QWidget &editorWindow)
     setFixedHeight(sizeHint().height());
 }
 
-void Azione::fitWidth()
+void QuickMenu::fitWidth()
 {
     int width = host::twipsToPixels(kDesignWidthTwips);
     for (const QToolButton *row : m_rows)
@@ -51,14 +51,14 @@ void Azione::fitWidth()
     setFixedWidth(width);
 }
 
-void Azione::closeToEditor()
+void QuickMenu::closeToEditor()
 {
     close();
     m_editorWindow.activateWindow();
     m_editor.Editor().setFocus();
 }
 
-void Azione::showEvent(QShowEvent *event)
+void QuickMenu::showEvent(QShowEvent *event)
 {
     // A torn-off menu to the window manager: no minimise or maximise button (some window
     // managers heed only the type, not the flags). The type is given to the native window, which
@@ -68,7 +68,7 @@ void Azione::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void Azione::keyPressEvent(QKeyEvent *event)
+void QuickMenu::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         closeToEditor();
@@ -77,7 +77,7 @@ void Azione::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-QSize Azione::frameSize() const
+QSize QuickMenu::frameSize() const
 {
     if (isVisible())
         return frameOnScreen(*this).size();
@@ -88,7 +88,7 @@ QSize Azione::frameSize() const
     return size() + QSize(sides, inner.top() - outer.top() + sides / 2);
 }
 
-void Azione::PlaceAt(QPoint pointer)
+void QuickMenu::PlaceAt(QPoint pointer)
 {
     m_pointer = pointer;
     const QSize outer = frameSize();
@@ -101,13 +101,13 @@ void Azione::PlaceAt(QPoint pointer)
     move(at);
 }
 
-void Azione::ShowQuickMenu()
+void QuickMenu::ShowQuickMenu()
 {
     const bool selected = m_editor.Editor().SelLength() != 0;
     for (int i = 0; i < 4; ++i)
-        Azio[i]->setEnabled(selected);
-    Azio[4]->setText(quickSearchCaption(quickSearchText(m_editor)));
-    Azio[2]->setEnabled(true);
+        items[i]->setEnabled(selected);
+    items[4]->setText(quickSearchCaption(quickSearchText(m_editor)));
+    items[2]->setEnabled(true);
     // Wide enough for the search caption; placed again when its width changed.
     const int before = width();
     fitWidth();

@@ -1,6 +1,6 @@
 // The reader's tools of the book window: turning pages over the picture, the slider, the
 // bookmark, the line marker and the tips; the menu bar and the book parameters.
-#include "windows/form2.h"
+#include "windows/bookwindow.h"
 
 #include "book/bookcommands.h"
 #include "book/bookindex.h"
@@ -10,8 +10,8 @@
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
+#include "state/numbertext.h"
 #include "state/sessionstate.h"
-#include "state/vbnumber.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -33,14 +33,14 @@ int sliderPage(double x, double sliderWidth, int pageCount)
 
 // Once the pages are laid out again, the tip names a page of the old layout: it names the page
 // under the pointer afresh when the pointer is on the slider, and goes otherwise.
-void refreshSliderTip(Form2 &book)
+void refreshSliderTip(BookWindow &book)
 {
-    book.Label1->clear();
-    const QPoint pointer = book.Slider1->mapFromGlobal(QCursor::pos());
-    if (book.Label1->isVisible() && book.Slider1->rect().contains(pointer))
+    book.pageTip->clear();
+    const QPoint pointer = book.pageSlider->mapFromGlobal(QCursor::pos());
+    if (book.pageTip->isVisible() && book.pageSlider->rect().contains(pointer))
         book.SliderMouseMove(host::pixelsToTwips(pointer.x()));
     else
-        book.Label1->hide();
+        book.pageTip->hide();
 }
 
 QString sampleText()
@@ -53,29 +53,29 @@ QString sampleText()
 
 } // namespace
 
-void Form2::PictureMouseMove(double x, double y)
+void BookWindow::PictureMouseMove(double x, double y)
 {
     AppState &s = state();
     s.DragX = static_cast<float>(x);
     s.DragY = static_cast<float>(y);
-    Label1->clear();
-    Label1->hide();
-    if (y > RTBQ[0]->Top() + 0.1 * RTBQ[0]->Height()) {
-        const bool right = x > 0.5 * host::geometryTwips(Image1).width;
-        Image1->setCursor(right ? mandes : mansin);
+    pageTip->clear();
+    pageTip->hide();
+    if (y > pageBoxes[0]->Top() + 0.1 * pageBoxes[0]->Height()) {
+        const bool right = x > 0.5 * host::geometryTwips(bookPicture).width;
+        bookPicture->setCursor(right ? forwardHandCursor : backHandCursor);
         m_pictureHand = right ? Side::Forward : Side::Back;
         const int side = right ? 1 : 0;
-        const auto shape = host::geometryTwips(Shape1);
-        host::setLeftTwips(Shape1, RTBQ[side]->Left() - shape.width);
-        host::setTopTwips(Shape1, y + host::geometryTwips(Slider1).height - shape.height);
-        Shape1->raise();
+        const auto shape = host::geometryTwips(turnMarker);
+        host::setLeftTwips(turnMarker, pageBoxes[side]->Left() - shape.width);
+        host::setTopTwips(turnMarker, y + host::geometryTwips(pageSlider).height - shape.height);
+        turnMarker->raise();
     } else {
-        Image1->unsetCursor();
+        bookPicture->unsetCursor();
         m_pictureHand = Side::None;
     }
 }
 
-void Form2::PictureClick()
+void BookWindow::PictureClick()
 {
     AppState &s = state();
     if (m_pictureHand == Side::Forward) {
@@ -86,7 +86,7 @@ void Form2::PictureClick()
         ShowPages(*this, PageTurn::PreviousPair);
         return;
     }
-    const double width = host::geometryTwips(Image1).width;
+    const double width = host::geometryTwips(bookPicture).width;
     if (width <= 0)
         return;
     const double r = s.DragX / width;
@@ -103,86 +103,88 @@ void Form2::PictureClick()
     else
         return;
     PlaceBookmarkIcon();
-    Slib->raise();
+    bookmarkIcon->raise();
 }
 
-void Form2::PageMouseMove(int index, double x, double y)
+void BookWindow::PageMouseMove(int index, double x, double y)
 {
     AppState &s = state();
-    Label1->clear();
-    Label1->hide();
+    pageTip->clear();
+    pageTip->hide();
     s.DragX = static_cast<float>(x);
     s.DragY = static_cast<float>(y);
     const int k = index != 0 ? 1 : 0;
-    const auto shape = host::geometryTwips(Shape1);
-    host::setLeftTwips(Shape1, RTBQ[k]->Left() - shape.width);
-    host::setTopTwips(Shape1, y + RTBQ[0]->Top() - shape.height);
-    Shape1->raise();
+    const auto shape = host::geometryTwips(turnMarker);
+    host::setLeftTwips(turnMarker, pageBoxes[k]->Left() - shape.width);
+    host::setTopTwips(turnMarker, y + pageBoxes[0]->Top() - shape.height);
+    turnMarker->raise();
 }
 
-void Form2::SliderMouseDown(double x)
+void BookWindow::SliderMouseDown(double x)
 {
     AppState &s = state();
     s.CurPage =
-        static_cast<int16_t>(sliderPage(x, host::geometryTwips(Slider1).width, s.PageCount));
-    Slider1->setValue(s.CurPage);
-    Slider1->update();
+        static_cast<int16_t>(sliderPage(x, host::geometryTwips(pageSlider).width, s.PageCount));
+    pageSlider->setValue(s.CurPage);
+    pageSlider->update();
     ShowPages(*this, PageTurn::PairFromCurPage);
 }
 
-void Form2::SliderMouseMove(double x)
+void BookWindow::SliderMouseMove(double x)
 {
     const AppState &s = state();
-    if (s.CurPage != Slider1->value() + 1)
-        Slider1->setValue(s.CurPage - 1);
-    int p = sliderPage(x, host::geometryTwips(Slider1).width, s.PageCount);
+    if (s.CurPage != pageSlider->value() + 1)
+        pageSlider->setValue(s.CurPage - 1);
+    int p = sliderPage(x, host::geometryTwips(pageSlider).width, s.PageCount);
     if (p <= 0)
         p = 1;
     const QString caption = QStringLiteral("Pagina: ") + QString::number(p);
-    if (Label1->text() == caption)
+    if (pageTip->text() == caption)
         return;
     // The tip is measured with its new caption before it is placed, so that a longer caption
     // near the right edge still stops 50 twips inside the picture.
-    Label1->setText(caption);
-    Label1->adjustSize();
-    const double imageWidth = host::geometryTwips(Image1).width;
-    const double labelWidth = host::geometryTwips(Label1).width;
-    host::setLeftTwips(Label1, imageWidth - 50 > x + labelWidth ? x : imageWidth - labelWidth - 50);
-    Label1->show();
-    Label1->raise();
+    pageTip->setText(caption);
+    pageTip->adjustSize();
+    const double imageWidth = host::geometryTwips(bookPicture).width;
+    const double labelWidth = host::geometryTwips(pageTip).width;
+    host::setLeftTwips(pageTip,
+                       imageWidth - 50 > x + labelWidth ? x : imageWidth - labelWidth - 50);
+    pageTip->show();
+    pageTip->raise();
 }
 
-void Form2::BookmarkIconClick()
+void BookWindow::BookmarkIconClick()
 {
     AppState &s = state();
     s.CurPage = static_cast<int16_t>(s.BookmarkPage - 1);
     ShowPages(*this, PageTurn::PairFromCurPage);
 }
 
-void Form2::BookmarkIconMouseMove()
+void BookWindow::BookmarkIconMouseMove()
 {
-    const auto icon = host::geometryTwips(Slib);
-    host::setLeftTwips(Label1, icon.left + icon.width);
-    Label1->show();
-    Label1->setText(QStringLiteral("Segnalibro a: ") + QString::number(state().BookmarkPage - 1));
-    Label1->adjustSize();
+    const auto icon = host::geometryTwips(bookmarkIcon);
+    host::setLeftTwips(pageTip, icon.left + icon.width);
+    pageTip->show();
+    pageTip->setText(QStringLiteral("Segnalibro a: ") + QString::number(state().BookmarkPage - 1));
+    pageTip->adjustSize();
 }
 
-bool Form2::MenuBarShown() const
+bool BookWindow::MenuBarShown() const
 {
-    return Mnufin->isVisible();
+    return returnAction->isVisible();
 }
 
-void Form2::SetMenuBarShown(bool shown)
+void BookWindow::SetMenuBarShown(bool shown)
 {
-    for (QAction *a : {Mnufin, NN1->menuAction(), NN2->menuAction(), NN3->menuAction(),
-                       NNtdx->menuAction(), Occult, Rfsh, Mnuhelp, NN4->menuAction()})
+    for (QAction *a : {returnAction, searchMenu->menuAction(), settingsMenu->menuAction(),
+                       indexMenu->menuAction(), rightButtonMenu->menuAction(), hideMenusAction,
+                       refreshAction, helpAction, goToMenu->menuAction()})
         a->setVisible(shown);
     // An empty bar would still take its strip of the window.
     menuBar()->setVisible(shown);
-    Menu->setVisible(!shown);
+    menuButton->setVisible(!shown);
     if (!shown)
-        Menu->raise();
+        menuButton->raise();
     LayoutBook();
 }
 
@@ -191,11 +193,11 @@ void Form2::SetMenuBarShown(bool shown)
 namespace {
 
 // The book font given to both pages, their text kept (the sample in the left one, if asked).
-void reapplyBookFont(Form2 &book, bool sample)
+void reapplyBookFont(BookWindow &book, bool sample)
 {
     const AppState &s = book.state();
     for (int i = 0; i < 2; ++i) {
-        RichTextBox &box = *book.RTBQ[i];
+        RichTextBox &box = *book.pageBoxes[i];
         const QString text = sample && i == 0 ? sampleText() : box.Text();
         box.SetText(QString());
         giveBookFont(box, s);
@@ -205,15 +207,15 @@ void reapplyBookFont(Form2 &book, bool sample)
 
 } // namespace
 
-void Form2::ToggleBold()
+void BookWindow::ToggleBold()
 {
     AppState &s = state();
     s.BookFontBold = s.BookFontBold == kTrue ? kFalse : kTrue;
-    Mnucar[0]->setChecked(s.BookFontBold == kTrue);
+    settingsActions[0]->setChecked(s.BookFontBold == kTrue);
     reapplyBookFont(*this, false);
 }
 
-void Form2::ChangeFontSize(int step)
+void BookWindow::ChangeFontSize(int step)
 {
     AppState &s = state();
     s.StepDelta = static_cast<int16_t>(step);
@@ -224,7 +226,7 @@ void Form2::ChangeFontSize(int step)
     reapplyBookFont(*this, false);
 }
 
-void Form2::StepTypeSize(int step)
+void BookWindow::StepTypeSize(int step)
 {
     // A rich-text document keeps its own fonts: its type has a scale of its own.
     if (state().IsRtf != 0) {
@@ -233,19 +235,19 @@ void Form2::StepTypeSize(int step)
     }
     // The item decides. The pages keep their breaks, so the pair shown stays, its text now in
     // the new size.
-    QAction *item = Mnucar[step > 0 ? 1 : 2];
+    QAction *item = settingsActions[step > 0 ? 1 : 2];
     if (item->isEnabled())
         item->trigger();
 }
 
-void Form2::setTypeScaleOfBoxes(int percent)
+void BookWindow::setTypeScaleOfBoxes(int percent)
 {
     m_typeScale = std::clamp(percent, kTypeScaleMin, kTypeScaleMax);
-    for (RichTextBox *box : {RTBQ[0], RTBQ[1], RTBPROVV})
+    for (RichTextBox *box : {pageBoxes[0], pageBoxes[1], layoutBox})
         setTypeScale(*box, m_typeScale);
 }
 
-void Form2::ScaleBookType(int steps)
+void BookWindow::ScaleBookType(int steps)
 {
     AppState &s = state();
     const int percent =
@@ -253,7 +255,7 @@ void Form2::ScaleBookType(int steps)
     if (percent == m_typeScale)
         return;
     // Pages set by hand, or a sample, are no layout to make again.
-    if (s.PagingMode != 0 || RTBPROVV->isVisible())
+    if (s.PagingMode != 0 || layoutBox->isVisible())
         return;
     setTypeScaleOfBoxes(percent);
     // A scale not kept costs the reader nothing now: the book shows it all the same.
@@ -299,39 +301,39 @@ void Form2::ScaleBookType(int steps)
     m_scaleAnchor = {at, s.CurPage, s.PageCount};
 }
 
-void Form2::SetTheme(BookTheme theme)
+void BookWindow::SetTheme(BookTheme theme)
 {
     m_theme = theme;
-    Mnutema[static_cast<int>(theme)]->setChecked(true);
+    themeActions[static_cast<int>(theme)]->setChecked(true);
     const BookColours c = bookColours(theme);
     QWidget *client = centralWidget();
     QPalette ground = client->palette();
     ground.setColor(QPalette::Window, c.ground);
     ground.setColor(QPalette::WindowText, c.groundText);
     client->setPalette(ground);
-    for (RichTextBox *box : {RTBQ[0], RTBQ[1], RTBPROVV}) {
+    for (RichTextBox *box : {pageBoxes[0], pageBoxes[1], layoutBox}) {
         QPalette paper = box->palette();
         paper.setColor(QPalette::Base, c.page);
         paper.setColor(QPalette::Text, c.text);
         box->setPalette(paper);
     }
-    for (QLabel *label : Label2) {
+    for (QLabel *label : pageNumbers) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, c.label);
         label->setPalette(p);
     }
-    Image1->SetColours(c);
+    bookPicture->SetColours(c);
     // A rich-text page fits the document's colours to the page when it is shown: the pair is
     // shown again for the new page colour.
     AppState &s = state();
     if (s.IsRtf != 0 && s.PageCount != 0 && s.CurPage > 1 && isVisible() &&
-        !RTBPROVV->isVisible()) {
+        !layoutBox->isVisible()) {
         s.CurPage = static_cast<int16_t>(s.CurPage - 1);
         ShowPages(*this, PageTurn::PairFromCurPage);
     }
 }
 
-void Form2::AskLinesPerPage()
+void BookWindow::AskLinesPerPage()
 {
     AppState &s = state();
     if (host().MsgBox(QStringLiteral("ATTENZIONE con questa manovra") + s.CrLf +
@@ -348,21 +350,21 @@ void Form2::AskLinesPerPage()
     refreshSliderTip(*this);
 }
 
-void Form2::ShowSample()
+void BookWindow::ShowSample()
 {
     // The sample is no page of the book: the left page's number goes.
-    Label2[0]->clear();
+    pageNumbers[0]->clear();
     reapplyBookFont(*this, true);
 }
 
-void Form2::Refresh()
+void BookWindow::Refresh()
 {
     state().PageCount = 0;
     PaginateBook(*this);
     refreshSliderTip(*this);
 }
 
-void Form2::ReturnToEditor()
+void BookWindow::ReturnToEditor()
 {
     StoreIndex(*this);
     hide();

@@ -1,4 +1,4 @@
-#include "windows/form1.h"
+#include "windows/editorwindow.h"
 
 #include "editing/statusline.h"
 #include "host/richtextbox.h"
@@ -22,93 +22,94 @@ constexpr double kElementiGap = 60;
 
 } // namespace
 
-void Form1::LayoutEditor()
+void EditorWindow::LayoutEditor()
 {
     if (isMinimized())
         return;
-    const double labelHeight = host::geometryTwips(Label1).height;
-    RTB->SetWidth(outerWidthTwips() - 2 * RTB->Left() - 100);
-    RTB->SetHeight(innerHeightTwips() - 120 - labelHeight);
-    RTB->SetRightMargin(0.9 * RTB->Width());
+    const double labelHeight = host::geometryTwips(statusLine).height;
+    editorBox->SetWidth(outerWidthTwips() - 2 * editorBox->Left() - 100);
+    editorBox->SetHeight(innerHeightTwips() - 120 - labelHeight);
+    editorBox->SetRightMargin(0.9 * editorBox->Width());
 
-    if (RTBLETT->isVisible()) {
+    if (readingBox->isVisible()) {
         // Period reading: the editor keeps the upper half, the reading box takes the lower.
-        RTBLETT->SetHeight(RTB->Height() / 2);
-        RTBLETT->SetWidth(RTB->Width());
-        RTBLETT->SetRightMargin(0.9 * RTBLETT->Width());
-        RTB->SetHeight(RTB->Height() - RTBLETT->Height());
-        RTBLETT->SetTop(RTB->Top() + RTB->Height());
+        readingBox->SetHeight(editorBox->Height() / 2);
+        readingBox->SetWidth(editorBox->Width());
+        readingBox->SetRightMargin(0.9 * readingBox->Width());
+        editorBox->SetHeight(editorBox->Height() - readingBox->Height());
+        readingBox->SetTop(editorBox->Top() + editorBox->Height());
     }
 
-    host::setWidthTwips(Label1, RTB->Width());
-    const auto label = host::geometryTwips(Label1);
+    host::setWidthTwips(statusLine, editorBox->Width());
+    const auto label = host::geometryTwips(statusLine);
 
-    if (Botlett[0]->isVisible()) {
-        const double buttonWidth = host::geometryTwips(Botlett[0]).width;
+    if (readingButtons[0]->isVisible()) {
+        const double buttonWidth = host::geometryTwips(readingButtons[0]).width;
         const int last = m_state.ReadActive != 0 ? 1 : 4;
         for (int i = 0; i <= last; ++i)
-            host::setLeftTwips(Botlett[i], label.left + label.width - (i + 1) * buttonWidth);
+            host::setLeftTwips(readingButtons[i], label.left + label.width - (i + 1) * buttonWidth);
     }
 
     writeStatusLine();
 
     // Shown (or to be shown with the window): the frame follows the window's size.
-    if (Framel->isVisibleTo(this))
+    if (elementsFrame->isVisibleTo(this))
         PlaceElementi(m_elementiWidth);
 
-    if (Label3->isVisible()) {
-        const double label3Height = host::geometryTwips(Label3).height;
-        host::setWidthTwips(Label3, RTB->Width());
-        RTB->SetHeight(RTB->Height() - label3Height - 100);
-        host::setTopTwips(Label3, RTB->Top() + RTB->Height() + 50);
-        Label3->raise();
+    if (readingLine->isVisible()) {
+        const double label3Height = host::geometryTwips(readingLine).height;
+        host::setWidthTwips(readingLine, editorBox->Width());
+        editorBox->SetHeight(editorBox->Height() - label3Height - 100);
+        host::setTopTwips(readingLine, editorBox->Top() + editorBox->Height() + 50);
+        readingLine->raise();
     }
 }
 
-void Form1::writeStatusLine()
+void EditorWindow::writeStatusLine()
 {
-    if (RTB->TextLength() > 50) {
+    if (editorBox->TextLength() > 50) {
         // The count is a 16-bit field: a longer text shows the largest count it can hold, and
         // the lines past it need no counting. A count that needs much of a big text laid out
         // arrives when the editor has counted it (LinesCounted).
-        if (const auto last = RTB->CountedLineFromChar(RTB->TextLength() - 2, INT16_MAX))
+        if (const auto last =
+                editorBox->CountedLineFromChar(editorBox->TextLength() - 2, INT16_MAX))
             m_state.LineCount = static_cast<int16_t>(std::min<int32_t>(*last, INT16_MAX));
     }
 
     // The caret's lines too: far into a big text they come once counted in idle time, so that
     // neither a key nor a command (this runs before every File command) waits for the counting.
-    const int32_t caret = RTB->SelStart();
-    const auto firstLine = RTB->CountedLineFromChar(caret + 1, INT32_MAX);
-    const auto lastLine = firstLine
-                              ? RTB->CountedLineFromChar(caret + RTB->SelLength() + 1, INT32_MAX)
-                              : std::nullopt;
+    const int32_t caret = editorBox->SelStart();
+    const auto firstLine = editorBox->CountedLineFromChar(caret + 1, INT32_MAX);
+    const auto lastLine =
+        firstLine ? editorBox->CountedLineFromChar(caret + editorBox->SelLength() + 1, INT32_MAX)
+                  : std::nullopt;
     if (!firstLine || !lastLine)
         return;
     if (m_state.ReadActive != 0)
-        Label1->setText(readingStatusText(*firstLine, *lastLine, m_state.LineCount));
+        statusLine->setText(readingStatusText(*firstLine, *lastLine, m_state.LineCount));
     else if (m_state.EolClickMode == 0)
-        Label1->setText(caretStatusText(*firstLine, m_state.LineCount, caret));
+        statusLine->setText(caretStatusText(*firstLine, m_state.LineCount, caret));
 }
 
-void Form1::HideElementi()
+void EditorWindow::HideElementi()
 {
-    Framel->hide();
+    elementsFrame->hide();
 }
 
-void Form1::PlaceElementi(double width)
+void EditorWindow::PlaceElementi(double width)
 {
     m_elementiWidth = width;
     // Each line under the one above it, however tall its font makes it.
     double bottom = 0;
     for (int i = 0; i < 4; ++i) {
-        const double height = host::pixelsToTwips(Labelem[i]->sizeHint().height());
+        const double height = host::pixelsToTwips(elementLabels[i]->sizeHint().height());
         const double top = std::max(kElementiLineTops[i], bottom);
-        host::setTopTwips(Labelem[i], top);
+        host::setTopTwips(elementLabels[i], top);
         bottom = top + height;
     }
     const double buttonTop = std::max(kElementiButtonTop, bottom + kElementiGap);
     double frameHeight = kElementiHeight;
-    for (QPushButton *button : Framok) {
+    for (QPushButton *button : elementButtons) {
         host::setTopTwips(button, buttonTop);
         frameHeight =
             std::max(frameHeight, buttonTop + host::geometryTwips(button).height + kElementiGap);
@@ -119,6 +120,6 @@ void Form1::PlaceElementi(double width)
     const double w = std::min(width, client.width);
     const double h = std::min(frameHeight, client.height);
     const double left = std::clamp((outerWidthTwips() - width) / 2, 0.0, client.width - w);
-    const double top = std::clamp(RTB->Top() + 100, 0.0, client.height - h);
-    host::setGeometryTwips(Framel, {left, top, w, h});
+    const double top = std::clamp(editorBox->Top() + 100, 0.0, client.height - h);
+    host::setGeometryTwips(elementsFrame, {left, top, w, h});
 }

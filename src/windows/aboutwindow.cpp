@@ -1,4 +1,4 @@
-#include "windows/form3.h"
+#include "windows/aboutwindow.h"
 
 #include "host/hostservices.h"
 #include "host/twips.h"
@@ -56,7 +56,7 @@ double topOf(const QWidget *w)
 
 } // namespace
 
-Form3::Form3(HostServices &host, QWidget *parent) : QDialog(parent)
+AboutWindow::AboutWindow(HostServices &host, QWidget *parent) : QDialog(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About Paginor"));
@@ -67,75 +67,75 @@ Form3::Form3(HostServices &host, QWidget *parent) : QDialog(parent)
     const QIcon icon(QStringLiteral(":/pictures/paginor.svg"));
     setWindowIcon(icon);
     const int iconPixels = host::twipsToPixels(590);
-    for (QLabel **image : {&Image1, &Image2}) {
+    for (QLabel **image : {&leftIcon, &rightIcon}) {
         *image = new QLabel(this);
         (*image)->setPixmap(icon.pixmap(iconPixels, iconPixels));
         (*image)->setScaledContents(true);
     }
-    host::setGeometryTwips(Image1, {30, 120, 590, 590});
-    Image1->setAccessibleName(QStringLiteral("Icona di Paginor"));
-    Image2->setAccessibleName(QStringLiteral("Icona di Paginor a destra"));
-    host::setGeometryTwips(Image2, {30, 120, 590, 590});
+    host::setGeometryTwips(leftIcon, {30, 120, 590, 590});
+    leftIcon->setAccessibleName(QStringLiteral("Icona di Paginor"));
+    rightIcon->setAccessibleName(QStringLiteral("Icona di Paginor a destra"));
+    host::setGeometryTwips(rightIcon, {30, 120, 590, 590});
 
     const QColor blue(0, 0, 255);
-    Lbl_About[0] = centredLabel(this, QString::fromUtf8(kAboutTitle), arial(18, true), blue);
-    Lbl_About[0]->setAutoFillBackground(true);
-    QPalette grey = Lbl_About[0]->palette();
+    aboutLabels[0] = centredLabel(this, QString::fromUtf8(kAboutTitle), arial(18, true), blue);
+    aboutLabels[0]->setAutoFillBackground(true);
+    QPalette grey = aboutLabels[0]->palette();
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    Lbl_About[0]->setPalette(grey);
-    Lbl_About[1] = centredLabel(this, QStringLiteral("Leggete il vostro testo come su un libro"),
-                                font(), blue);
+    aboutLabels[0]->setPalette(grey);
+    aboutLabels[1] = centredLabel(this, QStringLiteral("Leggete il vostro testo come su un libro"),
+                                  font(), blue);
     // Blue on a dark window would not be read: the motto then lies on the title's grey.
     if (palette().color(QPalette::Window).lightnessF() < 0.5) {
-        Lbl_About[1]->setAutoFillBackground(true);
-        Lbl_About[1]->setPalette(grey);
+        aboutLabels[1]->setAutoFillBackground(true);
+        aboutLabels[1]->setPalette(grey);
     }
-    Lbl_About[2] = centredLabel(this, QStringLiteral("---------"), arial(9, true),
-                                palette().color(QPalette::WindowText));
+    aboutLabels[2] = centredLabel(this, QStringLiteral("---------"), arial(9, true),
+                                  palette().color(QPalette::WindowText));
 
-    Cmd_OK = new QPushButton(QStringLiteral("OK"), this);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
     QFont buttonFont(QStringLiteral("MS Sans Serif"));
     buttonFont.setPointSizeF(6.6);
     buttonFont.setBold(true);
-    Cmd_OK->setFont(buttonFont);
-    Cmd_OK->setDefault(true);
-    Cmd_OK->setAutoDefault(true);
-    host::setGeometryTwips(Cmd_OK, {0, 0, 980, 290});
-    connect(Cmd_OK, &QPushButton::clicked, this, &QDialog::accept);
+    okButton->setFont(buttonFont);
+    okButton->setDefault(true);
+    okButton->setAutoDefault(true);
+    host::setGeometryTwips(okButton, {0, 0, 980, 290});
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     // Loading: the title takes the copyright sign, the text block its three lines.
-    Lbl_About[0]->setText(Lbl_About[0]->text() + QStringLiteral("©"));
-    Lbl_About[2]->setText(QStringLiteral("Editor di testi da sfogliare come un libro\n"
-                                         "Programma libero e gratuito\n"
-                                         "Segnalazioni: vedere il file README"));
+    aboutLabels[0]->setText(aboutLabels[0]->text() + QStringLiteral("©"));
+    aboutLabels[2]->setText(QStringLiteral("Editor di testi da sfogliare come un libro\n"
+                                           "Programma libero e gratuito\n"
+                                           "Segnalazioni: vedere il file README"));
     layoutWindow(host);
 }
 
-void Form3::layoutWindow(HostServices &host)
+void AboutWindow::layoutWindow(HostServices &host)
 {
-    QLabel *title = Lbl_About[0];
-    QLabel *motto = Lbl_About[1];
-    QLabel *block = Lbl_About[2];
-    for (QLabel *label : Lbl_About)
+    QLabel *title = aboutLabels[0];
+    QLabel *motto = aboutLabels[1];
+    QLabel *block = aboutLabels[2];
+    for (QLabel *label : aboutLabels)
         autoSize(label);
     host::setTopTwips(title, 120);
     host::setTopTwips(motto, 540);
 
-    const double width = widthOf(Image1) + widthOf(Image2) + widthOf(title) + 600;
-    for (QLabel *label : Lbl_About)
+    const double width = widthOf(leftIcon) + widthOf(rightIcon) + widthOf(title) + 600;
+    for (QLabel *label : aboutLabels)
         host::setLeftTwips(label, (width - widthOf(label)) / 2);
-    host::setLeftTwips(Image2, leftOf(title) + widthOf(title) + 200);
+    host::setLeftTwips(rightIcon, leftOf(title) + widthOf(title) + 200);
     host::setTopTwips(block, topOf(motto) + 2 * heightOf(motto));
-    host::setTopTwips(Cmd_OK, topOf(block) + heightOf(block));
-    host::setLeftTwips(Cmd_OK, (width - widthOf(Cmd_OK)) / 2);
-    const double height = topOf(Cmd_OK) + 3 * heightOf(Cmd_OK);
+    host::setTopTwips(okButton, topOf(block) + heightOf(block));
+    host::setLeftTwips(okButton, (width - widthOf(okButton)) / 2);
+    const double height = topOf(okButton) + 3 * heightOf(okButton);
 
     setFixedSize(host::twipsToPixels(width), host::twipsToPixels(height));
     move(host::twipsToPixels((host.ScreenWidth() - width) / 2),
          host::twipsToPixels((host.ScreenHeight() - height) / 3));
 }
 
-void Form3::showEvent(QShowEvent *event)
+void AboutWindow::showEvent(QShowEvent *event)
 {
     // No minimise or maximise button, whatever the window manager: some heed only the window's
     // type, and drop those buttons only for a toolbar. The type is given to the native window,
@@ -147,5 +147,5 @@ void Form3::showEvent(QShowEvent *event)
     // A window manager gives a toolbar no focus of its own accord: the window asks for it, so
     // that Return presses OK as soon as it shows.
     activateWindow();
-    Cmd_OK->setFocus();
+    okButton->setFocus();
 }

@@ -58,11 +58,11 @@ protected:
 // The book window: two facing pages over the picture of an open book. It holds its controls and
 // the reader's tools; pagination and display are the book's commands, which reach the window
 // through its BookView. Geometry is in twips.
-class Form2 : public QMainWindow, public BookView {
+class BookWindow : public QMainWindow, public BookView {
     Q_OBJECT
 public:
-    explicit Form2(EditorView &editor);
-    ~Form2() override;
+    explicit BookWindow(EditorView &editor);
+    ~BookWindow() override;
 
     // Load: minimized, the right page says "attendere".
     void Load();
@@ -133,8 +133,8 @@ public:
     AppState &state() override;
     HostServices &host() override;
     RichTextBox &EditorBox() override;
-    RichTextBox &Page(int side) override { return *RTBQ[side]; }
-    RichTextBox &LayoutBox() override { return *RTBPROVV; }
+    RichTextBox &Page(int side) override { return *pageBoxes[side]; }
+    RichTextBox &LayoutBox() override { return *layoutBox; }
     void ShowLayoutBox() override;
     void HideLayoutBox() override;
     void SetPageLabel(int side, const QString &text) override;
@@ -154,41 +154,41 @@ public:
     bool RightButtonAddsToIndex() const override;
 
     // Controls.
-    BookPicture *Image1 = nullptr;
-    std::array<RichTextBox *, 2> RTBQ{};
-    std::array<BookLabel *, 2> Label2{};
-    PageSlider *Slider1 = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    BookLabel *Slib = nullptr;
-    BookLabel *Label1 = nullptr;
-    QFrame *Shape1 = nullptr;
-    QPushButton *Menu = nullptr;
-    QListWidget *List1 = nullptr;
-    QListWidget *List2 = nullptr;
-    RichTextBox *RTBPROVV = nullptr;
-    QCursor mansin;
-    QCursor mandes;
+    BookPicture *bookPicture = nullptr;
+    std::array<RichTextBox *, 2> pageBoxes{};
+    std::array<BookLabel *, 2> pageNumbers{};
+    PageSlider *pageSlider = nullptr;
+    QProgressBar *progressBar = nullptr;
+    BookLabel *bookmarkIcon = nullptr;
+    BookLabel *pageTip = nullptr;
+    QFrame *turnMarker = nullptr;
+    QPushButton *menuButton = nullptr;
+    QListWidget *indexByPage = nullptr;
+    QListWidget *indexByName = nullptr;
+    RichTextBox *layoutBox = nullptr;
+    QCursor backHandCursor;
+    QCursor forwardHandCursor;
     QCursor pagePointer;
 
     // Menus, left to right.
-    QMenu *NN1 = nullptr; // "Cerca"
-    std::array<QAction *, 3> Mnucerca{};
-    QMenu *NN4 = nullptr; // "Vai a ..."
-    std::array<QAction *, 3> Mnutobo{};
-    QMenu *NN3 = nullptr; // "Indice"
-    std::array<QAction *, 8> Mnuind{};
-    QMenu *NN2 = nullptr; // "Parametri"
-    std::array<QAction *, 5> Mnucar{};
-    QMenu *NNtema = nullptr; // "Tema", in "Parametri"
-    std::array<QAction *, 3> Mnutema{};
-    QAction *Occult = nullptr;
-    QMenu *NNtdx = nullptr; // "Tasto Dx"
-    std::array<QAction *, 2> Txdex{};
-    QAction *Rfsh = nullptr;
-    QAction *Mnufin = nullptr;
-    QAction *Mnuhelp = nullptr;
-    QMenu *NNstampa = nullptr; // "Stampa"
-    std::array<QAction *, 2> Mnustampa{};
+    QMenu *searchMenu = nullptr; // "Cerca"
+    std::array<QAction *, 3> searchActions{};
+    QMenu *goToMenu = nullptr; // "Vai a ..."
+    std::array<QAction *, 3> goToActions{};
+    QMenu *indexMenu = nullptr; // "Indice"
+    std::array<QAction *, 8> indexActions{};
+    QMenu *settingsMenu = nullptr; // "Parametri"
+    std::array<QAction *, 5> settingsActions{};
+    QMenu *themeMenu = nullptr; // "Tema", in "Parametri"
+    std::array<QAction *, 3> themeActions{};
+    QAction *hideMenusAction = nullptr;
+    QMenu *rightButtonMenu = nullptr; // "Tasto Dx"
+    std::array<QAction *, 2> rightButtonActions{};
+    QAction *refreshAction = nullptr;
+    QAction *returnAction = nullptr;
+    QAction *helpAction = nullptr;
+    QMenu *printMenu = nullptr; // "Stampa"
+    std::array<QAction *, 2> printActions{};
 
 signals:
     // The window has closed: it is gone once the event loop runs again.

@@ -1,4 +1,4 @@
-#include "windows/form2.h"
+#include "windows/bookwindow.h"
 
 #include "book/bookindex.h"
 #include "book/booksearch.h"
@@ -154,13 +154,13 @@ void BookLabel::mouseMoveEvent(QMouseEvent *event)
 
 // --- the window ---------------------------------------------------------------------------
 
-Form2::Form2(EditorView &editor) : QMainWindow(nullptr), m_editor(editor)
+BookWindow::BookWindow(EditorView &editor) : QMainWindow(nullptr), m_editor(editor)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Form2"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/paginor.svg")));
-    mansin = svgCursor(QStringLiteral(":/pictures/mansin.svg"), 4, 16);
-    mandes = svgCursor(QStringLiteral(":/pictures/mandes.svg"), 28, 16);
+    backHandCursor = svgCursor(QStringLiteral(":/pictures/hand-back.svg"), 4, 16);
+    forwardHandCursor = svgCursor(QStringLiteral(":/pictures/hand-forward.svg"), 28, 16);
     pagePointer = svgCursor(QStringLiteral(":/pictures/pagepointer.svg"), 4, 4);
     buildControls();
     buildMenus();
@@ -168,98 +168,98 @@ Form2::Form2(EditorView &editor) : QMainWindow(nullptr), m_editor(editor)
     m_sizeWait = new QTimer(this);
     m_sizeWait->setSingleShot(true);
     m_sizeWait->setInterval(kSizeWaitMs);
-    connect(m_sizeWait, &QTimer::timeout, this, &Form2::sizeWaitTimedOut);
+    connect(m_sizeWait, &QTimer::timeout, this, &BookWindow::sizeWaitTimedOut);
     SetTheme(readBookTheme(sessionStateFolder()));
     setTypeScaleOfBoxes(readBookTypeScale(sessionStateFolder()));
     m_sizeRecheck = new QTimer(this);
     m_sizeRecheck->setSingleShot(true);
     m_sizeRecheck->setInterval(kSizeRecheckMs);
-    connect(m_sizeRecheck, &QTimer::timeout, this, &Form2::sizeMayHaveCome);
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Form2::onFocusWindowChanged);
+    connect(m_sizeRecheck, &QTimer::timeout, this, &BookWindow::sizeMayHaveCome);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &BookWindow::onFocusWindowChanged);
 }
 
-Form2::~Form2() = default;
+BookWindow::~BookWindow() = default;
 
-AppState &Form2::state()
+AppState &BookWindow::state()
 {
     return m_editor.state();
 }
-HostServices &Form2::host()
+HostServices &BookWindow::host()
 {
     return m_editor.host();
 }
 
-RichTextBox &Form2::EditorBox()
+RichTextBox &BookWindow::EditorBox()
 {
     return m_editor.Editor();
 }
 
-void Form2::ShowLayoutBox()
+void BookWindow::ShowLayoutBox()
 {
-    RTBPROVV->show();
-    RTBPROVV->raise();
+    layoutBox->show();
+    layoutBox->raise();
 }
 
-void Form2::HideLayoutBox()
+void BookWindow::HideLayoutBox()
 {
-    RTBPROVV->hide();
+    layoutBox->hide();
 }
 
-void Form2::SetPageLabel(int side, const QString &text)
+void BookWindow::SetPageLabel(int side, const QString &text)
 {
     if (text.isEmpty()) {
-        Label2[side]->clear();
+        pageNumbers[side]->clear();
         return;
     }
-    Label2[side]->setText(text);
-    Label2[side]->adjustSize();
+    pageNumbers[side]->setText(text);
+    pageNumbers[side]->adjustSize();
 }
 
-void Form2::ShowSlider(int maximum)
+void BookWindow::ShowSlider(int maximum)
 {
-    ProgressBar1->hide();
-    Slider1->setMinimum(0);
-    Slider1->setMaximum(maximum);
-    Slider1->show();
-    Slider1->raise();
+    progressBar->hide();
+    pageSlider->setMinimum(0);
+    pageSlider->setMaximum(maximum);
+    pageSlider->show();
+    pageSlider->raise();
 }
 
-void Form2::SetSliderValue(int value)
+void BookWindow::SetSliderValue(int value)
 {
-    Slider1->setValue(value);
+    pageSlider->setValue(value);
 }
 
-void Form2::ShowProgress(int maximum)
+void BookWindow::ShowProgress(int maximum)
 {
-    host::setWidthTwips(ProgressBar1, host::geometryTwips(Slider1).width);
-    ProgressBar1->setRange(0, maximum);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    ProgressBar1->raise();
+    host::setWidthTwips(progressBar, host::geometryTwips(pageSlider).width);
+    progressBar->setRange(0, maximum);
+    progressBar->setValue(0);
+    progressBar->show();
+    progressBar->raise();
 }
 
-void Form2::SetProgress(int value)
+void BookWindow::SetProgress(int value)
 {
-    ProgressBar1->setValue(value);
+    progressBar->setValue(value);
 }
 
-void Form2::HideLists()
+void BookWindow::HideLists()
 {
-    List1->hide();
-    List2->hide();
+    indexByPage->hide();
+    indexByName->hide();
 }
 
-QStringList Form2::IndexEntries() const
+QStringList BookWindow::IndexEntries() const
 {
     QStringList entries;
-    for (int i = 0; i < List1->count(); ++i)
-        entries << List1->item(i)->text();
+    for (int i = 0; i < indexByPage->count(); ++i)
+        entries << indexByPage->item(i)->text();
     return entries;
 }
 
-void Form2::SetIndexEntries(const QStringList &entries)
+void BookWindow::SetIndexEntries(const QStringList &entries)
 {
-    List1->clear();
+    indexByPage->clear();
     for (const QString &entry : entries)
         AddIndexEntry(entry);
     StoreIndex(*this);
@@ -287,65 +287,65 @@ void insertSorted(QListWidget *list, const QString &text,
 
 // The stored index follows the list at once: the editor's "Salva" and its question before the
 // document is left see the reader's latest entries, also while the book is still open.
-void Form2::AddIndexEntry(const QString &entry)
+void BookWindow::AddIndexEntry(const QString &entry)
 {
-    insertSorted(List1, entry, indexBefore);
+    insertSorted(indexByPage, entry, indexBefore);
     StoreIndex(*this);
 }
 
-QList<int> Form2::SelectedIndexRows() const
+QList<int> BookWindow::SelectedIndexRows() const
 {
     QList<int> rows;
-    for (const QListWidgetItem *item : List1->selectedItems())
-        rows << List1->row(item);
+    for (const QListWidgetItem *item : indexByPage->selectedItems())
+        rows << indexByPage->row(item);
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
-void Form2::RemoveIndexRow(int row)
+void BookWindow::RemoveIndexRow(int row)
 {
-    delete List1->takeItem(row);
+    delete indexByPage->takeItem(row);
     StoreIndex(*this);
 }
 
-void Form2::SetAlphabeticalEntries(const QStringList &entries)
+void BookWindow::SetAlphabeticalEntries(const QStringList &entries)
 {
-    List2->clear();
+    indexByName->clear();
     for (const QString &entry : entries)
-        insertSorted(List2, entry, alphabeticalBefore);
+        insertSorted(indexByName, entry, alphabeticalBefore);
 }
 
-void Form2::ShowIndexList(IndexList which)
+void BookWindow::ShowIndexList(IndexList which)
 {
-    QListWidget *shown = which == IndexList::ByPage ? List1 : List2;
-    (which == IndexList::ByPage ? List2 : List1)->hide();
+    QListWidget *shown = which == IndexList::ByPage ? indexByPage : indexByName;
+    (which == IndexList::ByPage ? indexByName : indexByPage)->hide();
     // Centred over the open book, as wide as a page and as tall.
-    const auto page = host::geometryTwips(RTBQ[0]);
+    const auto page = host::geometryTwips(pageBoxes[0]);
     const double width = page.width;
-    host::setGeometryTwips(shown, {(host::geometryTwips(Image1).width - width) / 2, page.top, width,
-                                   host::geometryTwips(RTBQ[1]).height});
+    host::setGeometryTwips(shown, {(host::geometryTwips(bookPicture).width - width) / 2, page.top,
+                                   width, host::geometryTwips(pageBoxes[1]).height});
     shown->show();
     shown->raise();
     shown->setFocus();
 }
 
-void Form2::RefreshIndexList()
+void BookWindow::RefreshIndexList()
 {
-    List1->show();
+    indexByPage->show();
     // A scan adds entries faster than the eye follows: the list is painted a few times a second,
     // and once more when the scan is over.
     if (!m_listPainted.isValid() || m_listPainted.elapsed() > 100) {
-        List1->repaint();
+        indexByPage->repaint();
         m_listPainted.start();
     }
 }
 
-bool Form2::RightButtonAddsToIndex() const
+bool BookWindow::RightButtonAddsToIndex() const
 {
-    return Txdex[1]->isChecked();
+    return rightButtonActions[1]->isChecked();
 }
 
-void Form2::buildControls()
+void BookWindow::buildControls()
 {
     auto *client = new QWidget(this);
     setCentralWidget(client);
@@ -353,23 +353,23 @@ void Form2::buildControls()
     // (SetTheme); the menu bar stays in the palette's colours.
     client->setAutoFillBackground(true);
 
-    Image1 = new BookPicture(client);
-    host::setGeometryTwips(Image1, {0, 180, 9420, 6744});
-    Image1->setAccessibleName(QStringLiteral("Libro"));
-    Image1->setAccessibleDescription(
+    bookPicture = new BookPicture(client);
+    host::setGeometryTwips(bookPicture, {0, 180, 9420, 6744});
+    bookPicture->setAccessibleName(QStringLiteral("Libro"));
+    bookPicture->setAccessibleDescription(
         QStringLiteral("Clic sul dorso: mostra o nasconde il menu; clic ai lati: volta pagina"));
-    connect(Image1, &BookPicture::MouseMove, this, &Form2::PictureMouseMove);
-    connect(Image1, &BookPicture::MouseDown, this, [this] {
-        List1->hide();
-        List2->hide();
+    connect(bookPicture, &BookPicture::MouseMove, this, &BookWindow::PictureMouseMove);
+    connect(bookPicture, &BookPicture::MouseDown, this, [this] {
+        indexByPage->hide();
+        indexByName->hide();
     });
-    connect(Image1, &BookPicture::Click, this, &Form2::PictureClick);
+    connect(bookPicture, &BookPicture::Click, this, &BookWindow::PictureClick);
 
     const double pageLefts[2] = {330, 4932};
     const double labelLefts[2] = {360, 4284};
     for (int i = 0; i < 2; ++i) {
-        RTBQ[i] = new RichTextBox(client);
-        RichTextBox *box = RTBQ[i];
+        pageBoxes[i] = new RichTextBox(client);
+        RichTextBox *box = pageBoxes[i];
         box->setFrameStyle(QFrame::NoFrame);
         box->setAccessibleName(i == 0 ? QStringLiteral("Pagina sinistra")
                                       : QStringLiteral("Pagina destra"));
@@ -383,89 +383,89 @@ void Form2::buildControls()
                 [this, i](int, int, double x, double y) { PageMouseMove(i, x, y); });
         connect(box, &RichTextBox::MouseDown, this, [this](int button, int, double, double) {
             state().LastButton = static_cast<int16_t>(button);
-            List1->hide();
-            List2->hide();
+            indexByPage->hide();
+            indexByName->hide();
         });
         connect(box, &RichTextBox::Click, this, [this] { PageBoxClick(*this); });
         box->installEventFilter(this);
         // Ctrl + wheel over a page sizes the book's type, never the box's own view.
         box->viewport()->installEventFilter(this);
 
-        Label2[i] = new BookLabel(QStringLiteral("Attendere"), client);
-        Label2[i]->setFont(labelFont());
-        Label2[i]->setAccessibleName(i == 0 ? QStringLiteral("Numero della pagina sinistra")
-                                            : QStringLiteral("Numero della pagina destra"));
-        Label2[i]->adjustSize();
-        host::setGeometryTwips(Label2[i],
-                               {labelLefts[i], kLabelTop, host::pixelsToTwips(Label2[i]->width()),
-                                host::pixelsToTwips(Label2[i]->height())});
+        pageNumbers[i] = new BookLabel(QStringLiteral("Attendere"), client);
+        pageNumbers[i]->setFont(labelFont());
+        pageNumbers[i]->setAccessibleName(i == 0 ? QStringLiteral("Numero della pagina sinistra")
+                                                 : QStringLiteral("Numero della pagina destra"));
+        pageNumbers[i]->adjustSize();
+        host::setGeometryTwips(pageNumbers[i], {labelLefts[i], kLabelTop,
+                                                host::pixelsToTwips(pageNumbers[i]->width()),
+                                                host::pixelsToTwips(pageNumbers[i]->height())});
     }
-    RTBQ[1]->hide();
+    pageBoxes[1]->hide();
 
-    Slider1 = new PageSlider(client);
-    host::setGeometryTwips(Slider1, {kSliderLeft, 0, kSliderWidth, 180});
-    Slider1->setAccessibleName(QStringLiteral("Pagina"));
-    Slider1->setAccessibleDescription(QStringLiteral("Porta alla pagina scelta"));
-    Slider1->hide();
-    connect(Slider1, &PageSlider::MouseDown, this,
+    pageSlider = new PageSlider(client);
+    host::setGeometryTwips(pageSlider, {kSliderLeft, 0, kSliderWidth, 180});
+    pageSlider->setAccessibleName(QStringLiteral("Pagina"));
+    pageSlider->setAccessibleDescription(QStringLiteral("Porta alla pagina scelta"));
+    pageSlider->hide();
+    connect(pageSlider, &PageSlider::MouseDown, this,
             [this](int, int, double x, double) { SliderMouseDown(x); });
-    connect(Slider1, &PageSlider::MouseMove, this,
+    connect(pageSlider, &PageSlider::MouseMove, this,
             [this](int, int, double x, double) { SliderMouseMove(x); });
 
-    ProgressBar1 = new QProgressBar(client);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setAccessibleName(QStringLiteral("Impaginazione"));
-    host::setGeometryTwips(ProgressBar1, {kBarLeft, 0, kSliderWidth, 180});
-    ProgressBar1->hide();
+    progressBar = new QProgressBar(client);
+    progressBar->setTextVisible(false);
+    progressBar->setAccessibleName(QStringLiteral("Impaginazione"));
+    host::setGeometryTwips(progressBar, {kBarLeft, 0, kSliderWidth, 180});
+    progressBar->hide();
 
-    Slib = new BookLabel(client);
-    Slib->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Slib->setScaledContents(true);
-    Slib->setPixmap(QIcon(QStringLiteral(":/pictures/bookmark.svg")).pixmap(20, 16));
-    Slib->setMouseTracking(true);
-    Slib->setAccessibleName(QStringLiteral("Segnalibro"));
-    Slib->setAccessibleDescription(QStringLiteral("Porta alla pagina del segnalibro"));
-    host::setGeometryTwips(Slib, {180, 150, 150, 120});
-    connect(Slib, &BookLabel::Click, this, &Form2::BookmarkIconClick);
-    connect(Slib, &BookLabel::MouseMove, this, &Form2::BookmarkIconMouseMove);
+    bookmarkIcon = new BookLabel(client);
+    bookmarkIcon->setFrameStyle(QFrame::Box | QFrame::Plain);
+    bookmarkIcon->setScaledContents(true);
+    bookmarkIcon->setPixmap(QIcon(QStringLiteral(":/pictures/bookmark.svg")).pixmap(20, 16));
+    bookmarkIcon->setMouseTracking(true);
+    bookmarkIcon->setAccessibleName(QStringLiteral("Segnalibro"));
+    bookmarkIcon->setAccessibleDescription(QStringLiteral("Porta alla pagina del segnalibro"));
+    host::setGeometryTwips(bookmarkIcon, {180, 150, 150, 120});
+    connect(bookmarkIcon, &BookLabel::Click, this, &BookWindow::BookmarkIconClick);
+    connect(bookmarkIcon, &BookLabel::MouseMove, this, &BookWindow::BookmarkIconMouseMove);
 
-    Label1 = new BookLabel(QStringLiteral("---"), client);
-    Label1->setFont(labelFont());
-    Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label1->setAutoFillBackground(true);
-    Label1->setMouseTracking(true);
-    Label1->setAccessibleName(QStringLiteral("Pagina indicata"));
-    host::setTopTwips(Label1, 200);
-    Label1->hide();
-    connect(Label1, &BookLabel::MouseMove, Label1, &QLabel::hide);
+    pageTip = new BookLabel(QStringLiteral("---"), client);
+    pageTip->setFont(labelFont());
+    pageTip->setFrameStyle(QFrame::Box | QFrame::Plain);
+    pageTip->setAutoFillBackground(true);
+    pageTip->setMouseTracking(true);
+    pageTip->setAccessibleName(QStringLiteral("Pagina indicata"));
+    host::setTopTwips(pageTip, 200);
+    pageTip->hide();
+    connect(pageTip, &BookLabel::MouseMove, pageTip, &QLabel::hide);
 
-    Shape1 = new QFrame(client);
-    Shape1->setAutoFillBackground(true);
-    QPalette red = Shape1->palette();
+    turnMarker = new QFrame(client);
+    turnMarker->setAutoFillBackground(true);
+    QPalette red = turnMarker->palette();
     red.setColor(QPalette::Window, QColor(255, 0, 0));
-    Shape1->setPalette(red);
-    host::setGeometryTwips(Shape1, {0, 0, 180, 80});
-    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    turnMarker->setPalette(red);
+    host::setGeometryTwips(turnMarker, {0, 0, 180, 80});
+    turnMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    Menu = new StackedButton(QStringLiteral("MENU"), client);
+    menuButton = new StackedButton(QStringLiteral("MENU"), client);
     QFont menuFont(QStringLiteral("MS Sans Serif"));
     menuFont.setPointSizeF(7.8);
     menuFont.setBold(true);
-    Menu->setFont(menuFont);
-    Menu->setAccessibleName(QStringLiteral("Mostra il menu"));
-    host::setGeometryTwips(Menu, {0, 0, 192, 840});
-    Menu->hide();
-    connect(Menu, &QPushButton::clicked, this, [this] { SetMenuBarShown(true); });
+    menuButton->setFont(menuFont);
+    menuButton->setAccessibleName(QStringLiteral("Mostra il menu"));
+    host::setGeometryTwips(menuButton, {0, 0, 192, 840});
+    menuButton->hide();
+    connect(menuButton, &QPushButton::clicked, this, [this] { SetMenuBarShown(true); });
 
     QFont listFont(QStringLiteral("Arial"));
     listFont.setPointSizeF(7.8);
     listFont.setBold(true);
-    for (QListWidget **list : {&List1, &List2}) {
+    for (QListWidget **list : {&indexByPage, &indexByName}) {
         *list = new QListWidget(client);
         (*list)->setSelectionMode(QAbstractItemView::ExtendedSelection);
         (*list)->setFont(listFont);
-        (*list)->setAccessibleName(list == &List1 ? QStringLiteral("Indice per pagina")
-                                                  : QStringLiteral("Indice alfabetico"));
+        (*list)->setAccessibleName(list == &indexByPage ? QStringLiteral("Indice per pagina")
+                                                        : QStringLiteral("Indice alfabetico"));
         (*list)->installEventFilter(this);
         (*list)->viewport()->installEventFilter(this);
         QPalette lp = (*list)->palette();
@@ -475,72 +475,72 @@ void Form2::buildControls()
         (*list)->hide();
     }
 
-    RTBPROVV = new RichTextBox(client);
+    layoutBox = new RichTextBox(client);
     // Nobody undoes the program's loads of the whole text: no history to keep them in.
-    RTBPROVV->setUndoRedoEnabled(false);
-    RTBPROVV->setAccessibleName(QStringLiteral("Testo del libro"));
-    host::setGeometryTwips(RTBPROVV, {360, 636, 3564, 5364});
-    RTBPROVV->SetLocked(true);
-    RTBPROVV->hide();
-    connect(RTBPROVV, &RichTextBox::Click, this, [this] { ManualPageClick(*this); });
+    layoutBox->setUndoRedoEnabled(false);
+    layoutBox->setAccessibleName(QStringLiteral("Testo del libro"));
+    host::setGeometryTwips(layoutBox, {360, 636, 3564, 5364});
+    layoutBox->SetLocked(true);
+    layoutBox->hide();
+    connect(layoutBox, &RichTextBox::Click, this, [this] { ManualPageClick(*this); });
 }
 
-void Form2::buildMenus()
+void BookWindow::buildMenus()
 {
     QMenuBar *bar = menuBar();
-    NN1 = bar->addMenu(QStringLiteral("Cerca"));
-    NN4 = bar->addMenu(QStringLiteral("Vai a ..."));
-    NN3 = bar->addMenu(QStringLiteral("Indice"));
-    NN2 = bar->addMenu(QStringLiteral("Parametri"));
+    searchMenu = bar->addMenu(QStringLiteral("Cerca"));
+    goToMenu = bar->addMenu(QStringLiteral("Vai a ..."));
+    indexMenu = bar->addMenu(QStringLiteral("Indice"));
+    settingsMenu = bar->addMenu(QStringLiteral("Parametri"));
     const char *carCaptions[5] = {"Grassetto", "Aum. car", "Dim. car", "Righe per pagina",
                                   "Campione"};
     for (int i = 0; i < 5; ++i)
-        Mnucar[i] = NN2->addAction(QString::fromUtf8(carCaptions[i]));
-    Mnucar[0]->setCheckable(true);
-    connect(Mnucar[0], &QAction::triggered, this, &Form2::ToggleBold);
-    connect(Mnucar[1], &QAction::triggered, this, [this] { ChangeFontSize(+1); });
-    connect(Mnucar[2], &QAction::triggered, this, [this] { ChangeFontSize(-1); });
-    connect(Mnucar[3], &QAction::triggered, this, &Form2::AskLinesPerPage);
-    connect(Mnucar[4], &QAction::triggered, this, &Form2::ShowSample);
+        settingsActions[i] = settingsMenu->addAction(QString::fromUtf8(carCaptions[i]));
+    settingsActions[0]->setCheckable(true);
+    connect(settingsActions[0], &QAction::triggered, this, &BookWindow::ToggleBold);
+    connect(settingsActions[1], &QAction::triggered, this, [this] { ChangeFontSize(+1); });
+    connect(settingsActions[2], &QAction::triggered, this, [this] { ChangeFontSize(-1); });
+    connect(settingsActions[3], &QAction::triggered, this, &BookWindow::AskLinesPerPage);
+    connect(settingsActions[4], &QAction::triggered, this, &BookWindow::ShowSample);
     // The type size at a touch; Ctrl+= too, for keyboards where "+" needs Shift.
-    Mnucar[1]->setShortcuts(
+    settingsActions[1]->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    Mnucar[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    NNtema = NN2->addMenu(QStringLiteral("Tema"));
+    settingsActions[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    themeMenu = settingsMenu->addMenu(QStringLiteral("Tema"));
     auto *themes = new QActionGroup(this);
     const char *themeCaptions[3] = {"Carta", "Seppia", "Notte"};
     for (int i = 0; i < 3; ++i) {
-        Mnutema[i] = NNtema->addAction(QString::fromUtf8(themeCaptions[i]));
-        Mnutema[i]->setCheckable(true);
-        themes->addAction(Mnutema[i]);
-        connect(Mnutema[i], &QAction::triggered, this, [this, i] {
+        themeActions[i] = themeMenu->addAction(QString::fromUtf8(themeCaptions[i]));
+        themeActions[i]->setCheckable(true);
+        themes->addAction(themeActions[i]);
+        connect(themeActions[i], &QAction::triggered, this, [this, i] {
             const auto theme = static_cast<BookTheme>(i);
             SetTheme(theme);
             // A theme not kept costs the reader nothing now: the book shows it all the same.
             writeBookTheme(sessionStateFolder(), theme);
         });
     }
-    Occult = bar->addAction(QStringLiteral("Occulta"));
-    connect(Occult, &QAction::triggered, this, [this] { SetMenuBarShown(false); });
-    NNtdx = bar->addMenu(QStringLiteral("Tasto Dx"));
-    Rfsh = bar->addAction(QStringLiteral("Refresh"));
-    connect(Rfsh, &QAction::triggered, this, &Form2::Refresh);
-    Mnufin = bar->addAction(QStringLiteral("Torna"));
-    connect(Mnufin, &QAction::triggered, this, &Form2::ReturnToEditor);
-    Mnuhelp = bar->addAction(QStringLiteral("Help"));
-    connect(Mnuhelp, &QAction::triggered, this, [] { HelpWindow::ShowTopic(kBookHelpTopic); });
+    hideMenusAction = bar->addAction(QStringLiteral("Occulta"));
+    connect(hideMenusAction, &QAction::triggered, this, [this] { SetMenuBarShown(false); });
+    rightButtonMenu = bar->addMenu(QStringLiteral("Tasto Dx"));
+    refreshAction = bar->addAction(QStringLiteral("Refresh"));
+    connect(refreshAction, &QAction::triggered, this, &BookWindow::Refresh);
+    returnAction = bar->addAction(QStringLiteral("Torna"));
+    connect(returnAction, &QAction::triggered, this, &BookWindow::ReturnToEditor);
+    helpAction = bar->addAction(QStringLiteral("Help"));
+    connect(helpAction, &QAction::triggered, this, [] { HelpWindow::ShowTopic(kBookHelpTopic); });
     // The book as a PDF and on paper, after the menus the book has always had.
-    NNstampa = bar->addMenu(QStringLiteral("Stampa"));
+    printMenu = bar->addMenu(QStringLiteral("Stampa"));
     const char *printCaptions[2] = {"Esporta PDF ...", "Stampa ..."};
     for (int i = 0; i < 2; ++i) {
-        Mnustampa[i] = NNstampa->addAction(QString::fromUtf8(printCaptions[i]));
-        connect(Mnustampa[i], &QAction::triggered, this,
+        printActions[i] = printMenu->addAction(QString::fromUtf8(printCaptions[i]));
+        connect(printActions[i], &QAction::triggered, this,
                 [this, i] { PrintCommand(*this, *this, static_cast<PrintMenuItem>(i)); });
     }
     buildToolMenus();
 }
 
-void Form2::buildToolMenus()
+void BookWindow::buildToolMenus()
 {
     struct Item {
         const char *caption;
@@ -550,18 +550,18 @@ void Form2::buildToolMenus()
                             {"Segue_cerca", QKeyCombination(Qt::Key_F3)},
                             {"Cerca salti pagina", {}}};
     for (int i = 0; i < 3; ++i) {
-        Mnucerca[i] = NN1->addAction(QString::fromUtf8(search[i].caption));
-        Mnucerca[i]->setShortcut(QKeySequence(search[i].key));
-        connect(Mnucerca[i], &QAction::triggered, this,
+        searchActions[i] = searchMenu->addAction(QString::fromUtf8(search[i].caption));
+        searchActions[i]->setShortcut(QKeySequence(search[i].key));
+        connect(searchActions[i], &QAction::triggered, this,
                 [this, i] { BookSearch(*this, static_cast<BookSearchItem>(i)); });
     }
     const Item goTo[3] = {{"Inizio testo", Qt::CTRL | Qt::Key_A},
                           {"Fine testo", Qt::CTRL | Qt::Key_Z},
                           {"Segnalibro", Qt::CTRL | Qt::Key_S}};
     for (int i = 0; i < 3; ++i) {
-        Mnutobo[i] = NN4->addAction(QString::fromUtf8(goTo[i].caption));
-        Mnutobo[i]->setShortcut(QKeySequence(goTo[i].key));
-        connect(Mnutobo[i], &QAction::triggered, this,
+        goToActions[i] = goToMenu->addAction(QString::fromUtf8(goTo[i].caption));
+        goToActions[i]->setShortcut(QKeySequence(goTo[i].key));
+        connect(goToActions[i], &QAction::triggered, this,
                 [this, i] { BookGoTo(*this, static_cast<BookGoToItem>(i)); });
     }
     const Item index[8] = {{"Visualizza per pag.", Qt::CTRL | Qt::Key_G},
@@ -573,28 +573,28 @@ void Form2::buildToolMenus()
                            {"Togli", {}},
                            {"Svuota", {}}};
     for (int i = 0; i < 8; ++i) {
-        Mnuind[i] = NN3->addAction(QString::fromUtf8(index[i].caption));
-        Mnuind[i]->setShortcut(QKeySequence(index[i].key));
-        connect(Mnuind[i], &QAction::triggered, this,
+        indexActions[i] = indexMenu->addAction(QString::fromUtf8(index[i].caption));
+        indexActions[i]->setShortcut(QKeySequence(index[i].key));
+        connect(indexActions[i], &QAction::triggered, this,
                 [this, i] { IndexCommand(*this, static_cast<IndexMenuItem>(i)); });
     }
     auto *choice = new QActionGroup(this);
     const char *right[2] = {"Cerca", "Aggiunge ad indice"};
     for (int i = 0; i < 2; ++i) {
-        Txdex[i] = NNtdx->addAction(QString::fromUtf8(right[i]));
-        Txdex[i]->setCheckable(true);
-        choice->addAction(Txdex[i]);
+        rightButtonActions[i] = rightButtonMenu->addAction(QString::fromUtf8(right[i]));
+        rightButtonActions[i]->setCheckable(true);
+        choice->addAction(rightButtonActions[i]);
     }
-    Txdex[0]->setChecked(true);
+    rightButtonActions[0]->setChecked(true);
     // The keys work while the menu bar is hidden too.
-    for (QMenu *menu : {NN1, NN4, NN3})
+    for (QMenu *menu : {searchMenu, goToMenu, indexMenu})
         addActions(menu->actions());
-    addActions({Mnucar[1], Mnucar[2]});
+    addActions({settingsActions[1], settingsActions[2]});
     // The same keys for a rich-text book, whose type has a scale instead of the book font: only
     // one of each pair of actions is enabled at a time.
     for (int i = 0; i < 2; ++i) {
         m_scaleKeys[i] = new QAction(this);
-        m_scaleKeys[i]->setShortcuts(Mnucar[1 + i]->shortcuts());
+        m_scaleKeys[i]->setShortcuts(settingsActions[1 + i]->shortcuts());
         m_scaleKeys[i]->setEnabled(false);
         connect(m_scaleKeys[i], &QAction::triggered, this,
                 [this, i] { ScaleBookType(i == 0 ? +1 : -1); });
@@ -602,15 +602,15 @@ void Form2::buildToolMenus()
     }
 }
 
-bool Form2::listEvent(QListWidget *list, QEvent *event)
+bool BookWindow::listEvent(QListWidget *list, QEvent *event)
 {
     AppState &s = state();
     const auto jump = [this, list] {
         const QListWidgetItem *item = list->currentItem();
         if (!item)
             return;
-        JumpToIndexEntry(*this,
-                         list == List1 ? entryJump(item->text()) : alphabeticalJump(item->text()));
+        JumpToIndexEntry(*this, list == indexByPage ? entryJump(item->text())
+                                                    : alphabeticalJump(item->text()));
     };
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
@@ -649,32 +649,32 @@ bool Form2::listEvent(QListWidget *list, QEvent *event)
     }
 }
 
-QRect Form2::outerGeometry() const
+QRect BookWindow::outerGeometry() const
 {
     // The window system's own account of the frame: the widget's copy of it is refreshed only
     // when the window moves, and a window manager may change the frame afterwards.
     return frameOnScreen(*this);
 }
 
-double Form2::outerWidthTwips() const
+double BookWindow::outerWidthTwips() const
 {
     return host::pixelsToTwips(outerGeometry().width());
 }
 
-double Form2::innerHeightTwips() const
+double BookWindow::innerHeightTwips() const
 {
     return host::pixelsToTwips(centralWidget()->height());
 }
 
-void Form2::Load()
+void BookWindow::Load()
 {
     setWindowState(Qt::WindowMinimized);
-    Image1->update();
-    RTBQ[1]->SetText(QStringLiteral("attendere"));
-    RTBQ[1]->repaint();
+    bookPicture->update();
+    pageBoxes[1]->SetText(QStringLiteral("attendere"));
+    pageBoxes[1]->repaint();
 }
 
-void Form2::Activate()
+void BookWindow::Activate()
 {
     if (m_activating)
         return;
@@ -682,25 +682,25 @@ void Form2::Activate()
     m_returnActivates = false;
     const auto done = qScopeGuard([this] { m_activating = false; });
     AppState &s = state();
-    const double sliderHeight = host::geometryTwips(Slider1).height;
-    host::setTopTwips(Image1, sliderHeight);
-    host::setWidthTwips(Image1, outerWidthTwips());
+    const double sliderHeight = host::geometryTwips(pageSlider).height;
+    host::setTopTwips(bookPicture, sliderHeight);
+    host::setWidthTwips(bookPicture, outerWidthTwips());
     if (!isMinimized())
-        host::setHeightTwips(Image1, innerHeightTwips() - sliderHeight);
-    for (RichTextBox *box : RTBQ) {
+        host::setHeightTwips(bookPicture, innerHeightTwips() - sliderHeight);
+    for (RichTextBox *box : pageBoxes) {
         box->SetText(QString());
         box->SetRightMargin(0.95 * box->Width());
     }
-    Label1->hide();
+    pageTip->hide();
     showLinesPerPage();
-    Mnucar[0]->setChecked(s.BookFontBold == kTrue);
+    settingsActions[0]->setChecked(s.BookFontBold == kTrue);
     LayoutBook();
     if (!isVisible())
         show();
 
     if (s.PagingMode == -2) {
         // Both pages were emptied: their numbers go with them.
-        for (QLabel *label : Label2)
+        for (QLabel *label : pageNumbers)
             label->clear();
         ShowSample();
         return;
@@ -719,23 +719,23 @@ void Form2::Activate()
         if (s.PagingMode == -1) {
             StartManualPaging(*this);
         } else {
-            m_laidOutWidth = RTBQ[0]->Width();
+            m_laidOutWidth = pageBoxes[0]->Width();
             PaginateBook(*this);
         }
     }
     resumeReaderPage(*this);
     for (int i = 0; i < 5; ++i)
-        Mnucar[i]->setEnabled(!(s.IsRtf != 0 && i != 3));
+        settingsActions[i]->setEnabled(!(s.IsRtf != 0 && i != 3));
     for (QAction *keys : m_scaleKeys)
         keys->setEnabled(s.IsRtf != 0);
     // The layout lets the window paint: the window manager's size may have come meanwhile.
     if (m_settling) {
         m_settleClock.start();
-        QMetaObject::invokeMethod(this, &Form2::checkLaidOutSize, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &BookWindow::checkLaidOutSize, Qt::QueuedConnection);
     }
 }
 
-void Form2::ShowMaximizedAndActivate()
+void BookWindow::ShowMaximizedAndActivate()
 {
     // The program runs this activation itself: the focus the window manager gives the window
     // next is part of it, not a return from another window.
@@ -757,7 +757,7 @@ void Form2::ShowMaximizedAndActivate()
     m_sizeRecheck->start();
 }
 
-bool Form2::hasRequestedSize() const
+bool BookWindow::hasRequestedSize() const
 {
     if (!isVisible() || isMinimized())
         return false;
@@ -770,7 +770,7 @@ bool Form2::hasRequestedSize() const
     return outerGeometry().size() == area.size();
 }
 
-void Form2::runPendingActivation()
+void BookWindow::runPendingActivation()
 {
     if (!m_activationPending)
         return;
@@ -779,7 +779,7 @@ void Form2::runPendingActivation()
     Activate();
 }
 
-void Form2::sizeMayHaveCome()
+void BookWindow::sizeMayHaveCome()
 {
     if (!m_activationPending) {
         checkLaidOutSize();
@@ -791,7 +791,7 @@ void Form2::sizeMayHaveCome()
         m_sizeRecheck->start();
 }
 
-void Form2::checkLaidOutSize()
+void BookWindow::checkLaidOutSize()
 {
     if (!m_settling || m_activationPending || m_activating)
         return;
@@ -805,14 +805,14 @@ void Form2::checkLaidOutSize()
     }
     m_settling = false;
     AppState &s = state();
-    if (m_laidOutWidth == 0 || RTBQ[0]->Width() == m_laidOutWidth || s.PagingMode != 0)
+    if (m_laidOutWidth == 0 || pageBoxes[0]->Width() == m_laidOutWidth || s.PagingMode != 0)
         return;
     // Laid out for a size the window no longer has: as the activation would have done at this one.
     s.PageCount = 0;
     Activate();
 }
 
-void Form2::sizeWaitTimedOut()
+void BookWindow::sizeWaitTimedOut()
 {
     if (!m_activationPending)
         return;
@@ -829,63 +829,63 @@ void Form2::sizeWaitTimedOut()
     runPendingActivation();
 }
 
-void Form2::LayoutBook()
+void BookWindow::LayoutBook()
 {
     const double w = outerWidthTwips();
-    const double sliderHeight = host::geometryTwips(Slider1).height;
+    const double sliderHeight = host::geometryTwips(pageSlider).height;
     const double imageHeight = innerHeightTwips() - sliderHeight;
     // A window with no room left (minimized, or being minimized) keeps its last layout.
     if (w <= 0 || imageHeight <= 0)
         return;
-    List1->hide();
-    List2->hide();
-    host::setWidthTwips(Image1, w);
-    host::setHeightTwips(Image1, imageHeight);
-    RTBQ[0]->SetLeft(0.033 * w);
-    RTBQ[1]->SetLeft(0.525 * w);
+    indexByPage->hide();
+    indexByName->hide();
+    host::setWidthTwips(bookPicture, w);
+    host::setHeightTwips(bookPicture, imageHeight);
+    pageBoxes[0]->SetLeft(0.033 * w);
+    pageBoxes[1]->SetLeft(0.525 * w);
     for (int i = 0; i < 2; ++i) {
-        RichTextBox *box = RTBQ[i];
+        RichTextBox *box = pageBoxes[i];
         box->SetWidth(0.43 * w);
         box->SetHeight(0.97 * (imageHeight - box->Top()));
         box->SetRightMargin(0.95 * box->Width());
-        host::setLeftTwips(Label2[i], box->Left());
+        host::setLeftTwips(pageNumbers[i], box->Left());
     }
-    Image1->SetPages(RTBQ[0]->geometry().translated(-Image1->pos()),
-                     RTBQ[1]->geometry().translated(-Image1->pos()));
-    if (RTBPROVV->isVisible()) {
+    bookPicture->SetPages(pageBoxes[0]->geometry().translated(-bookPicture->pos()),
+                          pageBoxes[1]->geometry().translated(-bookPicture->pos()));
+    if (layoutBox->isVisible()) {
         // Manual pagination: the layout box covers the left page.
-        RTBPROVV->SetLeft(RTBQ[0]->Left());
-        RTBPROVV->SetWidth(RTBQ[0]->Width());
-        RTBPROVV->SetHeight(RTBQ[0]->Height());
-        RTBPROVV->SetRightMargin(RTBQ[0]->RightMargin());
+        layoutBox->SetLeft(pageBoxes[0]->Left());
+        layoutBox->SetWidth(pageBoxes[0]->Width());
+        layoutBox->SetHeight(pageBoxes[0]->Height());
+        layoutBox->SetRightMargin(pageBoxes[0]->RightMargin());
     }
-    host::setWidthTwips(Slider1, w - 2 * host::geometryTwips(Slider1).left);
+    host::setWidthTwips(pageSlider, w - 2 * host::geometryTwips(pageSlider).left);
     if (state().PageCount != 0)
         PlaceBookmarkIcon();
-    if (Menu->isVisible()) {
-        const auto menu = host::geometryTwips(Menu);
-        host::setTopTwips(Menu, host::geometryTwips(Image1).top + 200);
-        host::setLeftTwips(Menu, 0.495 * w - menu.width / 2);
+    if (menuButton->isVisible()) {
+        const auto menu = host::geometryTwips(menuButton);
+        host::setTopTwips(menuButton, host::geometryTwips(bookPicture).top + 200);
+        host::setLeftTwips(menuButton, 0.495 * w - menu.width / 2);
     }
 }
 
-void Form2::showLinesPerPage()
+void BookWindow::showLinesPerPage()
 {
-    Mnucar[3]->setText(QStringLiteral("Righe per pagina: ") +
-                       QString::number(state().LinesPerPage));
+    settingsActions[3]->setText(QStringLiteral("Righe per pagina: ") +
+                                QString::number(state().LinesPerPage));
 }
 
-void Form2::PlaceBookmarkIcon()
+void BookWindow::PlaceBookmarkIcon()
 {
     const AppState &s = state();
     if (s.PageCount == 0)
         return;
-    const auto slider = host::geometryTwips(Slider1);
-    host::setLeftTwips(Slib,
+    const auto slider = host::geometryTwips(pageSlider);
+    host::setLeftTwips(bookmarkIcon,
                        slider.left + (s.BookmarkPage - 1) * (slider.width - 140) / s.PageCount);
 }
 
-void Form2::closeEvent(QCloseEvent *event)
+void BookWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
         m_closing = true;
@@ -901,27 +901,27 @@ void Form2::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void Form2::resizeEvent(QResizeEvent *event)
+void BookWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     LayoutBook();
     // The activation waits for the size the window is shown at; it runs once this resize has
     // reached every child.
     if (m_activationPending || m_settling)
-        QMetaObject::invokeMethod(this, &Form2::sizeMayHaveCome, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &BookWindow::sizeMayHaveCome, Qt::QueuedConnection);
 }
 
-void Form2::changeEvent(QEvent *event)
+void BookWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // A window manager may give the maximized size while the window still counts as minimized
     // (mapped from the minimized state Load leaves), and only then restore it: that is the moment
     // the window has its size.
     if (event->type() == QEvent::WindowStateChange && (m_activationPending || m_settling))
-        QMetaObject::invokeMethod(this, &Form2::sizeMayHaveCome, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &BookWindow::sizeMayHaveCome, Qt::QueuedConnection);
 }
 
-void Form2::onFocusWindowChanged(QWindow *window)
+void BookWindow::onFocusWindowChanged(QWindow *window)
 {
     if (!window)
         return; // another program has the focus: coming back from it is no activation
@@ -940,10 +940,10 @@ void Form2::onFocusWindowChanged(QWindow *window)
 
 // --- keys and wheel ---------------------------------------------------------------------
 
-bool Form2::readerKey(int key)
+bool BookWindow::readerKey(int key)
 {
     AppState &s = state();
-    if (s.PageCount == 0 || RTBPROVV->isVisible())
+    if (s.PageCount == 0 || layoutBox->isVisible())
         return false;
     switch (key) {
     case Qt::Key_Right:
@@ -968,7 +968,7 @@ bool Form2::readerKey(int key)
     }
 }
 
-void Form2::keyPressEvent(QKeyEvent *event)
+void BookWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F11) {
         setWindowState(windowState() ^ Qt::WindowFullScreen);
@@ -978,7 +978,7 @@ void Form2::keyPressEvent(QKeyEvent *event)
         QMainWindow::keyPressEvent(event);
 }
 
-bool Form2::eventFilter(QObject *watched, QEvent *event)
+bool BookWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
@@ -987,10 +987,10 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // Without Ctrl a page's view scrolls as a text box's does.
-        if (watched == RTBQ[0]->viewport() || watched == RTBQ[1]->viewport())
+        if (watched == pageBoxes[0]->viewport() || watched == pageBoxes[1]->viewport())
             return false;
     }
-    for (QListWidget *list : {List1, List2}) {
+    for (QListWidget *list : {indexByPage, indexByName}) {
         if (list && (watched == list || watched == list->viewport()))
             return listEvent(list, event) || QMainWindow::eventFilter(watched, event);
     }
@@ -1020,7 +1020,7 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Form2::wheelEvent(QWheelEvent *event)
+void BookWindow::wheelEvent(QWheelEvent *event)
 {
     if (event->modifiers() & Qt::ControlModifier)
         wheelTypeSize(event->angleDelta().y());
@@ -1028,7 +1028,7 @@ void Form2::wheelEvent(QWheelEvent *event)
         wheelTurn(event->angleDelta().y());
 }
 
-void Form2::wheelTypeSize(int delta)
+void BookWindow::wheelTypeSize(int delta)
 {
     // A notch is a step; a touchpad's small turns add up to one.
     m_sizeWheel += delta;
@@ -1044,7 +1044,7 @@ void Form2::wheelTypeSize(int delta)
         StepTypeSize(steps > 0 ? +1 : -1);
 }
 
-void Form2::wheelTurn(int delta)
+void BookWindow::wheelTurn(int delta)
 {
     if (delta == 0 || state().PageCount == 0)
         return;

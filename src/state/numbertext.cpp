@@ -1,4 +1,4 @@
-#include "state/vbnumber.h"
+#include "state/numbertext.h"
 
 #include <cmath>
 
