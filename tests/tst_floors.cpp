@@ -9,19 +9,23 @@
 // The floors of src/, read from the sources: every include stays on its floor or goes down, no
 // include climbs out of src/ by "..", and no two parts (a header with its source) include each
 // other in a circle, however long. The build refuses an upward include already; a circle on one
-// floor only shows here.
+// floor only shows here. The folders of the features floor stand in an order of their own, each
+// using only those below it, so that a feature can be read (and tested) without those above.
 class TestFloors : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void everyFolderHasAFloor();
     void includesGoDownOrStay();
+    void featuresIncludeOnlyThoseBelow();
     void noCircles();
 
 private:
     // The part a file belongs to: its path without the extension ("windows/form1").
     static QString partOf(const QString &path) { return path.section(u'.', 0, 0); }
     static int floorOf(const QString &path);
+    // The rank of a folder of the features floor, lowest first; -1 for a folder of another floor.
+    static int featureRankOf(const QString &path);
 
     // File (relative to src/) -> the files it includes, relative to src/.
     QMap<QString, QStringList> m_includes;
@@ -35,9 +39,23 @@ int TestFloors::floorOf(const QString &path)
         {QStringLiteral("views"), 1},   {QStringLiteral("documents"), 2},
         {QStringLiteral("editing"), 2}, {QStringLiteral("reading"), 2},
         {QStringLiteral("book"), 2},    {QStringLiteral("appearance"), 2},
-        {QStringLiteral("windows"), 3}, {QStringLiteral("app"), 4},
+        {QStringLiteral("batch"), 2},   {QStringLiteral("windows"), 3},
+        {QStringLiteral("app"), 4},
     };
     return floors.value(path.section(u'/', 0, 0), -1);
+}
+
+int TestFloors::featureRankOf(const QString &path)
+{
+    // editing: the editor's box and the Edit and Cerca commands; reading guides the reader
+    // through the editor; appearance formats the editor and its reading line; book lays out and
+    // shows the pages; documents open and save, the book's page restored with the document;
+    // batch runs them all without a window.
+    static const QStringList order{
+        QStringLiteral("editing"), QStringLiteral("reading"),   QStringLiteral("appearance"),
+        QStringLiteral("book"),    QStringLiteral("documents"), QStringLiteral("batch"),
+    };
+    return order.indexOf(path.section(u'/', 0, 0));
 }
 
 void TestFloors::initTestCase()
@@ -85,6 +103,20 @@ void TestFloors::includesGoDownOrStay()
         for (const QString &target : it.value())
             if (floorOf(target) > floorOf(it.key()))
                 upward << it.key() + QStringLiteral(" -> ") + target;
+    QVERIFY2(upward.isEmpty(), qPrintable(upward.join(u'\n')));
+}
+
+void TestFloors::featuresIncludeOnlyThoseBelow()
+{
+    QStringList upward;
+    for (auto it = m_includes.cbegin(); it != m_includes.cend(); ++it) {
+        const int rank = featureRankOf(it.key());
+        if (rank < 0)
+            continue;
+        for (const QString &target : it.value())
+            if (featureRankOf(target) > rank)
+                upward << it.key() + QStringLiteral(" -> ") + target;
+    }
     QVERIFY2(upward.isEmpty(), qPrintable(upward.join(u'\n')));
 }
 

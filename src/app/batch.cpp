@@ -1,9 +1,9 @@
-#include "book/batchindex.h"
-#include "book/batchpaginate.h"
-#include "book/batchpdf.h"
-#include "documents/batchdocument.h"
-#include "editing/batchedit.h"
-#include "editing/batchreplace.h"
+#include "batch/batchdocument.h"
+#include "batch/batchedit.h"
+#include "batch/batchindex.h"
+#include "batch/batchpaginate.h"
+#include "batch/batchpdf.h"
+#include "batch/batchreplace.h"
 
 #include <QTextStream>
 

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -257,6 +258,47 @@ void layOutAlone(const QString &text, const int32_t *starts, const int32_t *ends
         layout.endLayout();
         out.counts.push_back(count);
     }
+}
+
+// Lays the paragraphs from starts[k] to ends[k] of text out alone (layOutAlone), on as many
+// threads as the machine runs at once (one when the font cannot be copied for another thread),
+// each taking a run of them of about the same length; total is the length of them all. The runs'
+// results, in order.
+std::vector<LaidOut> layOutOnThreads(const QString &text, const std::vector<int32_t> &starts,
+                                     const std::vector<int32_t> &ends, int64_t total,
+                                     const QFont &font, bool fontPerThread,
+                                     const QTextOption &option, qreal width)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts =
+        fontPerThread ? std::max<size_t>(1, std::min<size_t>({cores, 8, starts.size()})) : 1;
+    std::vector<size_t> bounds{0};
+    int64_t sum = 0;
+    for (size_t k = 0; k < starts.size() && bounds.size() < parts; ++k) {
+        sum += ends[k] - starts[k];
+        if (sum * int64_t(parts) >= total * int64_t(bounds.size()))
+            bounds.push_back(k + 1);
+    }
+    while (bounds.size() <= parts)
+        bounds.push_back(starts.size());
+    bounds.back() = starts.size();
+    std::vector<LaidOut> laid(parts);
+    std::vector<QFont> fonts;
+    for (size_t p = 1; p < parts; ++p)
+        fonts.push_back(font.resolve(QFont()));
+    std::vector<std::thread> threads;
+    for (size_t p = 1; p < parts; ++p) {
+        if (bounds[p] == bounds[p + 1])
+            continue;
+        threads.emplace_back([&, p] {
+            layOutAlone(text, starts.data() + bounds[p], ends.data() + bounds[p],
+                        bounds[p + 1] - bounds[p], fonts[p - 1], option, width, laid[p]);
+        });
+    }
+    layOutAlone(text, starts.data(), ends.data(), bounds[1], font, option, width, laid[0]);
+    for (std::thread &t : threads)
+        t.join();
+    return laid;
 }
 
 } // namespace
@@ -597,100 +639,79 @@ int32_t ParagraphLines::paragraphEnd(int32_t from) const
 
 void ParagraphLines::layOutThrough(int32_t pos)
 {
-    const QString &text = m_state.WorkText;
-    const int32_t size = static_cast<int32_t>(text.size());
     while (!m_done && m_starts.back() <= pos) {
-        // The paragraphs of the next batch.
         const size_t first = m_ends.size();
-        const int32_t from = m_starts.back();
-        int32_t at = from;
-        while (at - from < m_batch || at <= pos) {
-            const int32_t end = paragraphEnd(at);
-            if (end < 0) {
-                m_done = true;
-                m_boxFrom = at;
-                break;
-            }
-            m_ends.push_back(end);
-            if (end == size) {
-                m_done = true;
-                break;
-            }
-            at = end + 2;
-            m_starts.push_back(at);
-        }
-        m_batch = std::min(2 * m_batch, kLargestBatch);
+        findNextBatch(pos);
         const size_t n = m_ends.size() - first;
         if (n == 0)
             break;
+        layOutBatch(first, n);
+    }
+}
 
-        // A paragraph that surely fits on one line takes one line; the others are laid out, on as
-        // many threads as the machine runs at once, each taking a run of them of about the same
-        // length.
-        std::vector<char> oneLine(n, 0);
-        std::vector<int32_t> starts, ends;
-        int64_t total = 0;
-        const qreal room = m_width - std::max<qreal>(3, 0.03 * m_width) - m_widths->overhang();
-        const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
-        for (size_t k = 0; k < n; ++k) {
-            const int32_t start = m_starts[first + k], end = m_ends[first + k];
-            if (end - start < 1000) {
-                const qreal width = m_widths->lineWidth(d + start, end - start);
-                oneLine[k] = width >= 0 && width <= room;
-            }
-            if (!oneLine[k]) {
-                starts.push_back(start);
-                ends.push_back(end);
-                total += end - start;
-            }
+void ParagraphLines::findNextBatch(int32_t pos)
+{
+    const int32_t size = static_cast<int32_t>(m_state.WorkText.size());
+    const int32_t from = m_starts.back();
+    int32_t at = from;
+    while (at - from < m_batch || at <= pos) {
+        const int32_t end = paragraphEnd(at);
+        if (end < 0) {
+            m_done = true;
+            m_boxFrom = at;
+            break;
         }
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const size_t parts =
-            m_fontPerThread ? std::max<size_t>(1, std::min<size_t>({cores, 8, starts.size()})) : 1;
-        std::vector<size_t> bounds{0};
-        int64_t sum = 0;
-        for (size_t k = 0; k < starts.size() && bounds.size() < parts; ++k) {
-            sum += ends[k] - starts[k];
-            if (sum * int64_t(parts) >= total * int64_t(bounds.size()))
-                bounds.push_back(k + 1);
+        m_ends.push_back(end);
+        if (end == size) {
+            m_done = true;
+            break;
         }
-        while (bounds.size() <= parts)
-            bounds.push_back(starts.size());
-        bounds.back() = starts.size();
-        std::vector<LaidOut> laid(parts);
-        std::vector<QFont> fonts;
-        for (size_t p = 1; p < parts; ++p)
-            fonts.push_back(m_font.resolve(QFont()));
-        std::vector<std::thread> threads;
-        for (size_t p = 1; p < parts; ++p) {
-            if (bounds[p] == bounds[p + 1])
-                continue;
-            threads.emplace_back([&, p] {
-                layOutAlone(text, starts.data() + bounds[p], ends.data() + bounds[p],
-                            bounds[p + 1] - bounds[p], fonts[p - 1], m_option, m_width, laid[p]);
-            });
+        at = end + 2;
+        m_starts.push_back(at);
+    }
+    m_batch = std::min(2 * m_batch, kLargestBatch);
+}
+
+void ParagraphLines::layOutBatch(size_t first, size_t n)
+{
+    // A paragraph that surely fits on one line takes one line; the others are laid out.
+    const QString &text = m_state.WorkText;
+    std::vector<char> oneLine(n, 0);
+    std::vector<int32_t> starts, ends;
+    int64_t total = 0;
+    const qreal room = m_width - std::max<qreal>(3, 0.03 * m_width) - m_widths->overhang();
+    const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
+    for (size_t k = 0; k < n; ++k) {
+        const int32_t start = m_starts[first + k], end = m_ends[first + k];
+        if (end - start < 1000) {
+            const qreal width = m_widths->lineWidth(d + start, end - start);
+            oneLine[k] = width >= 0 && width <= room;
         }
-        layOutAlone(text, starts.data(), ends.data(), bounds[1], m_font, m_option, m_width,
-                    laid[0]);
-        for (std::thread &t : threads)
-            t.join();
-        size_t part = 0, inPart = 0, lineInPart = 0;
-        for (size_t k = 0; k < n; ++k) {
-            if (oneLine[k]) {
-                m_firstLine.push_back(m_firstLine.back() + 1);
-                m_lineEnds.push_back(m_ends[first + k] - m_starts[first + k]);
-                continue;
-            }
-            while (inPart == laid[part].counts.size()) {
-                ++part;
-                inPart = lineInPart = 0;
-            }
-            const int32_t count = laid[part].counts[inPart++];
-            m_firstLine.push_back(m_firstLine.back() + count);
-            const auto lineEnds = laid[part].lineEnds.begin() + lineInPart;
-            m_lineEnds.insert(m_lineEnds.end(), lineEnds, lineEnds + count);
-            lineInPart += count;
+        if (!oneLine[k]) {
+            starts.push_back(start);
+            ends.push_back(end);
+            total += end - start;
         }
+    }
+    const std::vector<LaidOut> laid =
+        layOutOnThreads(text, starts, ends, total, m_font, m_fontPerThread, m_option, m_width);
+
+    size_t part = 0, inPart = 0, lineInPart = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (oneLine[k]) {
+            m_firstLine.push_back(m_firstLine.back() + 1);
+            m_lineEnds.push_back(m_ends[first + k] - m_starts[first + k]);
+            continue;
+        }
+        while (inPart == laid[part].counts.size()) {
+            ++part;
+            inPart = lineInPart = 0;
+        }
+        const int32_t count = laid[part].counts[inPart++];
+        m_firstLine.push_back(m_firstLine.back() + count);
+        const auto lineEnds = laid[part].lineEnds.begin() + lineInPart;
+        m_lineEnds.insert(m_lineEnds.end(), lineEnds, lineEnds + count);
+        lineInPart += count;
     }
 }
 
@@ -738,6 +759,126 @@ bool ParagraphLines::lineReaches(int32_t pos, int32_t lastPos)
     return lineInParagraph(paragraph, pos) >= lineFromChar(lastPos);
 }
 
+namespace {
+
+// Where a page ends, as one pass of the search for its end found it.
+struct PageBreak {
+    int32_t mark = 0; // 1-based; the page's last character is two before it
+    int32_t formFeedLine =
+        -1;                 // the display line after the form feed that ends the page, if one does
+    int32_t found = 0;      // the 1-based position of the last separator found; the next page's
+                            // search starts after it
+    int32_t searchFrom = 0; // where the search that found it started
+};
+
+// The search for the end of each page: a form feed, else the line feed that ends the page's last
+// line, else the last space on that line, each judged by the display line that follows it.
+class PageBreaks {
+public:
+    // The last line is the line of the last character loaded (lastPos, 0-based). Asking for it up
+    // front would lay the whole text out before the first page; whether a line reaches it is
+    // asked instead.
+    PageBreaks(const QString &text, LineSource &lines, int32_t lastPos)
+        : m_search(text), m_lines(lines), m_lastPos(lastPos)
+    {}
+
+    // The end of the page whose last display line is target, searching from 1-based pos.
+    // Nothing when the rest of the text is the last page.
+    std::optional<PageBreak> next(int32_t pos, int32_t target)
+    {
+        PageBreak page;
+        if (atFormFeed(pos, target, page))
+            return page;
+        int32_t spaceFrom = 0;
+        switch (atLineFeed(pos, target, page, spaceFrom)) {
+        case Outcome::Found:
+            return page;
+        case Outcome::LastPage:
+            return std::nullopt;
+        case Outcome::NotFound:
+            break;
+        }
+        if (!atSpace(spaceFrom, target, page))
+            return std::nullopt;
+        return page;
+    }
+
+private:
+    enum class Outcome { Found, NotFound, LastPage };
+
+    // The line after a separator at 1-based f is the line of the character that follows it,
+    // whose 0-based position is f.
+    int32_t lineAfter(int32_t f) { return m_lines.lineFromChar(f); }
+    bool isLastLine(int32_t f) { return m_lines.lineReaches(f, m_lastPos); }
+
+    // The next form feed ends the page when the line after it is on the page or the next line.
+    bool atFormFeed(int32_t pos, int32_t target, PageBreak &page)
+    {
+        page.found = m_search.find(kFormFeed, pos);
+        page.searchFrom = pos;
+        if (page.found == 0)
+            return false;
+        const int32_t line = lineAfter(page.found);
+        if (line > target + 1)
+            return false;
+        page.mark = page.found + 1;
+        page.formFeedLine = line;
+        return true;
+    }
+
+    // The line feed after which the target line follows. When none is, spaceFrom is where the
+    // search for a space starts: the start of the search that went past the target line.
+    Outcome atLineFeed(int32_t pos, int32_t target, PageBreak &page, int32_t &spaceFrom)
+    {
+        for (int32_t q = pos;; q = page.found + 1) {
+            page.found = m_search.find(kLineFeed, q);
+            page.searchFrom = q;
+            if (page.found == 0) {
+                spaceFrom = q;
+                return Outcome::NotFound;
+            }
+            const int32_t line = lineAfter(page.found);
+            if (line == target) {
+                page.mark = page.found;
+                return Outcome::Found;
+            }
+            if (line > target) {
+                spaceFrom = q;
+                return Outcome::NotFound;
+            }
+            if (isLastLine(page.found))
+                return Outcome::LastPage;
+        }
+    }
+
+    // The page ends after the last space whose next line is not past the target line (or at the
+    // first space past it, when there is no such space). False when the text runs out of spaces
+    // or reaches its last line first: the rest is the last page.
+    bool atSpace(int32_t from, int32_t target, PageBreak &page)
+    {
+        int32_t goodSpace = 0;
+        for (int32_t r = from;; r = page.found + 1) {
+            page.found = m_search.find(kSpace, r);
+            page.searchFrom = r;
+            if (page.found == 0)
+                return false;
+            if (lineAfter(page.found) > target)
+                break;
+            if (isLastLine(page.found))
+                return false;
+            goodSpace = page.found;
+        }
+        page.mark = goodSpace != 0 ? goodSpace + 1 : page.found;
+        return true;
+    }
+
+    Searcher m_search;
+    LineSource &m_lines;
+    const int32_t m_lastPos;
+};
+
+} // namespace
+
 void paginateText(AppState &state, LineSource &lines, int32_t loadedLength,
                   const PaginationObserver &observer)
 {
@@ -745,101 +886,26 @@ void paginateText(AppState &state, LineSource &lines, int32_t loadedLength,
     const int32_t length = static_cast<int32_t>(text.size());
     if (length == 0)
         return;
-    Searcher search(text);
-    // The line after a separator at 1-based f is the line of the character that follows it,
-    // whose 0-based position is f.
-    auto lineAfter = [&lines](int32_t f) { return lines.lineFromChar(f); };
-    // The last line is the line of the last character loaded. Asking for it up front would lay
-    // the whole text out before the first page; whether a line reaches it is asked instead.
-    const int32_t lastPos = loadedLength - 1;
-    auto isLastLine = [&lines, lastPos](int32_t f) { return lines.lineReaches(f, lastPos); };
+    PageBreaks breaks(text, lines, loadedLength - 1);
 
     state.StepDelta = 0;
     int32_t target = state.LinesPerPage - 1;
     int32_t pos = kFirstPageSearchStart;
-
-    for (;;) {
-        int32_t found = 0;      // the last separator found in this pass
-        int32_t searchFrom = 0; // where the search that found it started
-        int32_t breakMark = 0;
-        int32_t formFeedLine = -1;
-
-        found = search.find(kFormFeed, pos);
-        searchFrom = pos;
-        if (found != 0) {
-            const int32_t line = lineAfter(found);
-            if (line <= target + 1) {
-                breakMark = found + 1;
-                formFeedLine = line;
-            }
-        }
-
-        if (formFeedLine < 0) {
-            bool lastPage = false;
-            int32_t spaceFrom = 0;
-            for (int32_t q = pos;;) {
-                found = search.find(kLineFeed, q);
-                searchFrom = q;
-                if (found == 0) {
-                    spaceFrom = q;
-                    break;
-                }
-                const int32_t line = lineAfter(found);
-                if (line == target) {
-                    breakMark = found;
-                    break;
-                }
-                if (line > target) {
-                    spaceFrom = q;
-                    break;
-                }
-                if (isLastLine(found)) {
-                    lastPage = true;
-                    break;
-                }
-                q = found + 1;
-            }
-            if (lastPage)
-                break;
-            if (breakMark == 0) {
-                int32_t goodSpace = 0;
-                for (int32_t r = spaceFrom;;) {
-                    found = search.find(kSpace, r);
-                    searchFrom = r;
-                    if (found == 0) {
-                        lastPage = true;
-                        break;
-                    }
-                    const int32_t line = lineAfter(found);
-                    if (line > target)
-                        break;
-                    if (isLastLine(found)) {
-                        lastPage = true;
-                        break;
-                    }
-                    goodSpace = found;
-                    r = found + 1;
-                }
-                if (lastPage)
-                    break;
-                breakMark = goodSpace != 0 ? goodSpace + 1 : found;
-            }
-        }
-
+    while (const std::optional<PageBreak> page = breaks.next(pos, target)) {
         if (observer.progress)
             observer.progress(state.PageEnd[state.PageCount]);
         ++state.PageCount;
-        state.PageEnd[state.PageCount] = breakMark - 2;
+        state.PageEnd[state.PageCount] = page->mark - 2;
 
         // The table's last cell takes the rest of the text.
         if (state.PageCount >= kMaxPages - 1)
             break;
-        if (searchFrom + 100 > length)
+        if (page->searchFrom + 100 > length)
             break;
         if (state.PageCount == 3 && observer.firstPairReady)
             observer.firstPairReady();
-        target = state.LinesPerPage + (formFeedLine >= 0 ? formFeedLine : target);
-        pos = found + 1;
+        target = state.LinesPerPage + (page->formFeedLine >= 0 ? page->formFeedLine : target);
+        pos = page->found + 1;
     }
 
     ++state.PageCount;

@@ -130,6 +130,11 @@ private:
     // The paragraphs from m_starts.size() - 1 on, up to at least the one holding pos where the
     // text goes on that far.
     void layOutThrough(int32_t pos);
+    // Adds the paragraphs of the next batch to m_starts and m_ends: paragraphs of m_batch
+    // characters or more, through pos, as far as each can be laid out alone.
+    void findNextBatch(int32_t pos);
+    // Lays out the n paragraphs from the first-th on, and records their lines.
+    void layOutBatch(size_t first, size_t n);
     // Where the paragraph starting at `from` ends (before its CR LF), or -1 when the box must lay
     // it out.
     int32_t paragraphEnd(int32_t from) const;
@@ -185,6 +190,11 @@ int32_t loadLayoutBox(RichTextBox &box, const AppState &state, const QString &ed
 
 // A page wraps its lines this far across its width.
 constexpr double kPageWrapRatio = 0.95;
+
+// A page box's size in the book window's design, before the window fits the pages to the screen
+// (twips). A layout without a window (paginor-batch) takes the page's height from here.
+constexpr double kDesignPageWidth = 3564;
+constexpr double kPageHeight = 5364;
 
 // The layout box given a page's size (twips), wrapping as a page of that size does.
 void sizeLayoutBox(RichTextBox &box, double width, double height);

@@ -74,27 +74,27 @@ void TestBookCommands::paginateAndTurnPages()
     QCOMPARE(book.sliderMaximum, 10);
     QVERIFY(!book.progressValues.isEmpty());
     QVERIFY(std::is_sorted(book.progressValues.begin(), book.progressValues.end()));
-    QCOMPARE(book.layout.TextLength(), 0); // its copy of the text is not kept
+    QCOMPARE(book.LayoutBox().TextLength(), 0); // its copy of the text is not kept
     QCOMPARE(book.labels[0], QStringLiteral("pag. 1"));
     QCOMPARE(book.labels[1], QStringLiteral("pag. 2"));
-    QVERIFY(book.pages[0].Text().startsWith(QStringLiteral("Riga numero 1 del testo")));
-    QVERIFY(book.pages[0].Text().endsWith(QStringLiteral("Riga numero 9 del testo")));
-    QVERIFY(book.pages[1].Text().startsWith(QStringLiteral("Riga numero 10 del testo")));
-    QCOMPARE(book.pages[0].Pointer(), MousePointer::Custom);
+    QVERIFY(book.Page(0).Text().startsWith(QStringLiteral("Riga numero 1 del testo")));
+    QVERIFY(book.Page(0).Text().endsWith(QStringLiteral("Riga numero 9 del testo")));
+    QVERIFY(book.Page(1).Text().startsWith(QStringLiteral("Riga numero 10 del testo")));
+    QCOMPARE(book.Page(0).Pointer(), MousePointer::Custom);
 
     ShowPages(book, PageTurn::NextPair);
     QCOMPARE(m_state->CurPage, int16_t(4));
     QCOMPARE(book.labels[0], QStringLiteral("pag. 3"));
     QCOMPARE(book.sliderValue, 3); // the left page
-    QCOMPARE(book.pages[0].Text(), pageText(3));
-    QCOMPARE(book.pages[1].Text(), pageText(4));
+    QCOMPARE(book.Page(0).Text(), pageText(3));
+    QCOMPARE(book.Page(1).Text(), pageText(4));
 
     // The last pair: page 10 on the left, nothing on the right.
     m_state->CurPage = 10;
     ShowPages(book, PageTurn::PairFromCurPage);
     QCOMPARE(book.labels[0], QStringLiteral("pag. 10"));
-    QVERIFY(book.pages[0].Text().endsWith(QStringLiteral("Riga numero 95 del testo")));
-    QCOMPARE(book.pages[1].Text(), QString());
+    QVERIFY(book.Page(0).Text().endsWith(QStringLiteral("Riga numero 95 del testo")));
+    QCOMPARE(book.Page(1).Text(), QString());
     QCOMPARE(book.labels[1], QString());
     QCOMPARE(book.sliderValue, 10);
 
@@ -129,7 +129,7 @@ void TestBookCommands::richOrPlainByTheDocumentNotItsPath()
     m_state->WorkText = editor.Text();
     PaginateBook(m_editor->book);
 
-    RichTextBox &left = m_editor->book.pages[0];
+    RichTextBox &left = m_editor->book.Page(0);
     left.SetSelStart(5);
     // The rich way shows the page as the editor formats it, blanks and all; the plain way in the
     // book font, without the blanks at the page's start.
@@ -150,7 +150,7 @@ void TestBookCommands::bookCommandPreparesTheWindow()
     TestBookView &book = m_editor->book;
     QCOMPARE(book.shown, 1);
     QCOMPARE(book.caption, QStringLiteral("Lettura di: /tmp/libro.txt"));
-    QCOMPARE(book.indexEntries, (QStringList{"Prima voce", "Seconda voce"}));
+    QCOMPARE(book.IndexEntries(), (QStringList{"Prima voce", "Seconda voce"}));
     QCOMPARE(m_state->WorkText, lines(5));
     // A fresh layout forgets the old one.
     QCOMPARE(m_state->PageEnd[1], 0);

@@ -200,14 +200,14 @@ void TestBookIndex::indexByPageFollowsThePageNumber()
     const QStringList byPage{"appunto senza pagina", "Pag. 012 - Bravi", "Pag. 012 - don Abbondio",
                              "Pag. 279 - Lucia",     "Pag. 999 - Griso", "Pag. 1006 - Agnese",
                              "Pag. 1006 - Renzo",    "Pag. 2000 - Fine"};
-    QCOMPARE(book().indexEntries, byPage);
+    QCOMPARE(book().IndexEntries(), byPage);
     // An entry added later, or corrected, takes its place by its page.
     book().AddIndexEntry(QStringLiteral("Pag. 1000 - Innominato"));
-    QCOMPARE(book().indexEntries.indexOf("Pag. 1000 - Innominato"), 5);
+    QCOMPARE(book().IndexEntries().indexOf("Pag. 1000 - Innominato"), 5);
     // Stored (and so saved) in that order.
     IndexCommand(book(), IndexMenuItem::Alphabetical);
     for (int i = 0; i < byPage.size(); ++i)
-        QCOMPARE(s().IndexItem[i + 1], book().indexEntries[i]);
+        QCOMPARE(s().IndexItem[i + 1], book().IndexEntries()[i]);
     // The alphabetical list stays in the order of its text, even where that text begins with
     // something that reads as a page.
     QCOMPARE(book().alphabetical.first(), QStringLiteral(" Agnese  Pag. 1006"));
@@ -275,7 +275,7 @@ void TestBookIndex::selectionsOfBothPages()
     select(0, QStringLiteral("Riga 14"));
     select(1, QStringLiteral("Riga 17 testo della pagina\r\nRiga 18"));
     IndexCommand(book(), IndexMenuItem::AddSelected);
-    QCOMPARE(book().indexEntries,
+    QCOMPARE(book().IndexEntries(),
              (QStringList{"Pag. 005 - Riga 14", "Pag. 006 - Riga 17 testo della pagina  Riga 18"}));
     // Blanks go from the ends of the whole entry only.
     QCOMPARE(selectionEntry(5, QStringLiteral(" uno\r\ndue ")),
@@ -286,7 +286,7 @@ void TestBookIndex::selectionsOfBothPages()
     // Nothing selected: the index is only shown.
     book().listShown.reset();
     IndexCommand(book(), IndexMenuItem::AddSelected);
-    QCOMPARE(book().indexEntries.size(), 2);
+    QCOMPARE(book().IndexEntries().size(), 2);
     QCOMPARE(book().listShown, std::optional(BookView::IndexList::ByPage));
 }
 
@@ -301,7 +301,7 @@ void TestBookIndex::indexHoldsAtMost200Entries()
     m_host->queueInputBox(QStringLiteral("del"));
     m_host->queueMsgBox(MsgAnswer::Ok);
     IndexCommand(book(), IndexMenuItem::AddKeywordLines);
-    QCOMPARE(book().indexEntries.size(), kMaxIndexEntries);
+    QCOMPARE(book().IndexEntries().size(), kMaxIndexEntries);
     QCOMPARE(lastPrompt(), QStringLiteral("L'indice è pieno (200 voci)"));
     QCOMPARE(m_host->dialogs().last().title, QStringLiteral("Indice"));
     QCOMPARE(s().IndexScanMode, int16_t(0));
@@ -309,7 +309,7 @@ void TestBookIndex::indexHoldsAtMost200Entries()
     select(0, QStringLiteral("Riga 14"));
     m_host->queueMsgBox(MsgAnswer::Ok);
     IndexCommand(book(), IndexMenuItem::AddSelected);
-    QCOMPARE(book().indexEntries.size(), kMaxIndexEntries);
+    QCOMPARE(book().IndexEntries().size(), kMaxIndexEntries);
     QCOMPARE(lastPrompt(), QStringLiteral("L'indice è pieno (200 voci)"));
 }
 
@@ -330,7 +330,7 @@ void TestBookIndex::keywordScan()
                  << indexEntry(page, QStringLiteral("del libro"));
     }
     std::sort(expected.begin(), expected.end(), indexBefore);
-    QCOMPARE(book().indexEntries, expected);
+    QCOMPARE(book().IndexEntries(), expected);
     QVERIFY(s().SearchText.isEmpty());
     QCOMPARE(s().IndexScanMode, int16_t(0));
     QVERIFY(book().listRefreshed > 0);
@@ -341,7 +341,8 @@ void TestBookIndex::formFeedScan()
     layOut({"Capitolo 1", "Testo uno.\f", "Capitolo 2", "Testo due.\f", "Capitolo 3", "Testo tre."},
            2);
     IndexCommand(book(), IndexMenuItem::AddFormFeedLines);
-    QCOMPARE(book().indexEntries, (QStringList{"Pag. 002 - Capitolo 2", "Pag. 003 - Capitolo 3"}));
+    QCOMPARE(book().IndexEntries(),
+             (QStringList{"Pag. 002 - Capitolo 2", "Pag. 003 - Capitolo 3"}));
     QVERIFY(m_host->dialogs().isEmpty());
     QCOMPARE(s().IndexScanMode, int16_t(0));
 }
@@ -352,7 +353,7 @@ void TestBookIndex::scanEndsAtHitBeyondThePages()
     s().PageCount = 2; // only the first pages laid out
     m_host->queueInputBox(QStringLiteral("del"));
     IndexCommand(book(), IndexMenuItem::AddKeywordLines);
-    QCOMPARE(book().indexEntries.size(), 6); // lines 1 to 6
+    QCOMPARE(book().IndexEntries().size(), 6); // lines 1 to 6
     QCOMPARE(s().IndexScanMode, int16_t(0));
     QVERIFY(s().SearchText.isEmpty());
 }
@@ -364,19 +365,19 @@ void TestBookIndex::correctRemoveEmpty()
     book().selectedRows = {2};
     m_host->queueInputBox(QString()); // cancelled: nothing changes
     IndexCommand(book(), IndexMenuItem::Correct);
-    QCOMPARE(book().indexEntries.size(), 3);
+    QCOMPARE(book().IndexEntries().size(), 3);
     m_host->queueInputBox(QStringLiteral("Pag. 000 - Premessa"));
     IndexCommand(book(), IndexMenuItem::Correct);
     QCOMPARE(m_host->dialogs().last().prompt, QStringLiteral("Immetti il testo corretto"));
     QCOMPARE(m_host->dialogs().last().title, QStringLiteral("Correzione"));
-    QCOMPARE(book().indexEntries,
+    QCOMPARE(book().IndexEntries(),
              (QStringList{"Pag. 000 - Premessa", "Pag. 001 - Uno", "Pag. 002 - Due"}));
     book().selectedRows = {0, 2};
     IndexCommand(book(), IndexMenuItem::Remove);
-    QCOMPARE(book().indexEntries, QStringList{"Pag. 001 - Uno"});
+    QCOMPARE(book().IndexEntries(), QStringList{"Pag. 001 - Uno"});
     const int hidden = book().listsHidden;
     IndexCommand(book(), IndexMenuItem::Empty);
-    QVERIFY(book().indexEntries.isEmpty());
+    QVERIFY(book().IndexEntries().isEmpty());
     QCOMPARE(book().listsHidden, hidden + 1);
 }
 
@@ -524,7 +525,7 @@ void TestBookIndex::pageBoxClicks()
     book().rightAddsToIndex = true;
     select(0, QStringLiteral("Riga 16"));
     PageBoxClick(book());
-    QCOMPARE(book().indexEntries, QStringList{"Pag. 006 - Riga 16"});
+    QCOMPARE(book().IndexEntries(), QStringList{"Pag. 006 - Riga 16"});
 }
 
 QTEST_MAIN(TestBookIndex)

@@ -572,7 +572,7 @@ void TestBookPrint::pagesKeepTheLinesOfThePageBoxes()
 {
     QFETCH(bool, rich);
     QFETCH(int, typeScale);
-    for (RichTextBox *scaled : {&m_book->pages[0], &m_book->pages[1], &m_book->layout})
+    for (RichTextBox *scaled : {&m_book->Page(0), &m_book->Page(1), &m_book->LayoutBox()})
         setTypeScale(*scaled, typeScale);
     layOut(m_dir.filePath(rich ? QStringLiteral("lines.rtf") : QStringLiteral("lines.txt")), rich);
     AppState &s = *m_state;
@@ -644,7 +644,7 @@ void TestBookPrint::exportFromTheBookWindow()
     QFETCH(int, bookmarkSheet);
     layOut(m_dir.filePath(QStringLiteral("Finestra.txt")), false);
     // The index list of the window gives the bookmarks.
-    m_book->indexEntries = {QStringLiteral("Pag. 004 - Quattro")};
+    m_book->SetIndexEntries({QStringLiteral("Pag. 004 - Quattro")});
     AppState &s = *m_state;
     s.CurPage = static_cast<int16_t>(shownRight - 1);
     ShowPages(*m_book, PageTurn::PairFromCurPage);

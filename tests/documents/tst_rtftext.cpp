@@ -2,7 +2,7 @@
 // writes text) is the text the editor holds once it has opened the file, and convert's output
 // is the editor's "Salva" as text, sidecar and all.
 
-#include "documents/batchdocument.h"
+#include "batch/batchdocument.h"
 #include "documents/opensave.h"
 #include "documents/sidecar.h"
 #include "host/richtextbox.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "book/headlessbook.h"
 #include "host/richtextbox.h"
-#include "views/bookview.h"
 #include "views/editorview.h"
 #include "views/findpanelview.h"
 #include "views/readingview.h"
@@ -14,15 +14,11 @@
 // Views for driving the commands without their windows: real boxes, and everything else the
 // commands ask of a window recorded for the test to read.
 
-class TestBookView : public BookView {
+// The book window as a window-less book view whose window parts record what they are asked.
+class TestBookView : public HeadlessBookView {
 public:
-    TestBookView(AppState &state, HostServices &host, RichTextBox &editor);
+    using HeadlessBookView::HeadlessBookView;
 
-    AppState &state() override { return m_state; }
-    HostServices &host() override { return m_host; }
-    RichTextBox &EditorBox() override { return m_editor; }
-    RichTextBox &Page(int side) override { return pages[side]; }
-    RichTextBox &LayoutBox() override { return layout; }
     void ShowLayoutBox() override { layoutShown = true; }
     void HideLayoutBox() override { layoutShown = false; }
     void SetPageLabel(int side, const QString &text) override { labels[side] = text; }
@@ -35,11 +31,7 @@ public:
         ++listsHidden;
         listShown.reset();
     }
-    QStringList IndexEntries() const override { return indexEntries; }
-    void SetIndexEntries(const QStringList &entries) override;
-    void AddIndexEntry(const QString &entry) override;
     QList<int> SelectedIndexRows() const override { return selectedRows; }
-    void RemoveIndexRow(int row) override { indexEntries.removeAt(row); }
     void SetAlphabeticalEntries(const QStringList &entries) override;
     void ShowIndexList(IndexList list) override { listShown = list; }
     void RefreshIndexList() override { ++listRefreshed; }
@@ -47,8 +39,6 @@ public:
     void SetCaption(const QString &text) override { caption = text; }
     void ShowMaximizedAndActivate() override { ++shown; }
 
-    RichTextBox pages[2];
-    RichTextBox layout;
     bool layoutShown = false;
     QString labels[2];
     int sliderMaximum = -1;
@@ -56,7 +46,6 @@ public:
     int progressMaximum = -1;
     QList<int> progressValues;
     int listsHidden = 0;
-    QStringList indexEntries;
     QList<int> selectedRows;
     QStringList alphabetical;
     std::optional<IndexList> listShown;
@@ -64,11 +53,6 @@ public:
     bool rightAddsToIndex = false;
     QString caption;
     int shown = 0;
-
-private:
-    AppState &m_state;
-    HostServices &m_host;
-    RichTextBox &m_editor;
 };
 
 // The find panel as plain fields: the boxes, the options, whether it is shown and where.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/batchdocument.h"
+#include "batch/batchdocument.h"
 
 // paginor-batch edit ITEM [--answer TEXT] [--yes|--no] [-o OUTPUT] [--] INPUT
 //

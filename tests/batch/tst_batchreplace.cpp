@@ -1,6 +1,6 @@
-#include "documents/batchdocument.h"
+#include "batch/batchdocument.h"
+#include "batch/batchreplace.h"
 #include "documents/opensave.h"
-#include "editing/batchreplace.h"
 #include "editing/findreplace.h"
 #include "host/richtextbox.h"
 #include "testfiles.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/batchdocument.h"
+#include "batch/batchdocument.h"
 #include "host/richtextbox.h"
 #include "state/appstate.h"
 

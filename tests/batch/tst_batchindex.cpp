@@ -132,7 +132,7 @@ void TestBatchIndex::sameEntriesAsTheBookWindow()
         ScanForIndex(view.book, IndexScan::Keyword, scan.last());
     else
         ScanForIndex(view.book, IndexScan::FormFeeds);
-    QCOMPARE(entries, view.book.indexEntries);
+    QCOMPARE(entries, view.book.IndexEntries());
 }
 
 void TestBatchIndex::savedEntriesCountTowardsTheLimit()

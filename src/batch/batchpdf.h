@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/batchdocument.h"
+#include "batch/batchdocument.h"
 
 // paginor-batch pdf [the layout options of paginate] [--sheet a5|a4-pair] [--pages FROM-TO] [--]
 // IN OUT: opens IN ("-": standard input) as "Apri" does, lays it out as paginate does, and writes

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/batchdocument.h"
+#include "batch/batchdocument.h"
 
 // paginor-batch index (--keyword WORD | --form-feeds) [the layout options of paginate] [--] INPUT
 //

@@ -1,4 +1,4 @@
-#include "documents/batchdocument.h"
+#include "batch/batchdocument.h"
 
 #include "documents/documentkind.h"
 #include "documents/opensave.h"

@@ -1,8 +1,8 @@
-#include "book/batchpaginate.h"
+#include "batch/batchpaginate.h"
 
+#include "batch/batchdocument.h"
 #include "book/pagetext.h"
 #include "book/pagination.h"
-#include "documents/batchdocument.h"
 #include "documents/opensave.h"
 #include "host/fileio.h"
 #include "host/richtextbox.h"
@@ -16,7 +16,6 @@
 namespace {
 
 constexpr double kDefaultPageWidth = 8256; // twips
-constexpr double kPageHeight = 5364;
 
 const char *kPaginateHelp =
     "Uso: paginor-batch paginate [--lines N] [--font NOME] [--size N] [--bold|--no-bold]\n"
@@ -59,13 +58,19 @@ void addLayoutOptions(BatchCommandLine &line)
     line.addOption({QStringLiteral("no-bold")});
 }
 
-std::optional<BatchBook> openBatchBook(const BatchCommandLine &line, const QByteArray &input,
-                                       int &status)
-{
-    status = 2;
-    // The book values given here win over those of the document's sidecar, read later.
+namespace {
+
+// The book values a command line gives; each given one wins over the document's own.
+struct LayoutOptions {
     std::optional<int16_t> linesPerPage, fontSize, fontBold;
+    std::optional<QString> fontName;
     double width = kDefaultPageWidth;
+};
+
+// Nothing once a value was refused (its line and the usage written).
+std::optional<LayoutOptions> readLayoutOptions(const BatchCommandLine &line)
+{
+    LayoutOptions options;
     const struct {
         const char *name;
         ValueRange range;
@@ -86,42 +91,39 @@ std::optional<BatchBook> openBatchBook(const BatchCommandLine &line, const QByte
             return std::nullopt;
         }
         if (name == QLatin1String("lines"))
-            linesPerPage = static_cast<int16_t>(*n);
+            options.linesPerPage = static_cast<int16_t>(*n);
         else if (name == QLatin1String("size"))
-            fontSize = static_cast<int16_t>(*n);
+            options.fontSize = static_cast<int16_t>(*n);
         else
-            width = static_cast<double>(*n);
+            options.width = static_cast<double>(*n);
     }
     if (const std::optional<QString> bold =
             line.lastOf({QStringLiteral("bold"), QStringLiteral("no-bold")}))
-        fontBold = *bold == QLatin1String("bold") ? kTrue : kFalse;
-    const std::optional<QString> font = line.text(QStringLiteral("font"));
+        options.fontBold = *bold == QLatin1String("bold") ? kTrue : kFalse;
+    options.fontName = line.text(QStringLiteral("font"));
+    return options;
+}
 
-    needWidgets();
-    BatchBook book;
+// Opens file into book as the editor opens it: the book sidecar is not text, and its values are
+// the book's. Returns the editor's RTF source for a rich document, else "".
+QString openAsTheEditorDoes(BatchBook &book, DocumentFile file)
+{
     AppState &state = *book.state;
-    loadBookDefaults(state);
-
-    // Opened as the editor opens it: the book sidecar is not text, and its values are the book's.
-    std::optional<DocumentFile> file = readBatchDocument(input);
-    if (!file) {
-        status = 1;
-        return std::nullopt;
+    if (file.rich) {
+        state.IsRtf = flag(loadDocumentInto(*book.editor, state, std::move(file)).rich);
+        return book.editor->TextRTF();
     }
-    QString editorRtf;
-    if (file->rich) {
-        state.IsRtf = flag(loadDocumentInto(*book.editor, state, std::move(*file)).rich);
-        editorRtf = book.editor->TextRTF();
-    } else {
-        // Plain text is laid out from the text alone; the editor's control would add nothing.
-        state.WorkText = std::move(file->plain.text);
-        ReadSidecar(state, state.WorkText);
-    }
-    state.LinesPerPage = linesPerPage.value_or(state.LinesPerPage);
-    state.BookFontSize = fontSize.value_or(state.BookFontSize);
-    state.BookFontBold = fontBold.value_or(state.BookFontBold);
-    state.BookFontName = font.value_or(state.BookFontName);
+    // Plain text is laid out from the text alone; the editor's control would add nothing.
+    state.WorkText = std::move(file.plain.text);
+    ReadSidecar(state, state.WorkText);
+    return {};
+}
 
+// Lays the book out in a layout box of the page's width, as the book window's automatic layout
+// does, and times it.
+void layOut(BatchBook &book, double width, const QString &editorRtf)
+{
+    AppState &state = *book.state;
     RichTextBox layoutBox;
     layoutBox.setUndoRedoEnabled(false); // as the book window's layout box
     sizeLayoutBox(layoutBox, width, kPageHeight);
@@ -132,6 +134,33 @@ std::optional<BatchBook> openBatchBook(const BatchCommandLine &line, const QByte
     state.PageCount = 0;
     paginateInLayoutBox(state, layoutBox, editorRtf);
     book.seconds = clock.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+std::optional<BatchBook> openBatchBook(const BatchCommandLine &line, const QByteArray &input,
+                                       int &status)
+{
+    status = 2;
+    const std::optional<LayoutOptions> options = readLayoutOptions(line);
+    if (!options)
+        return std::nullopt;
+
+    needWidgets();
+    BatchBook book;
+    AppState &state = *book.state;
+    loadBookDefaults(state);
+    std::optional<DocumentFile> file = readBatchDocument(input);
+    if (!file) {
+        status = 1;
+        return std::nullopt;
+    }
+    const QString editorRtf = openAsTheEditorDoes(book, std::move(*file));
+    state.LinesPerPage = options->linesPerPage.value_or(state.LinesPerPage);
+    state.BookFontSize = options->fontSize.value_or(state.BookFontSize);
+    state.BookFontBold = options->fontBold.value_or(state.BookFontBold);
+    state.BookFontName = options->fontName.value_or(state.BookFontName);
+    layOut(book, options->width, editorRtf);
     status = 0;
     return book;
 }

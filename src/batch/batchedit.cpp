@@ -1,6 +1,6 @@
-#include "editing/batchedit.h"
+#include "batch/batchedit.h"
 
-#include "documents/batchdocument.h"
+#include "batch/batchdocument.h"
 #include "documents/epub.h"
 #include "documents/opensave.h"
 #include "editing/byteedit.h"

@@ -1,6 +1,6 @@
-#include "editing/batchreplace.h"
+#include "batch/batchreplace.h"
 
-#include "documents/batchdocument.h"
+#include "batch/batchdocument.h"
 #include "documents/epub.h"
 #include "documents/opensave.h"
 #include "editing/byteedit.h"

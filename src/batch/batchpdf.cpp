@@ -1,6 +1,6 @@
-#include "book/batchpdf.h"
+#include "batch/batchpdf.h"
 
-#include "book/batchpaginate.h"
+#include "batch/batchpaginate.h"
 #include "book/bookindex.h"
 #include "book/bookprint.h"
 #include "book/pdfoutline.h"
@@ -32,6 +32,39 @@ const char *kPdfOwnHelp =
     "  --pages DA-A     solo le pagine da DA ad A (A oltre l'ultima: fino all'ultima)\n"
     "  -h, --help       mostra questo aiuto ed esce\n";
 
+// What pdf is asked to print: --sheet and --pages.
+struct PdfOptions {
+    bool pairs = false;            // --sheet a4-pair
+    std::optional<PageSpan> pages; // --pages, or nothing for every page
+};
+
+// Nothing once a value was refused (its line and the usage written).
+std::optional<PdfOptions> readPdfOptions(const BatchCommandLine &line)
+{
+    PdfOptions options;
+    if (const std::optional<QString> sheet = line.text(QStringLiteral("sheet"))) {
+        if (*sheet != QLatin1String("a5") && *sheet != QLatin1String("a4-pair")) {
+            line.refuse(
+                QStringLiteral("Valore non valido per --sheet: %1 (a5 o a4-pair)").arg(*sheet));
+            return std::nullopt;
+        }
+        options.pairs = *sheet == QLatin1String("a4-pair");
+    }
+    if (const std::optional<QString> pages = line.text(QStringLiteral("pages"))) {
+        static const QRegularExpression span(QStringLiteral("^(\\d{1,9})-(\\d{1,9})$"));
+        const QRegularExpressionMatch m = span.match(*pages);
+        if (!m.hasMatch() || m.captured(1).toInt() < 1 ||
+            m.captured(1).toInt() > m.captured(2).toInt()) {
+            line.refuse(QStringLiteral(
+                            "Valore non valido per --pages: %1 (DA-A, da 1 in su, DA non oltre A)")
+                            .arg(*pages));
+            return std::nullopt;
+        }
+        options.pages = PageSpan{m.captured(1).toInt(), m.captured(2).toInt()};
+    }
+    return options;
+}
+
 } // namespace
 
 int runBatchPdf(const BatchArgs &args)
@@ -47,25 +80,11 @@ int runBatchPdf(const BatchArgs &args)
     if (files.size() != 2)
         return line.refuse(QStringLiteral("Servono due file, IN e OUT"));
 
-    bool pairs = false;
-    if (const std::optional<QString> sheet = line.text(QStringLiteral("sheet"))) {
-        if (*sheet != QLatin1String("a5") && *sheet != QLatin1String("a4-pair"))
-            return line.refuse(
-                QStringLiteral("Valore non valido per --sheet: %1 (a5 o a4-pair)").arg(*sheet));
-        pairs = *sheet == QLatin1String("a4-pair");
-    }
-    std::optional<PageSpan> wanted;
-    if (const std::optional<QString> pages = line.text(QStringLiteral("pages"))) {
-        static const QRegularExpression span(QStringLiteral("^(\\d{1,9})-(\\d{1,9})$"));
-        const QRegularExpressionMatch m = span.match(*pages);
-        if (!m.hasMatch() || m.captured(1).toInt() < 1 ||
-            m.captured(1).toInt() > m.captured(2).toInt())
-            return line.refuse(
-                QStringLiteral(
-                    "Valore non valido per --pages: %1 (DA-A, da 1 in su, DA non oltre A)")
-                    .arg(*pages));
-        wanted = PageSpan{m.captured(1).toInt(), m.captured(2).toInt()};
-    }
+    const std::optional<PdfOptions> options = readPdfOptions(line);
+    if (!options)
+        return 2;
+    const bool pairs = options->pairs;
+    const std::optional<PageSpan> wanted = options->pages;
 
     int status = 2;
     std::optional<BatchBook> book = openBatchBook(line, files[0], status);
