@@ -3,6 +3,7 @@
 #include "book/bookindex.h"
 #include "book/pagination.h"
 #include "book/showpages.h"
+#include "editing/findreplace.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "state/appstate.h"
@@ -33,15 +34,6 @@ void endScan(AppState &s)
 {
     s.SearchText.clear();
     s.IndexScanMode = 0;
-}
-
-bool askFromStart(BookView &book)
-{
-    const AppState &s = book.state();
-    return book.host().MsgBox(
-               s.SearchText + s.CrLf + QStringLiteral("Fino alla fine non si trova") + s.CrLf +
-                   QStringLiteral("Vuoi cercare da capo?"),
-               MsgButtons::YesNo, QStringLiteral("Ricerca terminata")) == MsgAnswer::Yes;
 }
 
 // The phrase asked for, offering a selection of a page box; false when the reader cancelled.
@@ -97,7 +89,7 @@ void BookSearch(BookView &book, BookSearchItem item)
         while (pos < 0) {
             if (s.IndexScanMode >= kScanModes)
                 return endScan(s);
-            if (!askFromStart(book))
+            if (!askSearchFromStart(book.host(), book.state()))
                 return;
             pos = text.indexOf(s.SearchText, 0, Qt::CaseInsensitive);
         }

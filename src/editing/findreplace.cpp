@@ -23,16 +23,6 @@ Qt::CaseSensitivity caseOf(bool matchCase)
     return matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
 }
 
-// "Vuoi cercare da capo?" after a search that reached the end of the text.
-bool askFromStart(EditorView &editor)
-{
-    const AppState &state = editor.state();
-    return editor.host().MsgBox(
-               state.SearchText + state.CrLf + QStringLiteral("Fino alla fine non si trova") +
-                   state.CrLf + QStringLiteral("Vuoi cercare da capo?"),
-               MsgButtons::YesNo, QStringLiteral("Ricerca terminata")) == MsgAnswer::Yes;
-}
-
 // What replaces a hit: the clipboard's text (RTF source in a rich document) or ReplaceText.
 struct Replacement {
     QString text;
@@ -133,7 +123,7 @@ void findNext(EditorView &editor, FindItem item, std::optional<int32_t> start = 
                 panel.Raise();
             break;
         }
-        if (!askFromStart(editor)) {
+        if (!askSearchFromStart(editor.host(), editor.state())) {
             panel.Hide();
             break;
         }
@@ -385,4 +375,12 @@ std::vector<TextRange> highlightRanges(QStringView text, QStringView what)
          h = text.indexOf(what, h + 1, Qt::CaseInsensitive))
         ranges.push_back({static_cast<int32_t>(h), length});
     return ranges;
+}
+
+bool askSearchFromStart(HostServices &host, const AppState &state)
+{
+    return host.MsgBox(state.SearchText + state.CrLf +
+                           QStringLiteral("Fino alla fine non si trova") + state.CrLf +
+                           QStringLiteral("Vuoi cercare da capo?"),
+                       MsgButtons::YesNo, QStringLiteral("Ricerca terminata")) == MsgAnswer::Yes;
 }

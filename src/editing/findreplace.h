@@ -7,6 +7,8 @@
 #include <vector>
 
 class EditorView;
+class HostServices;
+struct AppState;
 
 // The editor's "Cerca" menu and its panel "Cerca - Cambia": searching the editor's Text from the
 // caret, replacing the hit found or every hit, and colouring every occurrence of a word.
@@ -27,6 +29,11 @@ void FindPanelClick(EditorView &editor, FindButton button);
 // that had the focus last (the replacement box before either had it).
 void ControlCharacterClick(EditorView &editor, int index);
 QString controlCharacters(int index);
+
+// A search for state.SearchText that reached the end of the text without a hit asks "Vuoi
+// cercare da capo?" (after the phrase and "Fino alla fine non si trova"); true when the answer
+// is Yes.
+bool askSearchFromStart(HostServices &host, const AppState &state);
 
 // What "Cambia tutti" replaces in text: every occurrence of what, from the first character, left
 // to right, each search going on after the hit before (so none overlap). A range never starts or

@@ -1,5 +1,6 @@
 #include "editing/quickmenu.h"
 
+#include "editing/findreplace.h"
 #include "editing/showcaret.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
@@ -35,10 +36,7 @@ void search(EditorView &editor)
         return;
     int32_t h = rtb.Find(state.SearchText, p0 + 2, 0);
     while (h == -1) {
-        if (editor.host().MsgBox(
-                state.SearchText + state.CrLf + QStringLiteral("Fino alla fine non si trova") +
-                    state.CrLf + QStringLiteral("Vuoi cercare da capo?"),
-                MsgButtons::YesNo, QStringLiteral("Ricerca terminata")) != MsgAnswer::Yes)
+        if (!askSearchFromStart(editor.host(), state))
             return;
         h = rtb.Find(state.SearchText, 0, 0);
     }
