@@ -20,7 +20,7 @@ const char *kIndexHelp =
     "FILE, vi aggiunge come il libro le righe che contengono PAROLA (o quelle che seguono un\n"
     "salto pagina) dalla prima pagina; stampa in JSON il numero delle pagine (pageCount) e\n"
     "l'indice intero (entries), voci salvate e nuove nel loro ordine. Se l'indice si riempie\n"
-    "(200 voci) lo dice sullo standard error.\n"
+    "(%1 voci) lo dice sullo standard error.\n"
     "\n"
     "Opzioni:\n"
     "  --keyword PAROLA raccoglie le righe con PAROLA\n"
@@ -32,8 +32,8 @@ const char *kIndexOwnHelp = "  -h, --help       mostra questo aiuto ed esce\n";
 
 int runBatchIndex(const BatchArgs &args)
 {
-    BatchCommandLine line(QString::fromUtf8(kIndexHelp) + QString::fromUtf8(kLayoutOptionsHelp) +
-                          QString::fromUtf8(kIndexOwnHelp));
+    BatchCommandLine line(QString::fromUtf8(kIndexHelp).arg(kMaxIndexEntries) +
+                          QString::fromUtf8(kLayoutOptionsHelp) + QString::fromUtf8(kIndexOwnHelp));
     line.addOption({QStringLiteral("keyword")}, QStringLiteral("PAROLA"));
     line.addOption({QStringLiteral("form-feeds")});
     addLayoutOptions(line);

@@ -160,8 +160,8 @@ bool addIndexEntry(BookView &book, const QString &entry, bool *refused)
 {
     if (book.IndexEntries().size() >= kMaxIndexEntries) {
         if (!refused || !*refused)
-            book.host().MsgBox(QStringLiteral("L'indice è pieno (200 voci)"), MsgButtons::OkOnly,
-                               QStringLiteral("Indice"));
+            book.host().MsgBox(QStringLiteral("L'indice è pieno (%1 voci)").arg(kMaxIndexEntries),
+                               MsgButtons::OkOnly, QStringLiteral("Indice"));
         if (refused)
             *refused = true;
         return false;

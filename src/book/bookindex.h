@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/booklimits.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,9 +11,6 @@ struct AppState;
 // The book's index: entries "Pag. 012 - text" tied to the page where the text stands, listed by
 // page or alphabetically, added from the page boxes' selections or by scans of the text, and
 // followed back to their pages.
-
-// The index is stored (and saved) whole: it holds at most this many entries.
-constexpr int kMaxIndexEntries = 200;
 
 // The "Indice" menu's commands but the scans (which are searches of the text).
 void ShowIndexAlphabetically(BookView &book);

@@ -168,9 +168,6 @@ struct PaginationObserver {
     std::function<void()> firstPairReady;
 };
 
-// The most pages the page end table holds; a longer text ends with the rest as the last one.
-constexpr int kMaxPages = 2000;
-
 // The first page never ends before this 1-based position.
 constexpr int32_t kFirstPageSearchStart = 30;
 

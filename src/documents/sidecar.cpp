@@ -10,8 +10,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kReferencesFind = QStringLiteral("* RIFERIMENTI PAGINE *");
-constexpr int kMaxIndex = 200;
-constexpr int kMaxPages = 2000;
 
 struct Damaged {};
 
@@ -56,7 +54,7 @@ int readIndex(AppState &state, QStringView section)
          from = k + 2, k = s.indexOf(kCrLf, from + 2)) {
         const QStringView line = QStringView(s).sliced(from, k - from);
         if (line.contains(u"Pag")) {
-            if (++n > kMaxIndex)
+            if (++n > kMaxIndexEntries)
                 throw Damaged{};
             state.IndexItem[n] = line.toString();
         }
@@ -175,7 +173,7 @@ Sidecar BuildSidecar(const AppState &s)
     }
     if (!s.IndexItem[1].isEmpty()) {
         QString i = kCrLf + kIndexMarker + kCrLf;
-        for (int n = 1; n <= kMaxIndex && !s.IndexItem[n].isEmpty(); ++n)
+        for (int n = 1; n <= kMaxIndexEntries && !s.IndexItem[n].isEmpty(); ++n)
             i += s.IndexItem[n] + kCrLf;
         out.index = i;
     }
@@ -211,7 +209,7 @@ SidecarRead ReadSidecar(AppState &state, QString &workText)
         }
     } catch (const Damaged &) {
         result.failed = true;
-        for (int n = 1; n <= kMaxIndex; ++n)
+        for (int n = 1; n <= kMaxIndexEntries; ++n)
             result.indexEntries = state.IndexItem[n].isEmpty() ? result.indexEntries : n;
     }
     result.length = original - workText.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/fileio.h"
+#include "state/booklimits.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,17 +51,17 @@ struct AppState {
     int16_t IndexScanMode = 0;
     QString TextFontName;
     int16_t TextFontSize = 0;
-    int16_t TextFontBold = 0;            // flag
-    std::array<int32_t, 2001> PageEnd{}; // PageEnd[p]: position of the last character of page p
+    int16_t TextFontBold = 0;                     // flag
+    std::array<int32_t, kMaxPages + 1> PageEnd{}; // PageEnd[p]: last character of page p
     QString BookFontName;
     int16_t BookFontSize = 0;
     int16_t BookFontBold = 0; // flag
     int16_t LinesPerPage = 0;
-    int16_t CurPage = 0;                // right-hand page of the pair shown
-    int16_t PageCount = 0;              // 0 = not paginated
-    int32_t BookmarkPage = 0;           // bookmarked page + 1
-    int16_t PagingMode = 0;             // 0 automatic, -1 manual, -2 sample
-    std::array<QString, 201> IndexItem; // from 1 up; the first empty entry ends the list
+    int16_t CurPage = 0;                                 // right-hand page of the pair shown
+    int16_t PageCount = 0;                               // 0 = not paginated
+    int32_t BookmarkPage = 0;                            // bookmarked page + 1
+    int16_t PagingMode = 0;                              // 0 automatic, -1 manual, -2 sample
+    std::array<QString, kMaxIndexEntries + 1> IndexItem; // from 1 up; the first empty ends it
     int16_t LineCount = 0;
     int32_t TextBackColor = 0; // colours: red + 256 green + 65536 blue
     int32_t TextForeColor = 0;

@@ -378,7 +378,7 @@ void BookWindow::buildControls()
         box->SetMouseIcon(pagePointer);
         box->SetMousePointer(MousePointer::Custom);
         box->setMouseTracking(true);
-        host::setGeometryTwips(box, {pageLefts[i], kPageTop, 3564, 5364});
+        host::setGeometryTwips(box, {pageLefts[i], kPageTop, kDesignPageWidth, kPageHeight});
         connect(box, &RichTextBox::MouseMove, this,
                 [this, i](int, int, double x, double y) { PageMouseMove(i, x, y); });
         connect(box, &RichTextBox::MouseDown, this, [this](int button, int, double, double) {
@@ -479,7 +479,7 @@ void BookWindow::buildControls()
     // Nobody undoes the program's loads of the whole text: no history to keep them in.
     layoutBox->setUndoRedoEnabled(false);
     layoutBox->setAccessibleName(QStringLiteral("Testo del libro"));
-    host::setGeometryTwips(layoutBox, {360, 636, 3564, 5364});
+    host::setGeometryTwips(layoutBox, {360, 636, kDesignPageWidth, kPageHeight});
     layoutBox->SetLocked(true);
     layoutBox->hide();
     connect(layoutBox, &RichTextBox::Click, this, [this] { ManualPageClick(*this); });

@@ -148,7 +148,7 @@ void TestPagination::realLayoutBoxGivesTheSamePages()
         AppState s = bookState(text, 3);
         RichTextBox box;
         box.SetWidth(40000);
-        box.SetHeight(5364);
+        box.SetHeight(kPageHeight);
         box.SetRightMargin(0.95 * 40000);
         const int32_t loaded = loadLayoutBox(box, s, QString());
         QCOMPARE(loaded, int32_t(text.size()));
@@ -441,7 +441,7 @@ void TestPagination::paragraphLinesAnswerAsTheBox()
     s.BookFontBold = bold ? kTrue : kFalse;
     const auto sizedBox = [width](RichTextBox &box) {
         box.SetWidth(width);
-        box.SetHeight(5364);
+        box.SetHeight(kPageHeight);
         box.SetRightMargin(0.95 * width);
     };
     RichTextBox box, alone;
@@ -494,7 +494,7 @@ void TestPagination::layoutGivesTheBoxPagesOfTheNovel()
     AppState s = expected;
     RichTextBox box, layoutBox;
     for (RichTextBox *b : {&box, &layoutBox})
-        sizeLayoutBox(*b, width, 5364);
+        sizeLayoutBox(*b, width, kPageHeight);
     BoxLines lines(box, expected);
     paginateText(expected, lines, static_cast<int32_t>(expected.WorkText.size()));
     paginateInLayoutBox(s, layoutBox, QString());
@@ -606,7 +606,7 @@ void TestPagination::novelPagesKeepTheirLines()
     AppState s = bookState(editor.Text(), 25);
     RichTextBox box;
     box.SetWidth(8256);
-    box.SetHeight(5364);
+    box.SetHeight(kPageHeight);
     box.SetRightMargin(0.95 * 8256);
     BoxLines lines(box);
     paginateText(s, lines, loadLayoutBox(box, s, QString()));
