@@ -1,5 +1,6 @@
 #include "documents/sidecar.h"
 
+#include "host/failurelog.h"
 #include "state/numbertext.h"
 
 #include <cmath>
@@ -211,6 +212,8 @@ SidecarRead ReadSidecar(AppState &state, QString &workText)
         result.failed = true;
         for (int n = 1; n <= kMaxIndexEntries; ++n)
             result.indexEntries = state.IndexItem[n].isEmpty() ? result.indexEntries : n;
+        qCWarning(lcFailures, "damaged sidecar: read up to the damage, %d index entries kept",
+                  result.indexEntries);
     }
     result.length = original - workText.size();
     return result;

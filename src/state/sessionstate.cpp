@@ -1,5 +1,6 @@
 #include "state/sessionstate.h"
 
+#include "host/failurelog.h"
 #include "host/fileio.h"
 
 #include <QDir>
@@ -31,15 +32,18 @@ constexpr int64_t kMaxPosition = std::numeric_limits<int32_t>::max();
 QJsonObject readObject(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxStateBytes)
+    if (!info.exists())
         return {};
-    const std::optional<QByteArray> bytes = host::readRegularFile(path);
-    if (!bytes)
+    std::optional<QByteArray> bytes;
+    if (info.isFile() && info.size() <= kMaxStateBytes)
+        bytes = host::readRegularFile(path);
+    QJsonParseError error{};
+    const QJsonDocument doc = bytes ? QJsonDocument::fromJson(*bytes, &error) : QJsonDocument();
+    if (!bytes || error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qCWarning(lcFailures, "state file %s cannot be read or is not ours: counted as empty",
+                  qUtf8Printable(path));
         return {};
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return {};
+    }
     return doc.object();
 }
 
@@ -63,10 +67,12 @@ bool makeFolder(const QString &folder)
 
 bool writeObject(const QString &folder, const char *name, const QJsonObject &object)
 {
-    if (!makeFolder(folder))
-        return false;
-    return host::writeFileAtomically(folder + QLatin1String(name),
-                                     QJsonDocument(object).toJson(QJsonDocument::Indented));
+    const QString path = folder + QLatin1String(name);
+    if (makeFolder(folder) &&
+        host::writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented)))
+        return true;
+    qCWarning(lcFailures, "state file %s not written", qUtf8Printable(path));
+    return false;
 }
 
 // A whole number the field can take, or nothing.

@@ -1,5 +1,6 @@
 #include "state/settings.h"
 
+#include "host/failurelog.h"
 #include "host/fileio.h"
 #include "host/textcodec.h"
 #include "state/numbertext.h"
@@ -191,6 +192,8 @@ LoadedSettings LoadSettings(const AppState &state, const SettingsValues &default
         return loaded;
     }
     if (!file.open(QIODevice::ReadOnly) || QFileInfo(file).isDir()) {
+        qCWarning(lcFailures, "settings file %s cannot be read: the defaults hold",
+                  qUtf8Printable(file.fileName()));
         loaded.file = SettingsFile::Unreadable;
         return loaded;
     }
@@ -203,7 +206,11 @@ bool SaveSettings(const AppState &state)
     SettingsValues v = settingsFromState(state);
     v.lastDocument = state.DocPath;
     v.libraryDir = state.LibraryDir;
-    return host::writeFileAtomically(settingsPath(state), formatSettings(v));
+    const QString path = settingsPath(state);
+    if (host::writeFileAtomically(path, formatSettings(v)))
+        return true;
+    qCWarning(lcFailures, "settings file %s not written", qUtf8Printable(path));
+    return false;
 }
 
 QString settingsDefaultedMessage(const AppState &state, const LoadedSettings &loaded)

@@ -64,10 +64,11 @@ struct LoadedSettings {
     SettingsRead read;
 };
 
-// Reads the file in state.SettingsDir, defaults standing in for what it cannot give.
+// Reads the file in state.SettingsDir, defaults standing in for what it cannot give; a file that is
+// there and cannot be read is logged (host/failurelog.h).
 LoadedSettings LoadSettings(const AppState &state, const SettingsValues &defaults);
 // Writes lines 1 to 10 from the record, 11 from DocPath and 12 from LibraryDir. False when the
-// file cannot be written (the old one is then left as it was).
+// file cannot be written (the old one is then left as it was, and the failure logged).
 bool SaveSettings(const AppState &state);
 
 // The messages about the settings file, naming its path.
