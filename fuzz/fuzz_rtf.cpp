@@ -2,6 +2,7 @@
 // reading the result back gives the same text, paragraphs and formatting, for the whole
 // document and for a range of it.
 
+#include "flatdocument.h"
 #include "host/rtf/rtfimage.h"
 #include "host/rtf/rtfreader.h"
 #include "host/rtf/rtfwriter.h"
@@ -49,27 +50,7 @@ Run runOf(const QTextCharFormat &f)
                f.property(rtf::ImageBytes).toByteArray()};
 }
 
-// Paragraph texts with, per character, its formatting.
-struct Flat {
-    QStringList blocks;
-    QList<int> alignments;
-    QList<Run> runs;
-};
-
-Flat flatten(const QTextDocument &doc)
-{
-    Flat flat;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        flat.blocks << b.text();
-        flat.alignments << int(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask);
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const Run run = runOf(it.fragment().charFormat());
-            for (int i = 0; i < it.fragment().length(); ++i)
-                flat.runs << run;
-        }
-    }
-    return flat;
-}
+using Flat = FlatDocument<Run>;
 
 // A range may cut a surrogate pair in two; half a character reads back as U+FFFD.
 QString withLoneSurrogatesReplaced(QString text)
@@ -107,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QTextDocument again;
     QTextCursor againCursor(&again);
     rtf::insertRtf(againCursor, written);
-    const Flat a = flatten(doc);
-    const Flat b = flatten(again);
+    const Flat a = flatten(doc, runOf);
+    const Flat b = flatten(again, runOf);
     if (a.blocks != b.blocks)
         fail("text");
     if (a.alignments != b.alignments)
         fail("alignment");
-    if (!(a.runs == b.runs))
+    if (!(a.formats == b.formats))
         fail("formatting");
 
     // Read into the middle of a document, over a selection: the text around it stays.

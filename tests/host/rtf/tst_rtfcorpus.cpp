@@ -1,6 +1,7 @@
 // Real RTF files written by many programs: each loads, gives the text LibreOffice gives
 // (apart from the differences listed below), and survives a trip through the writer.
 
+#include "flatdocument.h"
 #include "host/rtf/rtfimage.h"
 #include "host/rtf/rtfreader.h"
 #include "host/rtf/rtfwriter.h"
@@ -143,37 +144,22 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-// Paragraph texts, alignments and the formatting of every character.
-struct Flat {
-    QStringList blocks;
-    QList<int> alignments;
-    QStringList formats;
-};
-
-Flat flatten(const QTextDocument &doc)
+// The formatting a round trip keeps, per character.
+QString describe(const QTextCharFormat &f)
 {
-    Flat flat;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        flat.blocks << b.text();
-        flat.alignments << int(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask);
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            const QString d = QStringLiteral("%1 %2 %3%4%5%6 %7 %8 %9")
-                                  .arg(f.fontFamilies().toStringList().join(u'|'))
-                                  .arg(f.fontPointSize())
-                                  .arg(f.fontWeight())
-                                  .arg(f.fontItalic())
-                                  .arg(f.fontUnderline())
-                                  .arg(f.fontStrikeOut())
-                                  .arg(f.foreground().color().name())
-                                  .arg(f.background().color().name())
-                                  .arg(f.property(rtf::ImageBytes).toByteArray().size());
-            for (int i = 0; i < it.fragment().length(); ++i)
-                flat.formats << d;
-        }
-    }
-    return flat;
+    return QStringLiteral("%1 %2 %3%4%5%6 %7 %8 %9")
+        .arg(f.fontFamilies().toStringList().join(u'|'))
+        .arg(f.fontPointSize())
+        .arg(f.fontWeight())
+        .arg(f.fontItalic())
+        .arg(f.fontUnderline())
+        .arg(f.fontStrikeOut())
+        .arg(f.foreground().color().name())
+        .arg(f.background().color().name())
+        .arg(f.property(rtf::ImageBytes).toByteArray().size());
 }
+
+using Flat = FlatDocument<QString>;
 
 } // namespace
 
@@ -281,8 +267,8 @@ void TestRtfCorpus::roundTrips()
     QTextDocument again;
     QTextCursor againCursor(&again);
     rtf::insertRtf(againCursor, rtf::writeRtf(doc));
-    const Flat want = flatten(doc);
-    const Flat got = flatten(again);
+    const Flat want = flatten(doc, describe);
+    const Flat got = flatten(again, describe);
     QCOMPARE(got.blocks, want.blocks);
     QCOMPARE(got.alignments, want.alignments);
     QCOMPARE(got.formats.size(), want.formats.size());

@@ -1,5 +1,6 @@
 // The writer: what it writes, and that the reader gives the same document back.
 
+#include "flatdocument.h"
 #include "host/rtf/rtfimage.h"
 #include "host/rtf/rtfreader.h"
 #include "host/rtf/rtfwriter.h"
@@ -64,14 +65,7 @@ void build(QTextDocument &doc, const DocumentShape &shape)
     }
 }
 
-// Everything the codec promises to keep, per paragraph and per character.
-struct Flat {
-    QStringList blocks;
-    QList<int> alignments;
-    QStringList formats;
-    bool operator==(const Flat &) const = default;
-};
-
+// Everything the codec promises to keep, per character.
 QString describe(const QTextCharFormat &f)
 {
     return QStringLiteral("%1 %2pt w%3 i%4 u%5 s%6 fg%7 bg%8 img%9")
@@ -88,20 +82,7 @@ QString describe(const QTextCharFormat &f)
         .arg(QString::fromLatin1(f.property(rtf::ImageBytes).toByteArray().toHex().left(16)));
 }
 
-Flat flatten(const QTextDocument &doc)
-{
-    Flat flat;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        flat.blocks << b.text();
-        flat.alignments << int(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask);
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QString d = describe(it.fragment().charFormat());
-            for (int i = 0; i < it.fragment().length(); ++i)
-                flat.formats << d;
-        }
-    }
-    return flat;
-}
+using Flat = FlatDocument<QString>;
 
 void compareFlat(const Flat &got, const Flat &want)
 {
@@ -234,7 +215,7 @@ void TestRtfWriter::roundTrips()
     const QByteArray rtf = rtf::writeRtf(original);
     QTextDocument again;
     readInto(again, rtf);
-    compareFlat(flatten(again), flatten(original));
+    compareFlat(flatten(again, describe), flatten(original, describe));
 }
 
 void TestRtfWriter::writesHeaderAndTables()
@@ -383,12 +364,12 @@ void TestRtfWriter::writesRanges()
 
     QTextDocument part;
     readInto(part, rtf::writeRtf(doc, from, to));
-    const Flat got = flatten(part);
+    const Flat got = flatten(part, describe);
     QCOMPARE(got.blocks.join(u'\n'), expected);
     QCOMPARE(got.alignments, alignments);
 
     // Each character keeps its own formatting.
-    const Flat whole = flatten(doc);
+    const Flat whole = flatten(doc, describe);
     const int start = std::clamp(from, 0, doc.characterCount() - 1);
     QStringList expectedFormats;
     int index = 0;
@@ -426,7 +407,7 @@ void TestRtfWriter::writesPicturesBack()
 
     QTextDocument again;
     readInto(again, written);
-    QCOMPARE(flatten(again).blocks, QStringList{QStringLiteral("a\uFFFCb")});
+    QCOMPARE(flatten(again, describe).blocks, QStringList{QStringLiteral("a\uFFFCb")});
     QTextCursor c(&again);
     c.setPosition(2);
     const QTextImageFormat image = c.charFormat().toImageFormat();
