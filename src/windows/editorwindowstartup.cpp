@@ -4,6 +4,7 @@
 #include "documents/documentkind.h"
 #include "documents/filecommand.h"
 #include "editing/editorformat.h"
+#include "host/failurelog.h"
 #include "host/hostservices.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
@@ -117,14 +118,17 @@ void EditorWindow::startUp()
     }
     try {
         stageTwo(*this);
-    } catch (const std::exception &) {
+    } catch (const std::exception &failure) {
+        qCWarning(lcFailures, "start-up failed: %s", failure.what());
         // The recovery runs once: a failure that persists leaves the defaults and the editor.
         if (recovered)
             return;
         startupRecovery(*this);
         try {
             stageTwo(*this);
-        } catch (const std::exception &) {
+        } catch (const std::exception &again) {
+            qCWarning(lcFailures, "start-up failed again from the default options: %s",
+                      again.what());
         }
     }
 }

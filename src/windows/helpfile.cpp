@@ -1,5 +1,7 @@
 #include "windows/helpfile.h"
 
+#include "host/failurelog.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -18,14 +20,18 @@ QString existing(const QString &path)
 QString helpFileFor(const QString &programFolder)
 {
     QDir folder(programFolder);
-    const QString installed =
-        existing(folder.filePath(QStringLiteral("../share/paginor/") + kHelpFile));
-    if (!installed.isEmpty())
-        return installed;
+    QString found = existing(folder.filePath(QStringLiteral("../share/paginor/") + kHelpFile));
     // The programs of a build tree lie at several depths (src/, tests/windows/, bench/).
-    do {
-        if (QFileInfo::exists(folder.filePath(QStringLiteral("CMakeCache.txt"))))
-            return existing(folder.filePath(QStringLiteral("help/") + kHelpFile));
-    } while (folder.cdUp());
-    return {};
+    while (found.isEmpty()) {
+        if (QFileInfo::exists(folder.filePath(QStringLiteral("CMakeCache.txt")))) {
+            found = existing(folder.filePath(QStringLiteral("help/") + kHelpFile));
+            break;
+        }
+        if (!folder.cdUp())
+            break;
+    }
+    if (found.isEmpty())
+        qCWarning(lcFailures, "help file %s not found for the program in %s",
+                  qUtf8Printable(kHelpFile), qUtf8Printable(programFolder));
+    return found;
 }

@@ -2,6 +2,7 @@
 #include "host/failurelog.h"
 #include "state/sessionstate.h"
 #include "state/settings.h"
+#include "windows/helpfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +95,11 @@ void TestFailureLog::failuresAreLoggedOnlyWhenTurnedOn_data()
         file.close();
         QCOMPARE(readRecentFiles(folder), QStringList());
     }) << QStringLiteral("session.json cannot be read or is not ours");
+    QTest::newRow("help file not found") << Failure([dir] {
+        const QString program = dir + QStringLiteral("/usr/bin");
+        QVERIFY(QDir().mkpath(program));
+        QCOMPARE(helpFileFor(program), QString());
+    }) << QStringLiteral("paginor.qch not found");
     QTest::newRow("state not written") << Failure([dir] {
         const QString folder = dir + QStringLiteral("/settings.ini/"); // below a file
         QFile file(dir + QStringLiteral("/settings.ini"));
