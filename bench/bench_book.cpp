@@ -13,6 +13,7 @@
 #include "host/qthostservices.h"
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
+#include "windowcontrols.h"
 #include "windows/bookwindow.h"
 #include "windows/editorwindow.h"
 
@@ -208,14 +209,14 @@ struct ShownBook {
     BookWindow book{editor};
     ShownBook()
     {
-        editor.editorBox->SetText(s.WorkText);
+        controls(editor).editorBox->SetText(s.WorkText);
         book.resize(1280, 960);
         book.show(); // the pages are painted as on screen
         book.LayoutBook();
-        BoxLines lines(*book.layoutBox);
-        book.layoutBox->SetWidth(book.pageBoxes[0]->Width());
-        book.layoutBox->SetRightMargin(book.pageBoxes[0]->RightMargin());
-        paginateText(s, lines, loadLayoutBox(*book.layoutBox, s, QString()));
+        BoxLines lines(*controls(book).layoutBox);
+        controls(book).layoutBox->SetWidth(controls(book).pageBoxes[0]->Width());
+        controls(book).layoutBox->SetRightMargin(controls(book).pageBoxes[0]->RightMargin());
+        paginateText(s, lines, loadLayoutBox(*controls(book).layoutBox, s, QString()));
         s.DocPath = QStringLiteral("promessi_sposi.txt");
         s.CurPage = 0;
     }
@@ -280,7 +281,7 @@ void BM_BookKeywordScan(benchmark::State &state)
         ScanForIndex(shown.book, IndexScan::Keyword, word);
         QApplication::processEvents();
     }
-    state.counters["entries"] = static_cast<double>(shown.book.indexByPage->count());
+    state.counters["entries"] = static_cast<double>(controls(shown.book).indexByPage->count());
 }
 BENCHMARK(BM_BookKeywordScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -294,7 +295,7 @@ void BM_OpenBookAfterRemovingLineEnds(benchmark::State &state)
     editor.show();
     while (!editor.windowHandle() || !editor.windowHandle()->isExposed())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    editor.editorBox->SetText(novel());
+    controls(editor).editorBox->SetText(novel());
     EditCommand(editor, EditItem::RemoveLfCr);
     // The reader looks at the joined text before asking for the book: the editor has shown it.
     const auto settle = [] {
@@ -309,8 +310,8 @@ void BM_OpenBookAfterRemovingLineEnds(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         editor.bookMenu->actions().at(0)->trigger(); // "Apri"
-        while (!editor.bookWindow ||
-               !editor.bookWindow->Caption().contains(QStringLiteral("(Pagine: ")))
+        while (!editor.bookWindow() ||
+               !editor.bookWindow()->Caption().contains(QStringLiteral("(Pagine: ")))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         pages = s.PageCount;

@@ -10,6 +10,7 @@
 #include "host/textcodec.h"
 #include "state/appstate.h"
 #include "state/settings.h"
+#include "windowcontrols.h"
 #include "windows/editorwindow.h"
 
 #include <QApplication>
@@ -87,7 +88,7 @@ struct ShownEditor {
         if (open)
             run(FileItem::Open);
     }
-    ~ShownEditor() { form.editorBox->document()->setModified(false); }
+    ~ShownEditor() { controls(form).editorBox->document()->setModified(false); }
     // A File command, up to the editor's first paint afterwards.
     void run(FileItem item)
     {
@@ -145,7 +146,7 @@ void BM_EditorEndAndBack50MB(benchmark::State &s)
     ShownEditor editor(fixture().plain50, MsgAnswer::No, true);
     editor.form.resize(1400, 900);
     QApplication::processEvents();
-    RichTextBox &box = *editor.form.editorBox;
+    RichTextBox &box = *controls(editor.form).editorBox;
     for (auto _ : s) {
         QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
         QApplication::processEvents();
@@ -202,7 +203,7 @@ void wholeTextFont(benchmark::State &state, const QString &path, bool rich)
 {
     ShownEditor editor(path, MsgAnswer::Yes, true);
     for (auto _ : state) {
-        editor.form.editorBox->SetSelStart(0);
+        controls(editor.form).editorBox->SetSelStart(0);
         if (rich)
             RtfFontCommand(editor.form);
         else

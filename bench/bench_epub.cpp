@@ -12,6 +12,7 @@
 #include "novelepub.h"
 #include "state/appstate.h"
 #include "state/settings.h"
+#include "windowcontrols.h"
 #include "windows/bookwindow.h"
 #include "windows/editorwindow.h"
 
@@ -109,7 +110,7 @@ void BM_EditorOpenEpub(benchmark::State &state)
         FileCommand(form, FileItem::Open);
         QApplication::processEvents();
     }
-    form.editorBox->document()->setModified(false);
+    controls(form).editorBox->document()->setModified(false);
 }
 
 // "Libro" > "Apri" on the opened e-book, up to pages 1 and 2 shown (the time), and up to the
@@ -134,14 +135,14 @@ void BM_BookFirstPairEpub(benchmark::State &state)
         clock.start();
         editor.bookMenu->actions().at(0)->trigger(); // "Apri"
         auto firstPage = [&editor] {
-            if (!editor.bookWindow)
+            if (!editor.bookWindow())
                 return QString();
-            return editor.bookWindow->pageBoxes[0]->Text();
+            return controls(*editor.bookWindow()).pageBoxes[0]->Text();
         };
         while (!firstPage().startsWith(QStringLiteral("I promessi sposi")))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        while (!editor.bookWindow->Caption().contains(QStringLiteral("(Pagine: ")))
+        while (!editor.bookWindow()->Caption().contains(QStringLiteral("(Pagine: ")))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         laidOut = clock.nsecsElapsed() / 1e6;
         pages = app.PageCount;
@@ -152,7 +153,7 @@ void BM_BookFirstPairEpub(benchmark::State &state)
     }
     state.counters["laidOut_ms"] = laidOut;
     state.counters["pages"] = pages;
-    editor.editorBox->document()->setModified(false);
+    controls(editor).editorBox->document()->setModified(false);
 }
 
 BENCHMARK(BM_ReadEpub)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include "host/richtextbox.h"
 #include "host/textcodec.h"
 #include "state/appstate.h"
+#include "windowcontrols.h"
 #include "windows/editorwindow.h"
 #include "windows/findpanel.h"
 
@@ -53,7 +54,7 @@ struct ShownEditor {
     // The text given back to the editor, laid out as after opening it.
     void reload()
     {
-        form.editorBox->SetText(text);
+        controls(form).editorBox->SetText(text);
         QApplication::processEvents();
     }
     // A command of the "Cerca" menu, up to the editor taking its change in.
@@ -70,8 +71,8 @@ void BM_ReplaceAllInEditor(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         editor.reload();
-        editor.form.findPanel->replaceAllCheck->setChecked(true);
-        editor.form.findPanel->wholeWordCheck->setChecked(true);
+        controls(*controls(editor.form).findPanel).replaceAllCheck->setChecked(true);
+        controls(*controls(editor.form).findPanel).wholeWordCheck->setChecked(true);
         editor.app.SearchText = QStringLiteral("e");
         editor.app.ReplaceText = QStringLiteral("E");
         editor.app.ReplaceArmed = kTrue;
@@ -103,9 +104,9 @@ void BM_NextHit10MB(benchmark::State &state)
     while (text.size() < 10'000'000)
         text += one;
     ShownEditor editor(text);
-    editor.form.editorBox->GetLineFromChar(editor.form.editorBox->TextLength());
+    controls(editor.form).editorBox->GetLineFromChar(controls(editor.form).editorBox->TextLength());
     QApplication::processEvents();
-    editor.form.findPanel->searchBox->setText(QStringLiteral("Renzo"));
+    controls(*controls(editor.form).findPanel).searchBox->setText(QStringLiteral("Renzo"));
     for (auto _ : state) {
         FindPanelClick(editor.form, FindButton::Next);
         QApplication::processEvents();

@@ -8,6 +8,7 @@
 #include "host/textcodec.h"
 #include "reading/guidedreading.h"
 #include "state/appstate.h"
+#include "windowcontrols.h"
 #include "windows/editorwindow.h"
 
 #include <QApplication>
@@ -33,8 +34,8 @@ struct ReadingEditor {
         form.resize(1200, 800);
         form.show();
         (void)QTest::qWaitForWindowExposed(&form);
-        form.editorBox->SetText(text);
-        form.editorBox->GetLineFromChar(form.editorBox->TextLength());
+        controls(form).editorBox->SetText(text);
+        controls(form).editorBox->GetLineFromChar(controls(form).editorBox->TextLength());
         QApplication::processEvents();
     }
 };
@@ -48,7 +49,7 @@ ReadingEditor &editor()
 // Where a step starts: range(0) per mille of the text, or (1000) its last lines.
 int32_t startOf(benchmark::State &state, int32_t backFromEnd)
 {
-    const int32_t n = editor().form.editorBox->TextLength();
+    const int32_t n = controls(editor().form).editorBox->TextLength();
     return state.range(0) >= 1000 ? n - backFromEnd
                                   : static_cast<int32_t>(int64_t(n) * state.range(0) / 1000);
 }

@@ -67,68 +67,68 @@ AboutWindow::AboutWindow(HostServices &host, QWidget *parent) : QDialog(parent)
     const QIcon icon(QStringLiteral(":/pictures/paginor.svg"));
     setWindowIcon(icon);
     const int iconPixels = host::twipsToPixels(590);
-    for (QLabel **image : {&leftIcon, &rightIcon}) {
+    for (QLabel **image : {&m_leftIcon, &m_rightIcon}) {
         *image = new QLabel(this);
         (*image)->setPixmap(icon.pixmap(iconPixels, iconPixels));
         (*image)->setScaledContents(true);
     }
-    host::setGeometryTwips(leftIcon, {30, 120, 590, 590});
-    leftIcon->setAccessibleName(QStringLiteral("Icona di Paginor"));
-    rightIcon->setAccessibleName(QStringLiteral("Icona di Paginor a destra"));
-    host::setGeometryTwips(rightIcon, {30, 120, 590, 590});
+    host::setGeometryTwips(m_leftIcon, {30, 120, 590, 590});
+    m_leftIcon->setAccessibleName(QStringLiteral("Icona di Paginor"));
+    m_rightIcon->setAccessibleName(QStringLiteral("Icona di Paginor a destra"));
+    host::setGeometryTwips(m_rightIcon, {30, 120, 590, 590});
 
     const QColor blue(0, 0, 255);
-    aboutLabels[0] = centredLabel(this, QString::fromUtf8(kAboutTitle), arial(18, true), blue);
-    aboutLabels[0]->setAutoFillBackground(true);
-    QPalette grey = aboutLabels[0]->palette();
+    m_aboutLabels[0] = centredLabel(this, QString::fromUtf8(kAboutTitle), arial(18, true), blue);
+    m_aboutLabels[0]->setAutoFillBackground(true);
+    QPalette grey = m_aboutLabels[0]->palette();
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    aboutLabels[0]->setPalette(grey);
-    aboutLabels[1] = centredLabel(this, QStringLiteral("Leggete il vostro testo come su un libro"),
-                                  font(), blue);
+    m_aboutLabels[0]->setPalette(grey);
+    m_aboutLabels[1] = centredLabel(
+        this, QStringLiteral("Leggete il vostro testo come su un libro"), font(), blue);
     // Blue on a dark window would not be read: the motto then lies on the title's grey.
     if (palette().color(QPalette::Window).lightnessF() < 0.5) {
-        aboutLabels[1]->setAutoFillBackground(true);
-        aboutLabels[1]->setPalette(grey);
+        m_aboutLabels[1]->setAutoFillBackground(true);
+        m_aboutLabels[1]->setPalette(grey);
     }
-    aboutLabels[2] = centredLabel(this, QStringLiteral("---------"), arial(9, true),
-                                  palette().color(QPalette::WindowText));
+    m_aboutLabels[2] = centredLabel(this, QStringLiteral("---------"), arial(9, true),
+                                    palette().color(QPalette::WindowText));
 
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
     QFont buttonFont(QStringLiteral("MS Sans Serif"));
     buttonFont.setPointSizeF(6.6);
     buttonFont.setBold(true);
-    okButton->setFont(buttonFont);
-    okButton->setDefault(true);
-    okButton->setAutoDefault(true);
-    host::setGeometryTwips(okButton, {0, 0, 980, 290});
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    m_okButton->setFont(buttonFont);
+    m_okButton->setDefault(true);
+    m_okButton->setAutoDefault(true);
+    host::setGeometryTwips(m_okButton, {0, 0, 980, 290});
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     // Loading: the title takes the copyright sign, the text block its three lines.
-    aboutLabels[0]->setText(aboutLabels[0]->text() + QStringLiteral("©"));
-    aboutLabels[2]->setText(QStringLiteral("Editor di testi da sfogliare come un libro\n"
-                                           "Programma libero e gratuito\n"
-                                           "Segnalazioni: vedere il file README"));
+    m_aboutLabels[0]->setText(m_aboutLabels[0]->text() + QStringLiteral("©"));
+    m_aboutLabels[2]->setText(QStringLiteral("Editor di testi da sfogliare come un libro\n"
+                                             "Programma libero e gratuito\n"
+                                             "Segnalazioni: vedere il file README"));
     layoutWindow(host);
 }
 
 void AboutWindow::layoutWindow(HostServices &host)
 {
-    QLabel *title = aboutLabels[0];
-    QLabel *motto = aboutLabels[1];
-    QLabel *block = aboutLabels[2];
-    for (QLabel *label : aboutLabels)
+    QLabel *title = m_aboutLabels[0];
+    QLabel *motto = m_aboutLabels[1];
+    QLabel *block = m_aboutLabels[2];
+    for (QLabel *label : m_aboutLabels)
         autoSize(label);
     host::setTopTwips(title, 120);
     host::setTopTwips(motto, 540);
 
-    const double width = widthOf(leftIcon) + widthOf(rightIcon) + widthOf(title) + 600;
-    for (QLabel *label : aboutLabels)
+    const double width = widthOf(m_leftIcon) + widthOf(m_rightIcon) + widthOf(title) + 600;
+    for (QLabel *label : m_aboutLabels)
         host::setLeftTwips(label, (width - widthOf(label)) / 2);
-    host::setLeftTwips(rightIcon, leftOf(title) + widthOf(title) + 200);
+    host::setLeftTwips(m_rightIcon, leftOf(title) + widthOf(title) + 200);
     host::setTopTwips(block, topOf(motto) + 2 * heightOf(motto));
-    host::setTopTwips(okButton, topOf(block) + heightOf(block));
-    host::setLeftTwips(okButton, (width - widthOf(okButton)) / 2);
-    const double height = topOf(okButton) + 3 * heightOf(okButton);
+    host::setTopTwips(m_okButton, topOf(block) + heightOf(block));
+    host::setLeftTwips(m_okButton, (width - widthOf(m_okButton)) / 2);
+    const double height = topOf(m_okButton) + 3 * heightOf(m_okButton);
 
     setFixedSize(host::twipsToPixels(width), host::twipsToPixels(height));
     move(host::twipsToPixels((host.ScreenWidth() - width) / 2),
@@ -147,5 +147,5 @@ void AboutWindow::showEvent(QShowEvent *event)
     // A window manager gives a toolbar no focus of its own accord: the window asks for it, so
     // that Return presses OK as soon as it shows.
     activateWindow();
-    okButton->setFocus();
+    m_okButton->setFocus();
 }

@@ -14,16 +14,18 @@ class AboutWindow : public QDialog {
 public:
     explicit AboutWindow(HostServices &host, QWidget *parent = nullptr);
 
-    QLabel *leftIcon = nullptr;
-    QLabel *rightIcon = nullptr;
-    std::array<QLabel *, 3> aboutLabels{}; // title, motto, text block
-    QPushButton *okButton = nullptr;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void layoutWindow(HostServices &host);
+
+    // Controls. The window suites reach them through AboutWindowControls.
+    friend struct AboutWindowControls;
+    QLabel *m_leftIcon = nullptr;
+    QLabel *m_rightIcon = nullptr;
+    std::array<QLabel *, 3> m_aboutLabels{}; // title, motto, text block
+    QPushButton *m_okButton = nullptr;
 };
 
 inline constexpr const char *kAboutTitle = "PAGINOR by Team Paginor ";

@@ -13,9 +13,7 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "state/sessionstate.h"
-#include "windows/helpwindow.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -36,9 +34,6 @@
 #include <QWindow>
 
 namespace {
-
-// The help topic of the book window.
-constexpr int kBookHelpTopic = 1910;
 
 // Design geometry of the window's controls, twips.
 constexpr double kPageTop = 504;
@@ -159,9 +154,9 @@ BookWindow::BookWindow(EditorView &editor) : QMainWindow(nullptr), m_editor(edit
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Form2"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/paginor.svg")));
-    backHandCursor = svgCursor(QStringLiteral(":/pictures/hand-back.svg"), 4, 16);
-    forwardHandCursor = svgCursor(QStringLiteral(":/pictures/hand-forward.svg"), 28, 16);
-    pagePointer = svgCursor(QStringLiteral(":/pictures/pagepointer.svg"), 4, 4);
+    m_backHandCursor = svgCursor(QStringLiteral(":/pictures/hand-back.svg"), 4, 16);
+    m_forwardHandCursor = svgCursor(QStringLiteral(":/pictures/hand-forward.svg"), 28, 16);
+    m_pagePointer = svgCursor(QStringLiteral(":/pictures/pagepointer.svg"), 4, 4);
     buildControls();
     buildMenus();
     host::setGeometryTwips(this, {0, 0, 5904, 3672});
@@ -196,70 +191,70 @@ RichTextBox &BookWindow::EditorBox()
 
 void BookWindow::ShowLayoutBox()
 {
-    layoutBox->show();
-    layoutBox->raise();
+    m_layoutBox->show();
+    m_layoutBox->raise();
 }
 
 void BookWindow::HideLayoutBox()
 {
-    layoutBox->hide();
+    m_layoutBox->hide();
 }
 
 void BookWindow::SetPageLabel(int side, const QString &text)
 {
     if (text.isEmpty()) {
-        pageNumbers[side]->clear();
+        m_pageNumbers[side]->clear();
         return;
     }
-    pageNumbers[side]->setText(text);
-    pageNumbers[side]->adjustSize();
+    m_pageNumbers[side]->setText(text);
+    m_pageNumbers[side]->adjustSize();
 }
 
 void BookWindow::ShowSlider(int maximum)
 {
-    progressBar->hide();
-    pageSlider->setMinimum(0);
-    pageSlider->setMaximum(maximum);
-    pageSlider->show();
-    pageSlider->raise();
+    m_progressBar->hide();
+    m_pageSlider->setMinimum(0);
+    m_pageSlider->setMaximum(maximum);
+    m_pageSlider->show();
+    m_pageSlider->raise();
 }
 
 void BookWindow::SetSliderValue(int value)
 {
-    pageSlider->setValue(value);
+    m_pageSlider->setValue(value);
 }
 
 void BookWindow::ShowProgress(int maximum)
 {
-    host::setWidthTwips(progressBar, host::geometryTwips(pageSlider).width);
-    progressBar->setRange(0, maximum);
-    progressBar->setValue(0);
-    progressBar->show();
-    progressBar->raise();
+    host::setWidthTwips(m_progressBar, host::geometryTwips(m_pageSlider).width);
+    m_progressBar->setRange(0, maximum);
+    m_progressBar->setValue(0);
+    m_progressBar->show();
+    m_progressBar->raise();
 }
 
 void BookWindow::SetProgress(int value)
 {
-    progressBar->setValue(value);
+    m_progressBar->setValue(value);
 }
 
 void BookWindow::HideLists()
 {
-    indexByPage->hide();
-    indexByName->hide();
+    m_indexByPage->hide();
+    m_indexByName->hide();
 }
 
 QStringList BookWindow::IndexEntries() const
 {
     QStringList entries;
-    for (int i = 0; i < indexByPage->count(); ++i)
-        entries << indexByPage->item(i)->text();
+    for (int i = 0; i < m_indexByPage->count(); ++i)
+        entries << m_indexByPage->item(i)->text();
     return entries;
 }
 
 void BookWindow::SetIndexEntries(const QStringList &entries)
 {
-    indexByPage->clear();
+    m_indexByPage->clear();
     for (const QString &entry : entries)
         AddIndexEntry(entry);
     StoreIndex(*this);
@@ -289,41 +284,41 @@ void insertSorted(QListWidget *list, const QString &text,
 // document is left see the reader's latest entries, also while the book is still open.
 void BookWindow::AddIndexEntry(const QString &entry)
 {
-    insertSorted(indexByPage, entry, indexBefore);
+    insertSorted(m_indexByPage, entry, indexBefore);
     StoreIndex(*this);
 }
 
 QList<int> BookWindow::SelectedIndexRows() const
 {
     QList<int> rows;
-    for (const QListWidgetItem *item : indexByPage->selectedItems())
-        rows << indexByPage->row(item);
+    for (const QListWidgetItem *item : m_indexByPage->selectedItems())
+        rows << m_indexByPage->row(item);
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 void BookWindow::RemoveIndexRow(int row)
 {
-    delete indexByPage->takeItem(row);
+    delete m_indexByPage->takeItem(row);
     StoreIndex(*this);
 }
 
 void BookWindow::SetAlphabeticalEntries(const QStringList &entries)
 {
-    indexByName->clear();
+    m_indexByName->clear();
     for (const QString &entry : entries)
-        insertSorted(indexByName, entry, alphabeticalBefore);
+        insertSorted(m_indexByName, entry, alphabeticalBefore);
 }
 
 void BookWindow::ShowIndexList(IndexList which)
 {
-    QListWidget *shown = which == IndexList::ByPage ? indexByPage : indexByName;
-    (which == IndexList::ByPage ? indexByName : indexByPage)->hide();
+    QListWidget *shown = which == IndexList::ByPage ? m_indexByPage : m_indexByName;
+    (which == IndexList::ByPage ? m_indexByName : m_indexByPage)->hide();
     // Centred over the open book, as wide as a page and as tall.
-    const auto page = host::geometryTwips(pageBoxes[0]);
+    const auto page = host::geometryTwips(m_pageBoxes[0]);
     const double width = page.width;
-    host::setGeometryTwips(shown, {(host::geometryTwips(bookPicture).width - width) / 2, page.top,
-                                   width, host::geometryTwips(pageBoxes[1]).height});
+    host::setGeometryTwips(shown, {(host::geometryTwips(m_bookPicture).width - width) / 2, page.top,
+                                   width, host::geometryTwips(m_pageBoxes[1]).height});
     shown->show();
     shown->raise();
     shown->setFocus();
@@ -331,18 +326,18 @@ void BookWindow::ShowIndexList(IndexList which)
 
 void BookWindow::RefreshIndexList()
 {
-    indexByPage->show();
+    m_indexByPage->show();
     // A scan adds entries faster than the eye follows: the list is painted a few times a second,
     // and once more when the scan is over.
     if (!m_listPainted.isValid() || m_listPainted.elapsed() > 100) {
-        indexByPage->repaint();
+        m_indexByPage->repaint();
         m_listPainted.start();
     }
 }
 
 bool BookWindow::RightButtonAddsToIndex() const
 {
-    return rightButtonActions[1]->isChecked();
+    return action(RightButtonItem::AddToIndex)->isChecked();
 }
 
 void BookWindow::buildControls()
@@ -353,29 +348,42 @@ void BookWindow::buildControls()
     // (SetTheme); the menu bar stays in the palette's colours.
     client->setAutoFillBackground(true);
 
-    bookPicture = new BookPicture(client);
-    host::setGeometryTwips(bookPicture, {0, 180, 9420, 6744});
-    bookPicture->setAccessibleName(QStringLiteral("Libro"));
-    bookPicture->setAccessibleDescription(
-        QStringLiteral("Clic sul dorso: mostra o nasconde il menu; clic ai lati: volta pagina"));
-    connect(bookPicture, &BookPicture::MouseMove, this, &BookWindow::PictureMouseMove);
-    connect(bookPicture, &BookPicture::MouseDown, this, [this] {
-        indexByPage->hide();
-        indexByName->hide();
-    });
-    connect(bookPicture, &BookPicture::Click, this, &BookWindow::PictureClick);
+    buildPicture(client);
+    buildPages(client);
+    buildSlider(client);
+    buildMenuButton(client);
+    buildIndexLists(client);
+    buildLayoutBox(client);
+}
 
+void BookWindow::buildPicture(QWidget *client)
+{
+    m_bookPicture = new BookPicture(client);
+    host::setGeometryTwips(m_bookPicture, {0, 180, 9420, 6744});
+    m_bookPicture->setAccessibleName(QStringLiteral("Libro"));
+    m_bookPicture->setAccessibleDescription(
+        QStringLiteral("Clic sul dorso: mostra o nasconde il menu; clic ai lati: volta pagina"));
+    connect(m_bookPicture, &BookPicture::MouseMove, this, &BookWindow::PictureMouseMove);
+    connect(m_bookPicture, &BookPicture::MouseDown, this, [this] {
+        m_indexByPage->hide();
+        m_indexByName->hide();
+    });
+    connect(m_bookPicture, &BookPicture::Click, this, &BookWindow::PictureClick);
+}
+
+void BookWindow::buildPages(QWidget *client)
+{
     const double pageLefts[2] = {330, 4932};
     const double labelLefts[2] = {360, 4284};
     for (int i = 0; i < 2; ++i) {
-        pageBoxes[i] = new RichTextBox(client);
-        RichTextBox *box = pageBoxes[i];
+        m_pageBoxes[i] = new RichTextBox(client);
+        RichTextBox *box = m_pageBoxes[i];
         box->setFrameStyle(QFrame::NoFrame);
         box->setAccessibleName(i == 0 ? QStringLiteral("Pagina sinistra")
                                       : QStringLiteral("Pagina destra"));
         box->SetLocked(true);
         box->setUndoRedoEnabled(false);
-        box->SetMouseIcon(pagePointer);
+        box->SetMouseIcon(m_pagePointer);
         box->SetMousePointer(MousePointer::Custom);
         box->setMouseTracking(true);
         host::setGeometryTwips(box, {pageLefts[i], kPageTop, kDesignPageWidth, kPageHeight});
@@ -383,89 +391,98 @@ void BookWindow::buildControls()
                 [this, i](int, int, double x, double y) { PageMouseMove(i, x, y); });
         connect(box, &RichTextBox::MouseDown, this, [this](int button, int, double, double) {
             state().LastButton = static_cast<int16_t>(button);
-            indexByPage->hide();
-            indexByName->hide();
+            m_indexByPage->hide();
+            m_indexByName->hide();
         });
         connect(box, &RichTextBox::Click, this, [this] { PageBoxClick(*this); });
         box->installEventFilter(this);
         // Ctrl + wheel over a page sizes the book's type, never the box's own view.
         box->viewport()->installEventFilter(this);
 
-        pageNumbers[i] = new BookLabel(QStringLiteral("Attendere"), client);
-        pageNumbers[i]->setFont(labelFont());
-        pageNumbers[i]->setAccessibleName(i == 0 ? QStringLiteral("Numero della pagina sinistra")
-                                                 : QStringLiteral("Numero della pagina destra"));
-        pageNumbers[i]->adjustSize();
-        host::setGeometryTwips(pageNumbers[i], {labelLefts[i], kLabelTop,
-                                                host::pixelsToTwips(pageNumbers[i]->width()),
-                                                host::pixelsToTwips(pageNumbers[i]->height())});
+        m_pageNumbers[i] = new BookLabel(QStringLiteral("Attendere"), client);
+        m_pageNumbers[i]->setFont(labelFont());
+        m_pageNumbers[i]->setAccessibleName(i == 0 ? QStringLiteral("Numero della pagina sinistra")
+                                                   : QStringLiteral("Numero della pagina destra"));
+        m_pageNumbers[i]->adjustSize();
+        host::setGeometryTwips(m_pageNumbers[i], {labelLefts[i], kLabelTop,
+                                                  host::pixelsToTwips(m_pageNumbers[i]->width()),
+                                                  host::pixelsToTwips(m_pageNumbers[i]->height())});
     }
-    pageBoxes[1]->hide();
+    m_pageBoxes[1]->hide();
+}
 
-    pageSlider = new PageSlider(client);
-    host::setGeometryTwips(pageSlider, {kSliderLeft, 0, kSliderWidth, 180});
-    pageSlider->setAccessibleName(QStringLiteral("Pagina"));
-    pageSlider->setAccessibleDescription(QStringLiteral("Porta alla pagina scelta"));
-    pageSlider->hide();
-    connect(pageSlider, &PageSlider::MouseDown, this,
+void BookWindow::buildSlider(QWidget *client)
+{
+    m_pageSlider = new PageSlider(client);
+    host::setGeometryTwips(m_pageSlider, {kSliderLeft, 0, kSliderWidth, 180});
+    m_pageSlider->setAccessibleName(QStringLiteral("Pagina"));
+    m_pageSlider->setAccessibleDescription(QStringLiteral("Porta alla pagina scelta"));
+    m_pageSlider->hide();
+    connect(m_pageSlider, &PageSlider::MouseDown, this,
             [this](int, int, double x, double) { SliderMouseDown(x); });
-    connect(pageSlider, &PageSlider::MouseMove, this,
+    connect(m_pageSlider, &PageSlider::MouseMove, this,
             [this](int, int, double x, double) { SliderMouseMove(x); });
 
-    progressBar = new QProgressBar(client);
-    progressBar->setTextVisible(false);
-    progressBar->setAccessibleName(QStringLiteral("Impaginazione"));
-    host::setGeometryTwips(progressBar, {kBarLeft, 0, kSliderWidth, 180});
-    progressBar->hide();
+    m_progressBar = new QProgressBar(client);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setAccessibleName(QStringLiteral("Impaginazione"));
+    host::setGeometryTwips(m_progressBar, {kBarLeft, 0, kSliderWidth, 180});
+    m_progressBar->hide();
 
-    bookmarkIcon = new BookLabel(client);
-    bookmarkIcon->setFrameStyle(QFrame::Box | QFrame::Plain);
-    bookmarkIcon->setScaledContents(true);
-    bookmarkIcon->setPixmap(QIcon(QStringLiteral(":/pictures/bookmark.svg")).pixmap(20, 16));
-    bookmarkIcon->setMouseTracking(true);
-    bookmarkIcon->setAccessibleName(QStringLiteral("Segnalibro"));
-    bookmarkIcon->setAccessibleDescription(QStringLiteral("Porta alla pagina del segnalibro"));
-    host::setGeometryTwips(bookmarkIcon, {180, 150, 150, 120});
-    connect(bookmarkIcon, &BookLabel::Click, this, &BookWindow::BookmarkIconClick);
-    connect(bookmarkIcon, &BookLabel::MouseMove, this, &BookWindow::BookmarkIconMouseMove);
+    m_bookmarkIcon = new BookLabel(client);
+    m_bookmarkIcon->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_bookmarkIcon->setScaledContents(true);
+    m_bookmarkIcon->setPixmap(QIcon(QStringLiteral(":/pictures/bookmark.svg")).pixmap(20, 16));
+    m_bookmarkIcon->setMouseTracking(true);
+    m_bookmarkIcon->setAccessibleName(QStringLiteral("Segnalibro"));
+    m_bookmarkIcon->setAccessibleDescription(QStringLiteral("Porta alla pagina del segnalibro"));
+    host::setGeometryTwips(m_bookmarkIcon, {180, 150, 150, 120});
+    connect(m_bookmarkIcon, &BookLabel::Click, this, &BookWindow::BookmarkIconClick);
+    connect(m_bookmarkIcon, &BookLabel::MouseMove, this, &BookWindow::BookmarkIconMouseMove);
 
-    pageTip = new BookLabel(QStringLiteral("---"), client);
-    pageTip->setFont(labelFont());
-    pageTip->setFrameStyle(QFrame::Box | QFrame::Plain);
-    pageTip->setAutoFillBackground(true);
-    pageTip->setMouseTracking(true);
-    pageTip->setAccessibleName(QStringLiteral("Pagina indicata"));
-    host::setTopTwips(pageTip, 200);
-    pageTip->hide();
-    connect(pageTip, &BookLabel::MouseMove, pageTip, &QLabel::hide);
+    m_pageTip = new BookLabel(QStringLiteral("---"), client);
+    m_pageTip->setFont(labelFont());
+    m_pageTip->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_pageTip->setAutoFillBackground(true);
+    m_pageTip->setMouseTracking(true);
+    m_pageTip->setAccessibleName(QStringLiteral("Pagina indicata"));
+    host::setTopTwips(m_pageTip, 200);
+    m_pageTip->hide();
+    connect(m_pageTip, &BookLabel::MouseMove, m_pageTip, &QLabel::hide);
 
-    turnMarker = new QFrame(client);
-    turnMarker->setAutoFillBackground(true);
-    QPalette red = turnMarker->palette();
+    m_turnMarker = new QFrame(client);
+    m_turnMarker->setAutoFillBackground(true);
+    QPalette red = m_turnMarker->palette();
     red.setColor(QPalette::Window, QColor(255, 0, 0));
-    turnMarker->setPalette(red);
-    host::setGeometryTwips(turnMarker, {0, 0, 180, 80});
-    turnMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_turnMarker->setPalette(red);
+    host::setGeometryTwips(m_turnMarker, {0, 0, 180, 80});
+    m_turnMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
-    menuButton = new StackedButton(QStringLiteral("MENU"), client);
+void BookWindow::buildMenuButton(QWidget *client)
+{
+    m_menuButton = new StackedButton(QStringLiteral("MENU"), client);
     QFont menuFont(QStringLiteral("MS Sans Serif"));
     menuFont.setPointSizeF(7.8);
     menuFont.setBold(true);
-    menuButton->setFont(menuFont);
-    menuButton->setAccessibleName(QStringLiteral("Mostra il menu"));
-    host::setGeometryTwips(menuButton, {0, 0, 192, 840});
-    menuButton->hide();
-    connect(menuButton, &QPushButton::clicked, this, [this] { SetMenuBarShown(true); });
+    m_menuButton->setFont(menuFont);
+    m_menuButton->setAccessibleName(QStringLiteral("Mostra il menu"));
+    host::setGeometryTwips(m_menuButton, {0, 0, 192, 840});
+    m_menuButton->hide();
+    connect(m_menuButton, &QPushButton::clicked, this, [this] { SetMenuBarShown(true); });
+}
 
+void BookWindow::buildIndexLists(QWidget *client)
+{
     QFont listFont(QStringLiteral("Arial"));
     listFont.setPointSizeF(7.8);
     listFont.setBold(true);
-    for (QListWidget **list : {&indexByPage, &indexByName}) {
+    for (QListWidget **list : {&m_indexByPage, &m_indexByName}) {
         *list = new QListWidget(client);
         (*list)->setSelectionMode(QAbstractItemView::ExtendedSelection);
         (*list)->setFont(listFont);
-        (*list)->setAccessibleName(list == &indexByPage ? QStringLiteral("Indice per pagina")
-                                                        : QStringLiteral("Indice alfabetico"));
+        (*list)->setAccessibleName(list == &m_indexByPage ? QStringLiteral("Indice per pagina")
+                                                          : QStringLiteral("Indice alfabetico"));
         (*list)->installEventFilter(this);
         (*list)->viewport()->installEventFilter(this);
         QPalette lp = (*list)->palette();
@@ -474,127 +491,34 @@ void BookWindow::buildControls()
         (*list)->setPalette(lp);
         (*list)->hide();
     }
+}
 
-    layoutBox = new RichTextBox(client);
+void BookWindow::buildLayoutBox(QWidget *client)
+{
+    m_layoutBox = new RichTextBox(client);
     // Nobody undoes the program's loads of the whole text: no history to keep them in.
-    layoutBox->setUndoRedoEnabled(false);
-    layoutBox->setAccessibleName(QStringLiteral("Testo del libro"));
-    host::setGeometryTwips(layoutBox, {360, 636, kDesignPageWidth, kPageHeight});
-    layoutBox->SetLocked(true);
-    layoutBox->hide();
-    connect(layoutBox, &RichTextBox::Click, this, [this] { ManualPageClick(*this); });
+    m_layoutBox->setUndoRedoEnabled(false);
+    m_layoutBox->setAccessibleName(QStringLiteral("Testo del libro"));
+    host::setGeometryTwips(m_layoutBox, {360, 636, kDesignPageWidth, kPageHeight});
+    m_layoutBox->SetLocked(true);
+    m_layoutBox->hide();
+    connect(m_layoutBox, &RichTextBox::Click, this, [this] { ManualPageClick(*this); });
 }
 
 void BookWindow::buildMenus()
 {
-    QMenuBar *bar = menuBar();
-    searchMenu = bar->addMenu(QStringLiteral("Cerca"));
-    goToMenu = bar->addMenu(QStringLiteral("Vai a ..."));
-    indexMenu = bar->addMenu(QStringLiteral("Indice"));
-    settingsMenu = bar->addMenu(QStringLiteral("Parametri"));
-    const char *carCaptions[5] = {"Grassetto", "Aum. car", "Dim. car", "Righe per pagina",
-                                  "Campione"};
-    for (int i = 0; i < 5; ++i)
-        settingsActions[i] = settingsMenu->addAction(QString::fromUtf8(carCaptions[i]));
-    settingsActions[0]->setCheckable(true);
-    connect(settingsActions[0], &QAction::triggered, this, &BookWindow::ToggleBold);
-    connect(settingsActions[1], &QAction::triggered, this, [this] { ChangeFontSize(+1); });
-    connect(settingsActions[2], &QAction::triggered, this, [this] { ChangeFontSize(-1); });
-    connect(settingsActions[3], &QAction::triggered, this, &BookWindow::AskLinesPerPage);
-    connect(settingsActions[4], &QAction::triggered, this, &BookWindow::ShowSample);
-    // The type size at a touch; Ctrl+= too, for keyboards where "+" needs Shift.
-    settingsActions[1]->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    settingsActions[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    themeMenu = settingsMenu->addMenu(QStringLiteral("Tema"));
-    auto *themes = new QActionGroup(this);
-    const char *themeCaptions[3] = {"Carta", "Seppia", "Notte"};
-    for (int i = 0; i < 3; ++i) {
-        themeActions[i] = themeMenu->addAction(QString::fromUtf8(themeCaptions[i]));
-        themeActions[i]->setCheckable(true);
-        themes->addAction(themeActions[i]);
-        connect(themeActions[i], &QAction::triggered, this, [this, i] {
-            const auto theme = static_cast<BookTheme>(i);
-            SetTheme(theme);
-            // A theme not kept costs the reader nothing now: the book shows it all the same.
-            writeBookTheme(sessionStateFolder(), theme);
-        });
-    }
-    hideMenusAction = bar->addAction(QStringLiteral("Occulta"));
-    connect(hideMenusAction, &QAction::triggered, this, [this] { SetMenuBarShown(false); });
-    rightButtonMenu = bar->addMenu(QStringLiteral("Tasto Dx"));
-    refreshAction = bar->addAction(QStringLiteral("Refresh"));
-    connect(refreshAction, &QAction::triggered, this, &BookWindow::Refresh);
-    returnAction = bar->addAction(QStringLiteral("Torna"));
-    connect(returnAction, &QAction::triggered, this, &BookWindow::ReturnToEditor);
-    helpAction = bar->addAction(QStringLiteral("Help"));
-    connect(helpAction, &QAction::triggered, this, [] { HelpWindow::ShowTopic(kBookHelpTopic); });
-    // The book as a PDF and on paper, after the menus the book has always had.
-    printMenu = bar->addMenu(QStringLiteral("Stampa"));
-    const char *printCaptions[2] = {"Esporta PDF ...", "Stampa ..."};
-    for (int i = 0; i < 2; ++i) {
-        printActions[i] = printMenu->addAction(QString::fromUtf8(printCaptions[i]));
-        connect(printActions[i], &QAction::triggered, this,
-                [this, i] { PrintCommand(*this, *this, static_cast<PrintMenuItem>(i)); });
-    }
-    buildToolMenus();
-}
-
-void BookWindow::buildToolMenus()
-{
-    struct Item {
-        const char *caption;
-        QKeyCombination key;
-    };
-    const Item search[3] = {{"Cerca ...", Qt::CTRL | Qt::Key_F},
-                            {"Segue_cerca", QKeyCombination(Qt::Key_F3)},
-                            {"Cerca salti pagina", {}}};
-    for (int i = 0; i < 3; ++i) {
-        searchActions[i] = searchMenu->addAction(QString::fromUtf8(search[i].caption));
-        searchActions[i]->setShortcut(QKeySequence(search[i].key));
-        connect(searchActions[i], &QAction::triggered, this,
-                [this, i] { BookSearch(*this, static_cast<BookSearchItem>(i)); });
-    }
-    const Item goTo[3] = {{"Inizio testo", Qt::CTRL | Qt::Key_A},
-                          {"Fine testo", Qt::CTRL | Qt::Key_Z},
-                          {"Segnalibro", Qt::CTRL | Qt::Key_S}};
-    for (int i = 0; i < 3; ++i) {
-        goToActions[i] = goToMenu->addAction(QString::fromUtf8(goTo[i].caption));
-        goToActions[i]->setShortcut(QKeySequence(goTo[i].key));
-        connect(goToActions[i], &QAction::triggered, this,
-                [this, i] { BookGoTo(*this, static_cast<BookGoToItem>(i)); });
-    }
-    const Item index[8] = {{"Visualizza per pag.", Qt::CTRL | Qt::Key_G},
-                           {"Visualizza alfabetico", Qt::CTRL | Qt::Key_H},
-                           {"Aggiungi  Selezionato", QKeyCombination(Qt::Key_F4)},
-                           {"Agg. righe contenenti..", {}},
-                           {"Agg. righe dopo FF", {}},
-                           {"Correggi", {}},
-                           {"Togli", {}},
-                           {"Svuota", {}}};
-    for (int i = 0; i < 8; ++i) {
-        indexActions[i] = indexMenu->addAction(QString::fromUtf8(index[i].caption));
-        indexActions[i]->setShortcut(QKeySequence(index[i].key));
-        connect(indexActions[i], &QAction::triggered, this,
-                [this, i] { IndexCommand(*this, static_cast<IndexMenuItem>(i)); });
-    }
-    auto *choice = new QActionGroup(this);
-    const char *right[2] = {"Cerca", "Aggiunge ad indice"};
-    for (int i = 0; i < 2; ++i) {
-        rightButtonActions[i] = rightButtonMenu->addAction(QString::fromUtf8(right[i]));
-        rightButtonActions[i]->setCheckable(true);
-        choice->addAction(rightButtonActions[i]);
-    }
-    rightButtonActions[0]->setChecked(true);
+    m_menus = buildBookMenus(*menuBar(), *this);
     // The keys work while the menu bar is hidden too.
-    for (QMenu *menu : {searchMenu, goToMenu, indexMenu})
-        addActions(menu->actions());
-    addActions({settingsActions[1], settingsActions[2]});
+    for (BookMenu which : {BookMenu::Search, BookMenu::GoTo, BookMenu::Index})
+        addActions(menu(which)->actions());
+    QAction *larger = action(ParametersItem::Larger);
+    QAction *smaller = action(ParametersItem::Smaller);
+    addActions({larger, smaller});
     // The same keys for a rich-text book, whose type has a scale instead of the book font: only
     // one of each pair of actions is enabled at a time.
     for (int i = 0; i < 2; ++i) {
         m_scaleKeys[i] = new QAction(this);
-        m_scaleKeys[i]->setShortcuts(settingsActions[1 + i]->shortcuts());
+        m_scaleKeys[i]->setShortcuts((i == 0 ? larger : smaller)->shortcuts());
         m_scaleKeys[i]->setEnabled(false);
         connect(m_scaleKeys[i], &QAction::triggered, this,
                 [this, i] { ScaleBookType(i == 0 ? +1 : -1); });
@@ -609,8 +533,8 @@ bool BookWindow::listEvent(QListWidget *list, QEvent *event)
         const QListWidgetItem *item = list->currentItem();
         if (!item)
             return;
-        JumpToIndexEntry(*this, list == indexByPage ? entryJump(item->text())
-                                                    : alphabeticalJump(item->text()));
+        JumpToIndexEntry(*this, list == m_indexByPage ? entryJump(item->text())
+                                                      : alphabeticalJump(item->text()));
     };
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
@@ -669,9 +593,9 @@ double BookWindow::innerHeightTwips() const
 void BookWindow::Load()
 {
     setWindowState(Qt::WindowMinimized);
-    bookPicture->update();
-    pageBoxes[1]->SetText(QStringLiteral("attendere"));
-    pageBoxes[1]->repaint();
+    m_bookPicture->update();
+    m_pageBoxes[1]->SetText(QStringLiteral("attendere"));
+    m_pageBoxes[1]->repaint();
 }
 
 void BookWindow::Activate()
@@ -682,25 +606,25 @@ void BookWindow::Activate()
     m_returnActivates = false;
     const auto done = qScopeGuard([this] { m_activating = false; });
     AppState &s = state();
-    const double sliderHeight = host::geometryTwips(pageSlider).height;
-    host::setTopTwips(bookPicture, sliderHeight);
-    host::setWidthTwips(bookPicture, outerWidthTwips());
+    const double sliderHeight = host::geometryTwips(m_pageSlider).height;
+    host::setTopTwips(m_bookPicture, sliderHeight);
+    host::setWidthTwips(m_bookPicture, outerWidthTwips());
     if (!isMinimized())
-        host::setHeightTwips(bookPicture, innerHeightTwips() - sliderHeight);
-    for (RichTextBox *box : pageBoxes) {
+        host::setHeightTwips(m_bookPicture, innerHeightTwips() - sliderHeight);
+    for (RichTextBox *box : m_pageBoxes) {
         box->SetText(QString());
         box->SetRightMargin(0.95 * box->Width());
     }
-    pageTip->hide();
+    m_pageTip->hide();
     showLinesPerPage();
-    settingsActions[0]->setChecked(s.BookFontBold == kTrue);
+    action(ParametersItem::Bold)->setChecked(s.BookFontBold == kTrue);
     LayoutBook();
     if (!isVisible())
         show();
 
     if (s.PagingMode == -2) {
         // Both pages were emptied: their numbers go with them.
-        for (QLabel *label : pageNumbers)
+        for (QLabel *label : m_pageNumbers)
             label->clear();
         ShowSample();
         return;
@@ -719,13 +643,15 @@ void BookWindow::Activate()
         if (s.PagingMode == -1) {
             StartManualPaging(*this);
         } else {
-            m_laidOutWidth = pageBoxes[0]->Width();
+            m_laidOutWidth = m_pageBoxes[0]->Width();
             PaginateBook(*this);
         }
     }
     resumeReaderPage(*this);
-    for (int i = 0; i < 5; ++i)
-        settingsActions[i]->setEnabled(!(s.IsRtf != 0 && i != 3));
+    for (ParametersItem item :
+         {ParametersItem::Bold, ParametersItem::Larger, ParametersItem::Smaller,
+          ParametersItem::LinesPerPage, ParametersItem::Sample})
+        action(item)->setEnabled(s.IsRtf == 0 || item == ParametersItem::LinesPerPage);
     for (QAction *keys : m_scaleKeys)
         keys->setEnabled(s.IsRtf != 0);
     // The layout lets the window paint: the window manager's size may have come meanwhile.
@@ -805,7 +731,7 @@ void BookWindow::checkLaidOutSize()
     }
     m_settling = false;
     AppState &s = state();
-    if (m_laidOutWidth == 0 || pageBoxes[0]->Width() == m_laidOutWidth || s.PagingMode != 0)
+    if (m_laidOutWidth == 0 || m_pageBoxes[0]->Width() == m_laidOutWidth || s.PagingMode != 0)
         return;
     // Laid out for a size the window no longer has: as the activation would have done at this one.
     s.PageCount = 0;
@@ -832,47 +758,47 @@ void BookWindow::sizeWaitTimedOut()
 void BookWindow::LayoutBook()
 {
     const double w = outerWidthTwips();
-    const double sliderHeight = host::geometryTwips(pageSlider).height;
+    const double sliderHeight = host::geometryTwips(m_pageSlider).height;
     const double imageHeight = innerHeightTwips() - sliderHeight;
     // A window with no room left (minimized, or being minimized) keeps its last layout.
     if (w <= 0 || imageHeight <= 0)
         return;
-    indexByPage->hide();
-    indexByName->hide();
-    host::setWidthTwips(bookPicture, w);
-    host::setHeightTwips(bookPicture, imageHeight);
-    pageBoxes[0]->SetLeft(0.033 * w);
-    pageBoxes[1]->SetLeft(0.525 * w);
+    m_indexByPage->hide();
+    m_indexByName->hide();
+    host::setWidthTwips(m_bookPicture, w);
+    host::setHeightTwips(m_bookPicture, imageHeight);
+    m_pageBoxes[0]->SetLeft(0.033 * w);
+    m_pageBoxes[1]->SetLeft(0.525 * w);
     for (int i = 0; i < 2; ++i) {
-        RichTextBox *box = pageBoxes[i];
+        RichTextBox *box = m_pageBoxes[i];
         box->SetWidth(0.43 * w);
         box->SetHeight(0.97 * (imageHeight - box->Top()));
         box->SetRightMargin(0.95 * box->Width());
-        host::setLeftTwips(pageNumbers[i], box->Left());
+        host::setLeftTwips(m_pageNumbers[i], box->Left());
     }
-    bookPicture->SetPages(pageBoxes[0]->geometry().translated(-bookPicture->pos()),
-                          pageBoxes[1]->geometry().translated(-bookPicture->pos()));
-    if (layoutBox->isVisible()) {
+    m_bookPicture->SetPages(m_pageBoxes[0]->geometry().translated(-m_bookPicture->pos()),
+                            m_pageBoxes[1]->geometry().translated(-m_bookPicture->pos()));
+    if (m_layoutBox->isVisible()) {
         // Manual pagination: the layout box covers the left page.
-        layoutBox->SetLeft(pageBoxes[0]->Left());
-        layoutBox->SetWidth(pageBoxes[0]->Width());
-        layoutBox->SetHeight(pageBoxes[0]->Height());
-        layoutBox->SetRightMargin(pageBoxes[0]->RightMargin());
+        m_layoutBox->SetLeft(m_pageBoxes[0]->Left());
+        m_layoutBox->SetWidth(m_pageBoxes[0]->Width());
+        m_layoutBox->SetHeight(m_pageBoxes[0]->Height());
+        m_layoutBox->SetRightMargin(m_pageBoxes[0]->RightMargin());
     }
-    host::setWidthTwips(pageSlider, w - 2 * host::geometryTwips(pageSlider).left);
+    host::setWidthTwips(m_pageSlider, w - 2 * host::geometryTwips(m_pageSlider).left);
     if (state().PageCount != 0)
         PlaceBookmarkIcon();
-    if (menuButton->isVisible()) {
-        const auto menu = host::geometryTwips(menuButton);
-        host::setTopTwips(menuButton, host::geometryTwips(bookPicture).top + 200);
-        host::setLeftTwips(menuButton, 0.495 * w - menu.width / 2);
+    if (m_menuButton->isVisible()) {
+        const auto menu = host::geometryTwips(m_menuButton);
+        host::setTopTwips(m_menuButton, host::geometryTwips(m_bookPicture).top + 200);
+        host::setLeftTwips(m_menuButton, 0.495 * w - menu.width / 2);
     }
 }
 
 void BookWindow::showLinesPerPage()
 {
-    settingsActions[3]->setText(QStringLiteral("Righe per pagina: ") +
-                                QString::number(state().LinesPerPage));
+    action(ParametersItem::LinesPerPage)
+        ->setText(QStringLiteral("Righe per pagina: ") + QString::number(state().LinesPerPage));
 }
 
 void BookWindow::PlaceBookmarkIcon()
@@ -880,8 +806,8 @@ void BookWindow::PlaceBookmarkIcon()
     const AppState &s = state();
     if (s.PageCount == 0)
         return;
-    const auto slider = host::geometryTwips(pageSlider);
-    host::setLeftTwips(bookmarkIcon,
+    const auto slider = host::geometryTwips(m_pageSlider);
+    host::setLeftTwips(m_bookmarkIcon,
                        slider.left + (s.BookmarkPage - 1) * (slider.width - 140) / s.PageCount);
 }
 
@@ -943,7 +869,7 @@ void BookWindow::onFocusWindowChanged(QWindow *window)
 bool BookWindow::readerKey(int key)
 {
     AppState &s = state();
-    if (s.PageCount == 0 || layoutBox->isVisible())
+    if (s.PageCount == 0 || m_layoutBox->isVisible())
         return false;
     switch (key) {
     case Qt::Key_Right:
@@ -987,10 +913,10 @@ bool BookWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // Without Ctrl a page's view scrolls as a text box's does.
-        if (watched == pageBoxes[0]->viewport() || watched == pageBoxes[1]->viewport())
+        if (watched == m_pageBoxes[0]->viewport() || watched == m_pageBoxes[1]->viewport())
             return false;
     }
-    for (QListWidget *list : {indexByPage, indexByName}) {
+    for (QListWidget *list : {m_indexByPage, m_indexByName}) {
         if (list && (watched == list || watched == list->viewport()))
             return listEvent(list, event) || QMainWindow::eventFilter(watched, event);
     }

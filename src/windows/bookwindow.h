@@ -4,6 +4,7 @@
 #include "views/bookview.h"
 #include "views/editorview.h"
 #include "windows/bookpicture.h"
+#include "windows/menus.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -133,8 +134,8 @@ public:
     AppState &state() override;
     HostServices &host() override;
     RichTextBox &EditorBox() override;
-    RichTextBox &Page(int side) override { return *pageBoxes[side]; }
-    RichTextBox &LayoutBox() override { return *layoutBox; }
+    RichTextBox &Page(int side) override { return *m_pageBoxes[side]; }
+    RichTextBox &LayoutBox() override { return *m_layoutBox; }
     void ShowLayoutBox() override;
     void HideLayoutBox() override;
     void SetPageLabel(int side, const QString &text) override;
@@ -153,42 +154,9 @@ public:
     void RefreshIndexList() override;
     bool RightButtonAddsToIndex() const override;
 
-    // Controls.
-    BookPicture *bookPicture = nullptr;
-    std::array<RichTextBox *, 2> pageBoxes{};
-    std::array<BookLabel *, 2> pageNumbers{};
-    PageSlider *pageSlider = nullptr;
-    QProgressBar *progressBar = nullptr;
-    BookLabel *bookmarkIcon = nullptr;
-    BookLabel *pageTip = nullptr;
-    QFrame *turnMarker = nullptr;
-    QPushButton *menuButton = nullptr;
-    QListWidget *indexByPage = nullptr;
-    QListWidget *indexByName = nullptr;
-    RichTextBox *layoutBox = nullptr;
-    QCursor backHandCursor;
-    QCursor forwardHandCursor;
-    QCursor pagePointer;
-
-    // Menus, left to right.
-    QMenu *searchMenu = nullptr; // "Cerca"
-    std::array<QAction *, 3> searchActions{};
-    QMenu *goToMenu = nullptr; // "Vai a ..."
-    std::array<QAction *, 3> goToActions{};
-    QMenu *indexMenu = nullptr; // "Indice"
-    std::array<QAction *, 8> indexActions{};
-    QMenu *settingsMenu = nullptr; // "Parametri"
-    std::array<QAction *, 5> settingsActions{};
-    QMenu *themeMenu = nullptr; // "Tema", in "Parametri"
-    std::array<QAction *, 3> themeActions{};
-    QAction *hideMenusAction = nullptr;
-    QMenu *rightButtonMenu = nullptr; // "Tasto Dx"
-    std::array<QAction *, 2> rightButtonActions{};
-    QAction *refreshAction = nullptr;
-    QAction *returnAction = nullptr;
-    QAction *helpAction = nullptr;
-    QMenu *printMenu = nullptr; // "Stampa"
-    std::array<QAction *, 2> printActions{};
+    // The action of a menu command, and a menu (see menus.h).
+    QAction *action(const BookWindowCommand &command) const { return m_menus.action(command); }
+    QMenu *menu(BookMenu which) const { return m_menus.menu(which); }
 
 signals:
     // The window has closed: it is gone once the event loop runs again.
@@ -203,9 +171,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The controls, each group in the order they stand one over the other (the first lowest).
     void buildControls();
+    void buildPicture(QWidget *client);
+    // The two page boxes and their page numbers.
+    void buildPages(QWidget *client);
+    // The page slider with what goes along it: the progress bar in its place while the book is
+    // laid out, the bookmark icon, the tip naming the page and the marker of the page turned.
+    void buildSlider(QWidget *client);
+    void buildMenuButton(QWidget *client);
+    void buildIndexLists(QWidget *client);
+    // The box the whole text is laid out in to find the page ends; shown while the pages are set
+    // by hand.
+    void buildLayoutBox(QWidget *client);
+    // The menus, and the keys that work while the menu bar is hidden.
     void buildMenus();
-    void buildToolMenus();
     // The lists' mouse and keys: jumps, and dragging with a dead zone.
     bool listEvent(QListWidget *list, QEvent *event);
     void onFocusWindowChanged(QWindow *window);
@@ -225,8 +205,29 @@ private:
     bool readerKey(int key);
     void wheelTurn(int notches);
     void wheelTypeSize(int delta);
+    // Once the pages are laid out again, the tip names a page of the old layout: it names the
+    // page under the pointer afresh when the pointer is on the slider, and goes otherwise.
+    void refreshSliderTip();
     // The "Righe per pagina" item names the current number.
     void showLinesPerPage();
+
+    // Controls. The window suites reach them through BookWindowControls.
+    friend struct BookWindowControls;
+    BookPicture *m_bookPicture = nullptr;
+    std::array<RichTextBox *, 2> m_pageBoxes{};
+    std::array<BookLabel *, 2> m_pageNumbers{};
+    PageSlider *m_pageSlider = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    BookLabel *m_bookmarkIcon = nullptr;
+    BookLabel *m_pageTip = nullptr;
+    QFrame *m_turnMarker = nullptr;
+    QPushButton *m_menuButton = nullptr;
+    QListWidget *m_indexByPage = nullptr;
+    QListWidget *m_indexByName = nullptr;
+    RichTextBox *m_layoutBox = nullptr;
+    QCursor m_backHandCursor;
+    QCursor m_forwardHandCursor;
+    QCursor m_pagePointer;
 
     EditorView &m_editor;
     enum class Side { None, Back, Forward };
@@ -238,6 +239,7 @@ private:
     // "Aum. car" and "Dim. car", usable when those items are not.
     int m_typeScale = 100;
     std::array<QAction *, 2> m_scaleKeys{};
+    BookMenus m_menus;
     // Where the last change of scale put the reader: the text position kept and the pair it gave
     // (CurPage, PageCount). While that pair is still shown, the next change keeps the same text,
     // so that the type grown and made small again comes back to the same pages.

@@ -31,18 +31,6 @@ int sliderPage(double x, double sliderWidth, int pageCount)
     return static_cast<int>(roundHalfEven(x / sliderWidth * (pageCount + 0.5)));
 }
 
-// Once the pages are laid out again, the tip names a page of the old layout: it names the page
-// under the pointer afresh when the pointer is on the slider, and goes otherwise.
-void refreshSliderTip(BookWindow &book)
-{
-    book.pageTip->clear();
-    const QPoint pointer = book.pageSlider->mapFromGlobal(QCursor::pos());
-    if (book.pageTip->isVisible() && book.pageSlider->rect().contains(pointer))
-        book.SliderMouseMove(host::pixelsToTwips(pointer.x()));
-    else
-        book.pageTip->hide();
-}
-
 QString sampleText()
 {
     QString text;
@@ -58,19 +46,20 @@ void BookWindow::PictureMouseMove(double x, double y)
     AppState &s = state();
     s.DragX = static_cast<float>(x);
     s.DragY = static_cast<float>(y);
-    pageTip->clear();
-    pageTip->hide();
-    if (y > pageBoxes[0]->Top() + 0.1 * pageBoxes[0]->Height()) {
-        const bool right = x > 0.5 * host::geometryTwips(bookPicture).width;
-        bookPicture->setCursor(right ? forwardHandCursor : backHandCursor);
+    m_pageTip->clear();
+    m_pageTip->hide();
+    if (y > m_pageBoxes[0]->Top() + 0.1 * m_pageBoxes[0]->Height()) {
+        const bool right = x > 0.5 * host::geometryTwips(m_bookPicture).width;
+        m_bookPicture->setCursor(right ? m_forwardHandCursor : m_backHandCursor);
         m_pictureHand = right ? Side::Forward : Side::Back;
         const int side = right ? 1 : 0;
-        const auto shape = host::geometryTwips(turnMarker);
-        host::setLeftTwips(turnMarker, pageBoxes[side]->Left() - shape.width);
-        host::setTopTwips(turnMarker, y + host::geometryTwips(pageSlider).height - shape.height);
-        turnMarker->raise();
+        const auto shape = host::geometryTwips(m_turnMarker);
+        host::setLeftTwips(m_turnMarker, m_pageBoxes[side]->Left() - shape.width);
+        host::setTopTwips(m_turnMarker,
+                          y + host::geometryTwips(m_pageSlider).height - shape.height);
+        m_turnMarker->raise();
     } else {
-        bookPicture->unsetCursor();
+        m_bookPicture->unsetCursor();
         m_pictureHand = Side::None;
     }
 }
@@ -86,7 +75,7 @@ void BookWindow::PictureClick()
         ShowPages(*this, PageTurn::PreviousPair);
         return;
     }
-    const double width = host::geometryTwips(bookPicture).width;
+    const double width = host::geometryTwips(m_bookPicture).width;
     if (width <= 0)
         return;
     const double r = s.DragX / width;
@@ -103,54 +92,54 @@ void BookWindow::PictureClick()
     else
         return;
     PlaceBookmarkIcon();
-    bookmarkIcon->raise();
+    m_bookmarkIcon->raise();
 }
 
 void BookWindow::PageMouseMove(int index, double x, double y)
 {
     AppState &s = state();
-    pageTip->clear();
-    pageTip->hide();
+    m_pageTip->clear();
+    m_pageTip->hide();
     s.DragX = static_cast<float>(x);
     s.DragY = static_cast<float>(y);
     const int k = index != 0 ? 1 : 0;
-    const auto shape = host::geometryTwips(turnMarker);
-    host::setLeftTwips(turnMarker, pageBoxes[k]->Left() - shape.width);
-    host::setTopTwips(turnMarker, y + pageBoxes[0]->Top() - shape.height);
-    turnMarker->raise();
+    const auto shape = host::geometryTwips(m_turnMarker);
+    host::setLeftTwips(m_turnMarker, m_pageBoxes[k]->Left() - shape.width);
+    host::setTopTwips(m_turnMarker, y + m_pageBoxes[0]->Top() - shape.height);
+    m_turnMarker->raise();
 }
 
 void BookWindow::SliderMouseDown(double x)
 {
     AppState &s = state();
     s.CurPage =
-        static_cast<int16_t>(sliderPage(x, host::geometryTwips(pageSlider).width, s.PageCount));
-    pageSlider->setValue(s.CurPage);
-    pageSlider->update();
+        static_cast<int16_t>(sliderPage(x, host::geometryTwips(m_pageSlider).width, s.PageCount));
+    m_pageSlider->setValue(s.CurPage);
+    m_pageSlider->update();
     ShowPages(*this, PageTurn::PairFromCurPage);
 }
 
 void BookWindow::SliderMouseMove(double x)
 {
     const AppState &s = state();
-    if (s.CurPage != pageSlider->value() + 1)
-        pageSlider->setValue(s.CurPage - 1);
-    int p = sliderPage(x, host::geometryTwips(pageSlider).width, s.PageCount);
+    if (s.CurPage != m_pageSlider->value() + 1)
+        m_pageSlider->setValue(s.CurPage - 1);
+    int p = sliderPage(x, host::geometryTwips(m_pageSlider).width, s.PageCount);
     if (p <= 0)
         p = 1;
     const QString caption = QStringLiteral("Pagina: ") + QString::number(p);
-    if (pageTip->text() == caption)
+    if (m_pageTip->text() == caption)
         return;
     // The tip is measured with its new caption before it is placed, so that a longer caption
     // near the right edge still stops 50 twips inside the picture.
-    pageTip->setText(caption);
-    pageTip->adjustSize();
-    const double imageWidth = host::geometryTwips(bookPicture).width;
-    const double labelWidth = host::geometryTwips(pageTip).width;
-    host::setLeftTwips(pageTip,
+    m_pageTip->setText(caption);
+    m_pageTip->adjustSize();
+    const double imageWidth = host::geometryTwips(m_bookPicture).width;
+    const double labelWidth = host::geometryTwips(m_pageTip).width;
+    host::setLeftTwips(m_pageTip,
                        imageWidth - 50 > x + labelWidth ? x : imageWidth - labelWidth - 50);
-    pageTip->show();
-    pageTip->raise();
+    m_pageTip->show();
+    m_pageTip->raise();
 }
 
 void BookWindow::BookmarkIconClick()
@@ -162,29 +151,32 @@ void BookWindow::BookmarkIconClick()
 
 void BookWindow::BookmarkIconMouseMove()
 {
-    const auto icon = host::geometryTwips(bookmarkIcon);
-    host::setLeftTwips(pageTip, icon.left + icon.width);
-    pageTip->show();
-    pageTip->setText(QStringLiteral("Segnalibro a: ") + QString::number(state().BookmarkPage - 1));
-    pageTip->adjustSize();
+    const auto icon = host::geometryTwips(m_bookmarkIcon);
+    host::setLeftTwips(m_pageTip, icon.left + icon.width);
+    m_pageTip->show();
+    m_pageTip->setText(QStringLiteral("Segnalibro a: ") +
+                       QString::number(state().BookmarkPage - 1));
+    m_pageTip->adjustSize();
 }
 
 bool BookWindow::MenuBarShown() const
 {
-    return returnAction->isVisible();
+    return action(BookBarItem::Return)->isVisible();
 }
 
 void BookWindow::SetMenuBarShown(bool shown)
 {
-    for (QAction *a : {returnAction, searchMenu->menuAction(), settingsMenu->menuAction(),
-                       indexMenu->menuAction(), rightButtonMenu->menuAction(), hideMenusAction,
-                       refreshAction, helpAction, goToMenu->menuAction()})
+    for (QAction *a : {action(BookBarItem::Return), menu(BookMenu::Search)->menuAction(),
+                       menu(BookMenu::Settings)->menuAction(), menu(BookMenu::Index)->menuAction(),
+                       menu(BookMenu::RightButton)->menuAction(), action(BookBarItem::HideMenus),
+                       action(BookBarItem::Refresh), action(BookBarItem::Help),
+                       menu(BookMenu::GoTo)->menuAction()})
         a->setVisible(shown);
     // An empty bar would still take its strip of the window.
     menuBar()->setVisible(shown);
-    menuButton->setVisible(!shown);
+    m_menuButton->setVisible(!shown);
     if (!shown)
-        menuButton->raise();
+        m_menuButton->raise();
     LayoutBook();
 }
 
@@ -197,7 +189,7 @@ void reapplyBookFont(BookWindow &book, bool sample)
 {
     const AppState &s = book.state();
     for (int i = 0; i < 2; ++i) {
-        RichTextBox &box = *book.pageBoxes[i];
+        RichTextBox &box = book.Page(i);
         const QString text = sample && i == 0 ? sampleText() : box.Text();
         box.SetText(QString());
         giveBookFont(box, s);
@@ -211,7 +203,7 @@ void BookWindow::ToggleBold()
 {
     AppState &s = state();
     s.BookFontBold = s.BookFontBold == kTrue ? kFalse : kTrue;
-    settingsActions[0]->setChecked(s.BookFontBold == kTrue);
+    action(ParametersItem::Bold)->setChecked(s.BookFontBold == kTrue);
     reapplyBookFont(*this, false);
 }
 
@@ -235,7 +227,7 @@ void BookWindow::StepTypeSize(int step)
     }
     // The item decides. The pages keep their breaks, so the pair shown stays, its text now in
     // the new size.
-    QAction *item = settingsActions[step > 0 ? 1 : 2];
+    QAction *item = action(step > 0 ? ParametersItem::Larger : ParametersItem::Smaller);
     if (item->isEnabled())
         item->trigger();
 }
@@ -243,7 +235,7 @@ void BookWindow::StepTypeSize(int step)
 void BookWindow::setTypeScaleOfBoxes(int percent)
 {
     m_typeScale = std::clamp(percent, kTypeScaleMin, kTypeScaleMax);
-    for (RichTextBox *box : {pageBoxes[0], pageBoxes[1], layoutBox})
+    for (RichTextBox *box : {m_pageBoxes[0], m_pageBoxes[1], m_layoutBox})
         setTypeScale(*box, m_typeScale);
 }
 
@@ -255,7 +247,7 @@ void BookWindow::ScaleBookType(int steps)
     if (percent == m_typeScale)
         return;
     // Pages set by hand, or a sample, are no layout to make again.
-    if (s.PagingMode != 0 || layoutBox->isVisible())
+    if (s.PagingMode != 0 || m_layoutBox->isVisible())
         return;
     setTypeScaleOfBoxes(percent);
     // A scale not kept costs the reader nothing now: the book shows it all the same.
@@ -280,7 +272,7 @@ void BookWindow::ScaleBookType(int steps)
 
     s.PageCount = 0;
     PaginateBook(*this);
-    refreshSliderTip(*this);
+    refreshSliderTip();
     if (s.PageCount == 0)
         return;
 
@@ -304,30 +296,30 @@ void BookWindow::ScaleBookType(int steps)
 void BookWindow::SetTheme(BookTheme theme)
 {
     m_theme = theme;
-    themeActions[static_cast<int>(theme)]->setChecked(true);
+    action(theme)->setChecked(true);
     const BookColours c = bookColours(theme);
     QWidget *client = centralWidget();
     QPalette ground = client->palette();
     ground.setColor(QPalette::Window, c.ground);
     ground.setColor(QPalette::WindowText, c.groundText);
     client->setPalette(ground);
-    for (RichTextBox *box : {pageBoxes[0], pageBoxes[1], layoutBox}) {
+    for (RichTextBox *box : {m_pageBoxes[0], m_pageBoxes[1], m_layoutBox}) {
         QPalette paper = box->palette();
         paper.setColor(QPalette::Base, c.page);
         paper.setColor(QPalette::Text, c.text);
         box->setPalette(paper);
     }
-    for (QLabel *label : pageNumbers) {
+    for (QLabel *label : m_pageNumbers) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, c.label);
         label->setPalette(p);
     }
-    bookPicture->SetColours(c);
+    m_bookPicture->SetColours(c);
     // A rich-text page fits the document's colours to the page when it is shown: the pair is
     // shown again for the new page colour.
     AppState &s = state();
     if (s.IsRtf != 0 && s.PageCount != 0 && s.CurPage > 1 && isVisible() &&
-        !layoutBox->isVisible()) {
+        !m_layoutBox->isVisible()) {
         s.CurPage = static_cast<int16_t>(s.CurPage - 1);
         ShowPages(*this, PageTurn::PairFromCurPage);
     }
@@ -347,13 +339,13 @@ void BookWindow::AskLinesPerPage()
     showLinesPerPage();
     s.PageCount = 0;
     PaginateBook(*this);
-    refreshSliderTip(*this);
+    refreshSliderTip();
 }
 
 void BookWindow::ShowSample()
 {
     // The sample is no page of the book: the left page's number goes.
-    pageNumbers[0]->clear();
+    m_pageNumbers[0]->clear();
     reapplyBookFont(*this, true);
 }
 
@@ -361,7 +353,7 @@ void BookWindow::Refresh()
 {
     state().PageCount = 0;
     PaginateBook(*this);
-    refreshSliderTip(*this);
+    refreshSliderTip();
 }
 
 void BookWindow::ReturnToEditor()
@@ -372,4 +364,14 @@ void BookWindow::ReturnToEditor()
     editor->show();
     editor->raise();
     editor->activateWindow();
+}
+
+void BookWindow::refreshSliderTip()
+{
+    m_pageTip->clear();
+    const QPoint pointer = m_pageSlider->mapFromGlobal(QCursor::pos());
+    if (m_pageTip->isVisible() && m_pageSlider->rect().contains(pointer))
+        SliderMouseMove(host::pixelsToTwips(pointer.x()));
+    else
+        m_pageTip->hide();
 }

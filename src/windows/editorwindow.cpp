@@ -98,175 +98,128 @@ void EditorWindow::buildControls()
     client->installEventFilter(this);
     setAcceptDrops(true);
 
-    statusLine = new ClickLabel(client);
-    statusLine->setFrameStyle(QFrame::Box | QFrame::Plain);
-    statusLine->setFont(statusFont());
+    m_statusLine = new ClickLabel(client);
+    m_statusLine->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_statusLine->setFont(statusFont());
     // The status line takes the palette's colours; only a banner's own background brings its
     // black text with it (SetStatusColor), so a dark palette never puts black on dark grey.
-    statusLine->setAutoFillBackground(true);
-    statusLine->setAccessibleName(QStringLiteral("Riga di stato"));
-    host::setGeometryTwips(statusLine, {30, 0, 3970, 220});
-    connect(statusLine, &ClickLabel::clicked, this, &EditorWindow::statusLabelClick);
+    m_statusLine->setAutoFillBackground(true);
+    m_statusLine->setAccessibleName(QStringLiteral("Riga di stato"));
+    host::setGeometryTwips(m_statusLine, {30, 0, 3970, 220});
+    connect(m_statusLine, &ClickLabel::clicked, this, &EditorWindow::statusLabelClick);
 
-    editorBox = new RichTextBox(client);
-    host::setGeometryTwips(editorBox, {36, 336, 2604, 1620});
-    editorBox->setAccessibleName(QStringLiteral("Testo"));
-    editorBox->setAccessibleDescription(QStringLiteral("Il documento in modifica"));
+    buildEditorBox(client);
+
+    m_progressBar = new QProgressBar(client);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setAccessibleName(QStringLiteral("Avanzamento"));
+    host::setGeometryTwips(m_progressBar, {36, 300, 3912, 240});
+    m_progressBar->hide();
+
+    buildReadingControls(client);
+
+    m_findPanel = new ::FindPanel(*this, client);
+    host::setLeftTwips(m_findPanel, 756);
+    host::setTopTwips(m_findPanel, 1512);
+    m_clipboardBox = m_findPanel->ClipboardBox();
+
+    buildElementi(client);
+    connect(m_editorBox, &RichTextBox::GotFocus, this, [this] { takeLibraryChoice(*this); });
+}
+
+void EditorWindow::buildEditorBox(QWidget *client)
+{
+    m_editorBox = new RichTextBox(client);
+    host::setGeometryTwips(m_editorBox, {36, 336, 2604, 1620});
+    m_editorBox->setAccessibleName(QStringLiteral("Testo"));
+    m_editorBox->setAccessibleDescription(QStringLiteral("Il documento in modifica"));
     // A file dropped on the editor is a document to open, not text to type.
-    editorBox->viewport()->installEventFilter(this);
+    m_editorBox->viewport()->installEventFilter(this);
     // A book is shown without laying out all of it first; smaller texts get Qt's own layout.
-    editorBox->SetSeenOnlyLayoutFrom(kSeenOnlyLayoutChars);
-    connect(editorBox, &RichTextBox::MouseDown, this,
+    m_editorBox->SetSeenOnlyLayoutFrom(kSeenOnlyLayoutChars);
+    connect(m_editorBox, &RichTextBox::MouseDown, this,
             [this](int button, int, double x, double y) { editorMouseDown(button, x, y); });
-    connect(editorBox, &RichTextBox::MouseMove, this, &EditorWindow::editorMouseMove);
-    connect(editorBox, &RichTextBox::KeyDown, this, [this](int key, int shift) {
+    connect(m_editorBox, &RichTextBox::MouseMove, this, &EditorWindow::editorMouseMove);
+    connect(m_editorBox, &RichTextBox::KeyDown, this, [this](int key, int shift) {
         ReadingKeyDown(*this, key);
         m_state.LastShift = static_cast<int16_t>(shift);
     });
-    connect(editorBox, &RichTextBox::Click, this, &EditorWindow::EditorClick);
-    connect(editorBox, &RichTextBox::DblClick, this, [this] {
+    connect(m_editorBox, &RichTextBox::Click, this, &EditorWindow::EditorClick);
+    connect(m_editorBox, &RichTextBox::DblClick, this, [this] {
         // In the end-of-line-by-click modes a double click is one click: its click command has
         // run, and the word it selected must not be what the next one replaces.
         if (m_state.EolClickMode != 0)
-            editorBox->SetSelLength(0);
+            m_editorBox->SetSelLength(0);
     });
-    connect(editorBox, &RichTextBox::LinesCounted, this, &EditorWindow::writeStatusLine);
+    connect(m_editorBox, &RichTextBox::LinesCounted, this, &EditorWindow::writeStatusLine);
+}
 
-    progressBar = new QProgressBar(client);
-    progressBar->setTextVisible(false);
-    progressBar->setAccessibleName(QStringLiteral("Avanzamento"));
-    host::setGeometryTwips(progressBar, {36, 300, 3912, 240});
-    progressBar->hide();
-
-    readingLine = new QLabel(client);
-    readingLine->setFrameStyle(QFrame::Box | QFrame::Plain);
-    readingLine->setAutoFillBackground(true);
-    QPalette grey = readingLine->palette();
+void EditorWindow::buildReadingControls(QWidget *client)
+{
+    m_readingLine = new QLabel(client);
+    m_readingLine->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_readingLine->setAutoFillBackground(true);
+    QPalette grey = m_readingLine->palette();
     grey.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
     grey.setColor(QPalette::WindowText, Qt::black);
-    readingLine->setPalette(grey);
+    m_readingLine->setPalette(grey);
     QFont label3Font(QStringLiteral("Arial"));
     label3Font.setPointSizeF(10.2);
     label3Font.setBold(true);
-    readingLine->setFont(label3Font);
-    readingLine->setAccessibleName(QStringLiteral("Riga in lettura"));
-    host::setGeometryTwips(readingLine, {120, 810, 1900, 250});
-    readingLine->hide();
+    m_readingLine->setFont(label3Font);
+    m_readingLine->setAccessibleName(QStringLiteral("Riga in lettura"));
+    host::setGeometryTwips(m_readingLine, {120, 810, 1900, 250});
+    m_readingLine->hide();
 
-    readingBox = new RichTextBox(client);
-    host::setGeometryTwips(readingBox, {156, 1356, 792, 1944});
-    readingBox->setAccessibleName(QStringLiteral("Brano in lettura"));
-    readingBox->hide();
+    m_readingBox = new RichTextBox(client);
+    host::setGeometryTwips(m_readingBox, {156, 1356, 792, 1944});
+    m_readingBox->setAccessibleName(QStringLiteral("Brano in lettura"));
+    m_readingBox->hide();
 
     const double lefts[5] = {1740, 2040, 2460, 2820, 3180};
     const char *pictures[5] = {"readstop", "readnext", "readpause", "readfaster", "readslower"};
     const char *tips[5] = {"Termina", "Avanti", "Pausa", "Più veloce", "Più lento"};
     for (int i = 0; i < 5; ++i) {
-        readingButtons[i] = new QToolButton(client);
-        readingButtons[i]->setIcon(
+        m_readingButtons[i] = new QToolButton(client);
+        m_readingButtons[i]->setIcon(
             QIcon(QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(pictures[i]))));
-        readingButtons[i]->setToolTip(QString::fromUtf8(tips[i]));
-        readingButtons[i]->setAccessibleName(QString::fromUtf8(tips[i]));
-        readingButtons[i]->setFocusPolicy(Qt::NoFocus);
-        host::setGeometryTwips(readingButtons[i], {lefts[i], 0, 240, 240});
-        readingButtons[i]->hide();
-        connect(readingButtons[i], &QToolButton::clicked, this,
+        m_readingButtons[i]->setToolTip(QString::fromUtf8(tips[i]));
+        m_readingButtons[i]->setAccessibleName(QString::fromUtf8(tips[i]));
+        m_readingButtons[i]->setFocusPolicy(Qt::NoFocus);
+        host::setGeometryTwips(m_readingButtons[i], {lefts[i], 0, 240, 240});
+        m_readingButtons[i]->hide();
+        connect(m_readingButtons[i], &QToolButton::clicked, this,
                 [this, i] { ReadingButtonClick(*this, static_cast<ReadButton>(i)); });
     }
-    readingTimer = new QTimer(this);
-    readingTimer->setInterval(300);
-    connect(readingTimer, &QTimer::timeout, this, [this] { ReadingTimerTick(*this); });
-
-    findPanel = new ::FindPanel(*this, client);
-    host::setLeftTwips(findPanel, 756);
-    host::setTopTwips(findPanel, 1512);
-    clipboardBox = findPanel->clipboardBox;
-
-    elementsFrame = new QGroupBox(client);
-    // The caption keeps clear of the frame's left edge. (A style sheet no longer hands the
-    // frame's white text down to its lines: they say it themselves.)
-    elementsFrame->setStyleSheet(QStringLiteral(
-        "QGroupBox::title { subcontrol-origin: margin; left: 6px; } QLabel { color: white; }"));
-    host::setGeometryTwips(elementsFrame, {3708, 900, 3612, 1524});
-    elementsFrame->setAccessibleName(QStringLiteral("Elementi"));
-    elementsFrame->hide();
-    buildElementi();
-    connect(editorBox, &RichTextBox::GotFocus, this, [this] { takeLibraryChoice(*this); });
+    m_readingTimer = new QTimer(this);
+    m_readingTimer->setInterval(300);
+    connect(m_readingTimer, &QTimer::timeout, this, [this] { ReadingTimerTick(*this); });
 }
 
 void EditorWindow::buildMenus()
 {
-    QMenuBar *bar = menuBar();
-    fileMenu = bar->addMenu(QStringLiteral("File"));
-    fileActions[14] = fileMenu->addSeparator();
-    fileActions[15] = fileMenu->addAction(QString());
-    fileActions[14]->setVisible(false);
-    fileActions[15]->setVisible(false);
-    connect(fileActions[15], &QAction::triggered, this,
-            [this] { FileCommand(*this, FileItem::Recent); });
-    const QList<QAction *> items =
-        buildFileMenu(*fileMenu, fileActions[static_cast<int>(FileItem::RecentSeparator)], *this);
-    for (int i = 0; i < items.size(); ++i)
-        fileActions[i] = items[i];
-    recentMenu = buildRecentMenu(*fileMenu, fileActions[static_cast<int>(FileItem::Save)], *this);
-
-    editMenu = bar->addMenu(QStringLiteral("Edit"));
-    buildEditMenu(*editMenu, *this);
-    findMenu = bar->addMenu(QStringLiteral("Cerca"));
-    const QList<QAction *> findItems = buildFindMenu(*findMenu, *this);
-    std::copy(findItems.begin(), findItems.end(), findActions.begin());
-
-    setMenu = bar->addMenu(QStringLiteral("Set"));
-    textMenu = setMenu->addMenu(QStringLiteral("Testo"));
-    rtfMenu = setMenu->addMenu(QStringLiteral("RTF"));
-    bookSettingsMenu = setMenu->addMenu(QStringLiteral("Libro"));
-    buildLookMenus(*textMenu, *rtfMenu, *this);
-    saveOptionsAction = setMenu->addAction(QStringLiteral("Salva opzioni"));
-    connect(saveOptionsAction, &QAction::triggered, this, [this] {
-        if (!SaveSettings(m_state))
-            m_host.MsgBox(settingsNotSavedMessage(m_state));
-    });
-
-    goToMenu = bar->addMenu(QStringLiteral("Vai_a"));
-    goToStartAction = goToMenu->addAction(QStringLiteral("Inizio"));
-    goToEndAction = goToMenu->addAction(QStringLiteral("Fine"));
-    bookmarkActions[0] = goToMenu->addAction(QStringLiteral("Metti segnalibro"));
-    bookmarkActions[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    bookmarkActions[1] = goToMenu->addAction(QStringLiteral("Vai a segnalibro"));
-    bookmarkActions[1]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(goToStartAction, &QAction::triggered, this, &EditorWindow::GoToStart);
-    connect(goToEndAction, &QAction::triggered, this, &EditorWindow::GoToEnd);
-    connect(bookmarkActions[0], &QAction::triggered, this, &EditorWindow::SetBookmark);
-    connect(bookmarkActions[1], &QAction::triggered, this, &EditorWindow::GoToBookmark);
-
-    readMenu = bar->addMenu(QStringLiteral("Leggi"));
-    const QList<QAction *> readItems = buildReadMenu(*readMenu, *this);
-    std::copy(readItems.begin(), readItems.end(), readActions.begin() + 1);
-    bookMenu = bar->addMenu(QStringLiteral("Libro"));
-    helpMenu = bar->addMenu(QStringLiteral("Help"));
-    helpActions[0] = helpMenu->addAction(QStringLiteral("Indice"));
-    helpActions[1] = helpMenu->addAction(QStringLiteral("Cerca"));
-    connect(helpActions[0], &QAction::triggered, this,
-            [] { HelpWindow::Show(HelpWindow::Place::Contents); });
-    connect(helpActions[1], &QAction::triggered, this,
-            [] { HelpWindow::Show(HelpWindow::Place::Search); });
-    aboutAction = helpMenu->addAction(QStringLiteral("About"));
-    connect(aboutAction, &QAction::triggered, this, &EditorWindow::ShowAbout);
-    buildBookMenus(*bookMenu, *bookSettingsMenu, *this);
-
-    for (QMenu *menu :
-         {fileMenu, editMenu, findMenu, setMenu, goToMenu, readMenu, bookMenu, helpMenu}) {
+    m_menus = buildEditorMenus(*menuBar(), *this);
+    for (QMenu *menu : topMenus()) {
         connect(menu, &QMenu::aboutToShow, menu, [menu] { refreshMenuTitle(menu); });
         refreshMenuTitle(menu);
     }
+}
+
+QList<QMenu *> EditorWindow::topMenus() const
+{
+    QList<QMenu *> menus;
+    for (EditorMenu which :
+         {EditorMenu::File, EditorMenu::Edit, EditorMenu::Find, EditorMenu::Set, EditorMenu::GoTo,
+          EditorMenu::Read, EditorMenu::Book, EditorMenu::Help})
+        menus << menu(which);
+    return menus;
 }
 
 void EditorWindow::Load()
 {
     startUp();
     restoreWindowPlace();
-    for (QMenu *menu :
-         {fileMenu, editMenu, findMenu, setMenu, goToMenu, readMenu, bookMenu, helpMenu})
+    for (QMenu *menu : topMenus())
         refreshMenuTitle(menu);
 }
 
@@ -282,7 +235,7 @@ double EditorWindow::innerHeightTwips() const
 
 void EditorWindow::UpdateCaption()
 {
-    setWindowTitle(host::readableFileName(editorCaption(editorBox->TextLength(), m_state)));
+    setWindowTitle(host::readableFileName(editorCaption(m_editorBox->TextLength(), m_state)));
 }
 
 void EditorWindow::EditorClick()
@@ -295,17 +248,17 @@ void EditorWindow::EditorClick()
             // click came first. The status line is then written by writeStatusLine.
             const auto waitName = QStringLiteral("clickLineWait");
             delete findChild<QObject *>(waitName, Qt::FindDirectChildrenOnly);
-            const int32_t caret = editorBox->SelStart();
-            if (const auto line = editorBox->CountedLineFromChar(caret + 1, INT32_MAX)) {
-                statusLine->setText(caretStatusText(*line, m_state.LineCount, caret));
+            const int32_t caret = m_editorBox->SelStart();
+            if (const auto line = m_editorBox->CountedLineFromChar(caret + 1, INT32_MAX)) {
+                m_statusLine->setText(caretStatusText(*line, m_state.LineCount, caret));
                 m_state.ReadLine = *line;
             } else {
                 auto *wait = new QObject(this);
                 wait->setObjectName(waitName);
-                connect(editorBox, &RichTextBox::LinesCounted, wait, [this, wait, caret] {
-                    if (const auto line = editorBox->CountedLineFromChar(caret + 1, INT32_MAX)) {
-                        if (editorBox->SelStart() == caret)
-                            statusLine->setText(caretStatusText(*line, m_state.LineCount, caret));
+                connect(m_editorBox, &RichTextBox::LinesCounted, wait, [this, wait, caret] {
+                    if (const auto line = m_editorBox->CountedLineFromChar(caret + 1, INT32_MAX)) {
+                        if (m_editorBox->SelStart() == caret)
+                            m_statusLine->setText(caretStatusText(*line, m_state.LineCount, caret));
                         m_state.ReadLine = *line;
                         wait->deleteLater();
                     }
@@ -334,8 +287,8 @@ void EditorWindow::editorMouseDown(int button, double xTwips, double yTwips)
     if (!m_quickMenu)
         m_quickMenu = new QuickMenu(*this, *this);
     const QPoint at(host::twipsToPixels(xTwips), host::twipsToPixels(yTwips));
-    m_quickMenu->PlaceAt(editorBox->viewport()->mapToGlobal(at));
-    editorBox->setFocus();
+    m_quickMenu->PlaceAt(m_editorBox->viewport()->mapToGlobal(at));
+    m_editorBox->setFocus();
 }
 
 void EditorWindow::editorMouseMove()
@@ -385,36 +338,36 @@ void EditorWindow::ShowAbout()
 
 void EditorWindow::GoToStart()
 {
-    editorBox->SetSelStart(0);
-    editorBox->setFocus();
+    m_editorBox->SetSelStart(0);
+    m_editorBox->setFocus();
     EditorClick();
 }
 
 void EditorWindow::GoToEnd()
 {
-    int32_t pos = editorBox->TextLength() - 10;
-    ShowCaretAt(*editorBox, pos);
+    int32_t pos = m_editorBox->TextLength() - 10;
+    ShowCaretAt(*m_editorBox, pos);
     EditorClick();
 }
 
 void EditorWindow::SetBookmark()
 {
-    m_state.BookmarkPos = editorBox->SelStart();
+    m_state.BookmarkPos = m_editorBox->SelStart();
 }
 
 void EditorWindow::GoToBookmark()
 {
     int32_t ahead = m_state.BookmarkPos + 100;
-    ShowCaretAt(*editorBox, ahead);
+    ShowCaretAt(*m_editorBox, ahead);
     int32_t at = m_state.BookmarkPos;
-    ShowCaretAt(*editorBox, at);
+    ShowCaretAt(*m_editorBox, at);
 }
 
 bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         LayoutEditor();
-    if (editorBox && watched == editorBox->viewport()) {
+    if (m_editorBox && watched == m_editorBox->viewport()) {
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
@@ -529,154 +482,136 @@ void EditorWindow::showEvent(QShowEvent *event)
 
 void EditorWindow::ShowRecentEntry(const QString &path)
 {
-    fileActions[14]->setVisible(true);
-    fileActions[15]->setVisible(true);
+    QAction *entry = action(FileItem::Recent);
+    action(FileItem::RecentSeparator)->setVisible(true);
+    entry->setVisible(true);
     // The caption shows the path readable; the path itself travels in the entry's data.
-    fileActions[15]->setText(host::readableFileName(path).replace(u'&', QStringLiteral("&&")));
-    fileActions[15]->setData(path);
+    entry->setText(host::readableFileName(path).replace(u'&', QStringLiteral("&&")));
+    entry->setData(path);
 }
 
 QString EditorWindow::RecentEntry() const
 {
-    return fileActions[15]->data().toString();
+    return action(FileItem::Recent)->data().toString();
 }
 
 void EditorWindow::SetStatusText(const QString &text)
 {
-    statusLine->setText(text);
+    m_statusLine->setText(text);
 }
 
 void EditorWindow::SetStatusColor(const QColor &color)
 {
     // A banner's background is light: its text is black, or white on a dark one.
-    QPalette p = statusLine->palette();
+    QPalette p = m_statusLine->palette();
     p.setColor(QPalette::Window, color);
     p.setColor(QPalette::WindowText, color.lightnessF() < 0.5 ? Qt::white : Qt::black);
-    statusLine->setPalette(p);
+    m_statusLine->setPalette(p);
 }
 
 void EditorWindow::ShowProgress(int32_t maximum)
 {
-    progressBar->setVisible(true);
-    progressBar->setMaximum(maximum);
-    progressBar->setValue(0);
-    host::setWidthTwips(progressBar, host::geometryTwips(statusLine).width);
+    m_progressBar->setVisible(true);
+    m_progressBar->setMaximum(maximum);
+    m_progressBar->setValue(0);
+    host::setWidthTwips(m_progressBar, host::geometryTwips(m_statusLine).width);
 }
 
 void EditorWindow::SetProgress(int32_t maximum, int32_t value)
 {
     if (maximum >= 0)
-        progressBar->setMaximum(maximum);
-    progressBar->setValue(value);
+        m_progressBar->setMaximum(maximum);
+    m_progressBar->setValue(value);
     // The command keeps the event loop waiting: paint now, or the bar would never move.
-    progressBar->repaint();
+    m_progressBar->repaint();
 }
 
 void EditorWindow::HideProgress()
 {
-    progressBar->hide();
+    m_progressBar->hide();
 }
 
 void EditorWindow::StopReading()
 {
     m_state.ReadActive = 0;
-    readingBox->hide();
-    readingTimer->stop();
+    m_readingBox->hide();
+    m_readingTimer->stop();
 }
 
 void EditorWindow::ShowReadingBox(bool shown)
 {
-    readingBox->setVisible(shown);
+    m_readingBox->setVisible(shown);
 }
 
 void EditorWindow::ShowReadingLine(bool shown)
 {
     if (!shown)
-        readingLine->clear();
-    readingLine->setVisible(shown);
+        m_readingLine->clear();
+    m_readingLine->setVisible(shown);
 }
 
 void EditorWindow::FormatReadingLine(int32_t color, const QString &font, double points, bool bold)
 {
-    QPalette p = readingLine->palette();
+    QPalette p = m_readingLine->palette();
     p.setColor(QPalette::WindowText,
                QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
-    readingLine->setPalette(p);
+    m_readingLine->setPalette(p);
     QFont f(font);
     if (points > 0)
         f.setPointSizeF(points);
     f.setBold(bold);
-    readingLine->setFont(f);
+    m_readingLine->setFont(f);
     // One line of that font, whatever the line shown later holds.
-    const int frame = 2 * readingLine->frameWidth();
-    host::setHeightTwips(readingLine, host::pixelsToTwips(QFontMetrics(f).height() + frame + 2));
+    const int frame = 2 * m_readingLine->frameWidth();
+    host::setHeightTwips(m_readingLine, host::pixelsToTwips(QFontMetrics(f).height() + frame + 2));
 }
 
 void EditorWindow::SetReadingLine(const QString &text)
 {
-    readingLine->setText(text);
+    m_readingLine->setText(text);
 }
 
 void EditorWindow::ShowReadingButtons(int count)
 {
     for (int i = 0; i < 5; ++i) {
-        readingButtons[i]->setVisible(i < count);
+        m_readingButtons[i]->setVisible(i < count);
         if (i < count)
-            readingButtons[i]->raise();
+            m_readingButtons[i]->raise();
     }
 }
 
 bool EditorWindow::ReadingButtonsShown() const
 {
-    return readingButtons[0]->isVisible();
+    return m_readingButtons[0]->isVisible();
 }
 
 bool EditorWindow::TimerEnabled() const
 {
-    return readingTimer->isActive();
+    return m_readingTimer->isActive();
 }
 
 void EditorWindow::SetTimerEnabled(bool on)
 {
     if (on)
-        readingTimer->start();
+        m_readingTimer->start();
     else
-        readingTimer->stop();
+        m_readingTimer->stop();
 }
 
 int EditorWindow::TimerInterval() const
 {
-    return readingTimer->interval();
+    return m_readingTimer->interval();
 }
 
 void EditorWindow::SetTimerInterval(int ms)
 {
-    readingTimer->setInterval(ms);
+    m_readingTimer->setInterval(ms);
 }
 
 void EditorWindow::EnableFormatMenus(bool text, bool rich)
 {
-    textMenu->setEnabled(text);
-    rtfMenu->setEnabled(rich);
-}
-
-void EditorWindow::ShowElementi(const Elementi &elementi)
-{
-    // The frame's caption shows the path as it is ("&" is no key of a group's title).
-    elementsFrame->setTitle(QString(elementi.title).replace(u'&', QStringLiteral("&&")));
-    auto autoSized = [](QLabel *label, const QString &text) {
-        label->setText(text);
-        label->adjustSize();
-        return host::pixelsToTwips(label->sizeHint().width());
-    };
-    // As wide as the longer of the path (the title, in the first line's font) and the first line.
-    const double pathWidth = autoSized(elementLabels[0], elementi.title);
-    const double titleWidth = autoSized(elementLabels[0], elementi.lines[0]);
-    for (int i = 1; i < 4; ++i)
-        autoSized(elementLabels[i], elementi.lines[i]);
-    PlaceElementi(std::max(pathWidth, titleWidth) + 500);
-    elementsFrame->show();
-    elementsFrame->raise();
+    menu(EditorMenu::Text)->setEnabled(text);
+    menu(EditorMenu::Rtf)->setEnabled(rich);
 }
 
 void EditorWindow::ShowLibrary()
@@ -691,65 +626,28 @@ BookView &EditorWindow::Book()
 
 BookWindow &EditorWindow::BookWindowOrNew()
 {
-    if (!bookWindow) {
+    if (!m_bookWindow) {
         auto *book = new BookWindow(*this);
         book->setGeometry(geometry());
-        bookWindow = book;
+        m_bookWindow = book;
         // Closed is gone: the next book command makes a new window.
-        connect(book, &BookWindow::Closed, this, [this] { bookWindow = nullptr; });
+        connect(book, &BookWindow::Closed, this, [this] { m_bookWindow = nullptr; });
         // A window of its own (the editor can come in front of it), but it goes with the editor.
         connect(this, &QObject::destroyed, book, [book] { delete book; });
         book->Load();
     }
-    return *bookWindow;
+    return *m_bookWindow;
+}
+
+BookWindow *EditorWindow::bookWindow() const
+{
+    return m_bookWindow;
 }
 
 void EditorWindow::CloseBookWindow()
 {
-    if (bookWindow)
-        bookWindow->close();
-}
-
-void EditorWindow::buildElementi()
-{
-    QGroupBox *frame = elementsFrame;
-    QFont frameFont(QStringLiteral("Arial"));
-    frameFont.setPointSizeF(9);
-    frameFont.setBold(true);
-    frame->setFont(frameFont);
-    frame->setAutoFillBackground(true);
-    QPalette green = frame->palette();
-    green.setColor(QPalette::Window, QColor(0, 128, 0));
-    green.setColor(QPalette::WindowText, Qt::white);
-    frame->setPalette(green);
-
-    const double sizes[4] = {10.2, 7.8, 7.8, 7.8};
-    const double tops[4] = {300, 500, 700, 900};
-    for (int i = 0; i < 4; ++i) {
-        auto *label = new QLabel(frame);
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(sizes[i]);
-        f.setBold(true);
-        label->setFont(f);
-        host::setGeometryTwips(label, {120, tops[i], 1000, 200});
-        elementLabels[i] = label;
-    }
-    const char *captions[2] = {"OK", "Apri Libro"};
-    const double lefts[2] = {120, 1332};
-    for (int i = 0; i < 2; ++i) {
-        auto *button = new QPushButton(QString::fromUtf8(captions[i]), frame);
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(7.8);
-        f.setBold(true);
-        button->setFont(f);
-        host::setGeometryTwips(button, {lefts[i], 1188, 1092, 220});
-        elementButtons[i] = button;
-    }
-    connect(elementButtons[0], &QPushButton::clicked, frame, &QWidget::hide);
-    connect(elementButtons[1], &QPushButton::clicked, frame, [this] {
-        elementsFrame->hide();
-        BookCommand(*this, BookItem::Open);
-    });
+    if (m_bookWindow)
+        m_bookWindow->close();
 }
 
 void EditorWindow::closeEvent(QCloseEvent *event)

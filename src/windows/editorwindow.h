@@ -5,6 +5,7 @@
 #include "views/readingview.h"
 #include "windows/aboutwindow.h"
 #include "windows/findpanel.h"
+#include "windows/menus.h"
 #include "windows/quickmenu.h"
 
 #include <QLabel>
@@ -80,9 +81,9 @@ public:
     // What the commands see of the window.
     AppState &state() override { return m_state; }
     HostServices &host() override { return m_host; }
-    RichTextBox &Editor() override { return *editorBox; }
-    RichTextBox &ScratchBox() override { return *readingBox; }
-    RichTextBox &ClipboardBox() override { return *clipboardBox; }
+    RichTextBox &Editor() override { return *m_editorBox; }
+    RichTextBox &ScratchBox() override { return *m_readingBox; }
+    RichTextBox &ClipboardBox() override { return *m_clipboardBox; }
     void SetCaption(const QString &caption) override { setWindowTitle(caption); }
     void SetStatusText(const QString &text) override;
     void SetStatusColor(const QColor &color) override;
@@ -90,12 +91,12 @@ public:
     void SetProgress(int32_t maximum, int32_t value) override;
     void HideProgress() override;
     void RepaintNow() override { repaint(); }
-    FindPanelView &FindPanel() override { return *findPanel; }
+    FindPanelView &FindPanel() override { return *m_findPanel; }
     void StopReading() override;
     ReadingView &Reading() override { return *this; }
 
     // What guided reading sees of the window.
-    RichTextBox &ReadingBox() override { return *readingBox; }
+    RichTextBox &ReadingBox() override { return *m_readingBox; }
     void ShowReadingBox(bool shown) override;
     void ShowReadingLine(bool shown) override;
     void FormatReadingLine(int32_t color, const QString &font, double points, bool bold) override;
@@ -120,46 +121,11 @@ public:
     AboutWindow *aboutWindow() const { return m_about; }
     // The quick menu while it is loaded: placed by a right press, gone after its action.
     QuickMenu *quickMenu() const { return m_quickMenu; }
+    // The action of a menu command, and a menu (see menus.h).
+    QAction *action(const EditorCommand &command) const { return m_menus.action(command); }
+    QMenu *menu(EditorMenu which) const { return m_menus.menu(which); }
     // The book window while it exists: created hidden at start-up, destroyed when closed.
-    QPointer<class BookWindow> bookWindow;
-
-    // Controls.
-    ClickLabel *statusLine = nullptr; // status line
-    RichTextBox *editorBox = nullptr; // the editor
-    QProgressBar *progressBar = nullptr;
-    QLabel *readingLine = nullptr;     // reading line
-    RichTextBox *readingBox = nullptr; // reading box
-    std::array<QToolButton *, 5> readingButtons{};
-    QTimer *readingTimer = nullptr;       // timed reading
-    class FindPanel *findPanel = nullptr; // find/replace panel
-    RichTextBox *clipboardBox = nullptr;  // its box showing what was copied
-    QGroupBox *elementsFrame = nullptr;   // "Elementi" frame
-    std::array<QLabel *, 4> elementLabels{};
-    std::array<QPushButton *, 2> elementButtons{}; // "OK", "Apri Libro"
-
-    // Menus, left to right, and their items.
-    QMenu *fileMenu = nullptr;
-    QMenu *recentMenu = nullptr; // File > "Recenti"
-    QMenu *editMenu = nullptr;
-    QMenu *findMenu = nullptr;
-    QMenu *setMenu = nullptr;
-    QMenu *textMenu = nullptr;
-    QMenu *rtfMenu = nullptr;
-    QMenu *bookSettingsMenu = nullptr;
-    QMenu *goToMenu = nullptr;
-    QMenu *readMenu = nullptr;
-    QMenu *bookMenu = nullptr;
-    QMenu *helpMenu = nullptr;
-    std::array<QAction *, 16>
-        fileActions{}; // File menu items by index; those not built yet are null
-    std::array<QAction *, 4> findActions{};
-    std::array<QAction *, 5> readActions{}; // "Leggi" items 1 to 4
-    QAction *saveOptionsAction = nullptr;
-    QAction *goToStartAction = nullptr;
-    QAction *goToEndAction = nullptr;
-    std::array<QAction *, 2> bookmarkActions{};
-    std::array<QAction *, 2> helpActions{}; // "Indice", "Cerca"
-    QAction *aboutAction = nullptr;
+    class BookWindow *bookWindow() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -179,8 +145,15 @@ private:
     // are recorded. Never fails: a file that cannot be read or written is passed over.
     void shutDown();
     void buildControls();
-    void buildElementi();
+    // The editor box and its handlers.
+    void buildEditorBox(QWidget *client);
+    // Guided reading's line, passage box, buttons and timer, hidden until a reading starts.
+    void buildReadingControls(QWidget *client);
+    // The "Elementi" frame, hidden, with its four lines and its "OK" and "Apri Libro" buttons.
+    void buildElementi(QWidget *client);
     void buildMenus();
+    // The menus on the bar, left to right.
+    QList<QMenu *> topMenus() const;
     void statusLabelClick();
     // The editor's mouse handlers, for the quick menu.
     void editorMouseDown(int button, double xTwips, double yTwips);
@@ -197,12 +170,29 @@ private:
     // the control under the pointer handles as it does.
     bool takeFileDrag(QDropEvent *event);
 
+    // Controls. The window suites reach them through EditorWindowControls.
+    friend struct EditorWindowControls;
+    ClickLabel *m_statusLine = nullptr;
+    RichTextBox *m_editorBox = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QLabel *m_readingLine = nullptr;     // guided reading's line
+    RichTextBox *m_readingBox = nullptr; // guided reading's passage
+    std::array<QToolButton *, 5> m_readingButtons{};
+    QTimer *m_readingTimer = nullptr;       // timed reading
+    class FindPanel *m_findPanel = nullptr; // "Cerca - Cambia"
+    RichTextBox *m_clipboardBox = nullptr;  // the find panel's box showing what was copied
+    QGroupBox *m_elementsFrame = nullptr;   // "Elementi"
+    std::array<QLabel *, 4> m_elementLabels{};
+    std::array<QPushButton *, 2> m_elementButtons{}; // "OK", "Apri Libro"
+    QPointer<class BookWindow> m_bookWindow;
+
     AppState &m_state;
     HostServices &m_host;
     QPointer<AboutWindow> m_about;
     QPointer<QuickMenu> m_quickMenu;
+    EditorMenus m_menus;
     bool m_unloaded = false;
-    double m_elementiWidth = 3612;
+    double m_elementiWidth = 0; // the frame's width as last asked for, twips
     QString m_dialogFileName;
     // The file the drag over the window carries, as its last move gave it.
     QString m_draggedFile;

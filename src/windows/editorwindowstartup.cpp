@@ -34,14 +34,9 @@ bool stageOne(EditorWindow &form)
     HostServices &host = form.host();
     s.CrLf = QStringLiteral("\r\n");
     s.StartDir = withTrailingSlash(host.CurrentDir());
-    const auto label = host::geometryTwips(form.statusLine);
-    host::setLeftTwips(form.progressBar, label.left);
-    host::setTopTwips(form.progressBar, label.top);
-    host::setLeftTwips(form.findPanel, form.editorBox->Left());
-    host::setTopTwips(form.findPanel, form.editorBox->Top());
     s.SettingsDir = withTrailingSlash(host.ConfigDir());
 
-    const LoadedSettings loaded = LoadSettings(s, defaultSettings(form.editorBox->BackColor()));
+    const LoadedSettings loaded = LoadSettings(s, defaultSettings(form.Editor().BackColor()));
     if (loaded.file == SettingsFile::Missing)
         return false;
     const SettingsValues &values = loaded.read.values;
@@ -60,7 +55,7 @@ void startupRecovery(EditorWindow &form)
     AppState &s = form.state();
     form.host().MsgBox(QStringLiteral("su ") + s.SettingsDir +
                        QStringLiteral("paginor.ini non si trova"));
-    applySettings(s, defaultSettings(form.editorBox->BackColor()));
+    applySettings(s, defaultSettings(form.Editor().BackColor()));
     SaveSettings(s); // the reader has just been told that there are no saved options
 }
 
@@ -69,7 +64,7 @@ void startupRecovery(EditorWindow &form)
 void stageTwo(EditorWindow &form)
 {
     AppState &s = form.state();
-    RichTextBox &rtb = *form.editorBox;
+    RichTextBox &rtb = form.Editor();
     rtb.SetRightMargin(0.9 * rtb.Width());
 
     applyEditorFormat(rtb, s);
@@ -78,11 +73,11 @@ void stageTwo(EditorWindow &form)
     s.IsRtf = kFalse;
     rtb.SetText(QLatin1String(kNewTextPrompt));
 
-    form.readingBox->SetLeft(rtb.Left());
-    form.readingBox->SetWidth(rtb.Width());
-    form.readingBox->SetRightMargin(0.9 * form.readingBox->Width());
+    RichTextBox &reading = form.ReadingBox();
+    reading.SetLeft(rtb.Left());
+    reading.SetWidth(rtb.Width());
+    reading.SetRightMargin(0.9 * reading.Width());
     rtb.SetSelAlignment(0);
-    host::setLeftTwips(form.readingLine, rtb.Left());
 
     const QString commandLine = form.host().CommandLine();
     if (!commandLine.isEmpty()) {
@@ -111,6 +106,14 @@ void stageTwo(EditorWindow &form)
 
 void EditorWindow::startUp()
 {
+    // The progress bar over the status line; the find panel at the editor's corner and the
+    // reading line under its left edge.
+    const auto label = host::geometryTwips(m_statusLine);
+    host::setLeftTwips(m_progressBar, label.left);
+    host::setTopTwips(m_progressBar, label.top);
+    host::setLeftTwips(m_findPanel, m_editorBox->Left());
+    host::setTopTwips(m_findPanel, m_editorBox->Top());
+    host::setLeftTwips(m_readingLine, m_editorBox->Left());
     bool recovered = false;
     if (!stageOne(*this)) {
         startupRecovery(*this);

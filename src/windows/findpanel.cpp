@@ -73,49 +73,49 @@ FindPanel::FindPanel(EditorView &editor, QWidget *parent)
 
     const char *labels[2] = {"Cerca:", "Cambia con:"};
     for (int i = 0; i < 2; ++i)
-        boxLabels[i] = new QLabel(QString::fromUtf8(labels[i]), this);
-    searchBox = new QLineEdit(this);
-    replaceBox = new QLineEdit(this);
-    searchBox->setAccessibleName(QStringLiteral("Testo da cercare"));
-    replaceBox->setAccessibleName(QStringLiteral("Testo con cui cambiare"));
-    replaceBox->setAccessibleDescription(QStringLiteral("Prende il posto del testo trovato"));
-    for (QLineEdit *box : {searchBox, replaceBox}) {
+        m_boxLabels[i] = new QLabel(QString::fromUtf8(labels[i]), this);
+    m_searchBox = new QLineEdit(this);
+    m_replaceBox = new QLineEdit(this);
+    m_searchBox->setAccessibleName(QStringLiteral("Testo da cercare"));
+    m_replaceBox->setAccessibleName(QStringLiteral("Testo con cui cambiare"));
+    m_replaceBox->setAccessibleDescription(QStringLiteral("Prende il posto del testo trovato"));
+    for (QLineEdit *box : {m_searchBox, m_replaceBox}) {
         box->setCursor(Qt::IBeamCursor);
         box->installEventFilter(this);
     }
-    connect(searchBox, &QLineEdit::returnPressed, this,
+    connect(m_searchBox, &QLineEdit::returnPressed, this,
             [this] { FindPanelClick(m_editor, FindButton::Find); });
 
-    replaceWithClipboard = new QCheckBox(QStringLiteral("Cambia con"), this);
-    replaceWithClipboard->setAccessibleName(QStringLiteral("Cambia con gli appunti"));
-    clipboardBox = new RichTextBox(this);
-    clipboardBox->SetLocked(true);
-    clipboardBox->setAccessibleName(QStringLiteral("Testo degli appunti"));
-    clipboardBox->setAccessibleDescription(
+    m_replaceWithClipboard = new QCheckBox(QStringLiteral("Cambia con"), this);
+    m_replaceWithClipboard->setAccessibleName(QStringLiteral("Cambia con gli appunti"));
+    m_clipboardBox = new RichTextBox(this);
+    m_clipboardBox->SetLocked(true);
+    m_clipboardBox->setAccessibleName(QStringLiteral("Testo degli appunti"));
+    m_clipboardBox->setAccessibleDescription(
         QStringLiteral("Con \"Cambia con\" spuntato prende il posto del testo trovato"));
-    clipboardBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    clipboardBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    clipboardBox->setCursor(Qt::ArrowCursor);
+    m_clipboardBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_clipboardBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_clipboardBox->setCursor(Qt::ArrowCursor);
 
-    controlCharsLabel = new QLabel(QStringLiteral("Caratteri di controllo:"), this);
+    m_controlCharsLabel = new QLabel(QStringLiteral("Caratteri di controllo:"), this);
     const char *eol[4] = {"EOL", "LF", "CR", "FF"};
     for (int i = 0; i < 4; ++i)
-        controlCharLabels[i] = new LabelButton(QString::fromUtf8(eol[i]), this,
-                                               [this, i] { ControlCharacterClick(m_editor, i); });
+        m_controlCharLabels[i] = new LabelButton(QString::fromUtf8(eol[i]), this,
+                                                 [this, i] { ControlCharacterClick(m_editor, i); });
     const char *eolNames[4] = {"Fine riga (EOL)", "Avanzamento riga (LF)", "Ritorno carrello (CR)",
                                "Salto pagina (FF)"};
     for (int i = 0; i < 4; ++i)
-        controlCharLabels[i]->setAccessibleName(QString::fromUtf8(eolNames[i]));
+        m_controlCharLabels[i]->setAccessibleName(QString::fromUtf8(eolNames[i]));
 
-    fromStartCheck = new QCheckBox(QStringLiteral("Da capo"), this);
-    replaceAllCheck = new QCheckBox(QStringLiteral("Cambia tutti"), this);
-    wholeWordCheck = new QCheckBox(QStringLiteral("Perola esatta"), this);
+    m_fromStartCheck = new QCheckBox(QStringLiteral("Da capo"), this);
+    m_replaceAllCheck = new QCheckBox(QStringLiteral("Cambia tutti"), this);
+    m_wholeWordCheck = new QCheckBox(QStringLiteral("Perola esatta"), this);
 
     const char *buttons[4] = {"Cerca", "Cambia", "Prossimo", "Torna"};
     for (int i = 0; i < 4; ++i) {
-        findButtons[i] = new QPushButton(QString::fromUtf8(buttons[i]), this);
-        findButtons[i]->setAutoDefault(false);
-        connect(findButtons[i], &QPushButton::clicked, this,
+        m_findButtons[i] = new QPushButton(QString::fromUtf8(buttons[i]), this);
+        m_findButtons[i]->setAutoDefault(false);
+        connect(m_findButtons[i], &QPushButton::clicked, this,
                 [this, i] { FindPanelClick(m_editor, static_cast<FindButton>(i)); });
     }
     placeControls();
@@ -126,9 +126,9 @@ FindPanel::FindPanel(EditorView &editor, QWidget *parent)
             QTimer::singleShot(0, this, &FindPanel::keepSelectionInView);
     });
     for (QWidget *w : std::initializer_list<QWidget *>{
-             replaceWithClipboard, fromStartCheck, replaceAllCheck, wholeWordCheck, findButtons[0],
-             findButtons[1], findButtons[2], findButtons[3], boxLabels[0], boxLabels[1],
-             controlCharsLabel})
+             m_replaceWithClipboard, m_fromStartCheck, m_replaceAllCheck, m_wholeWordCheck,
+             m_findButtons[0], m_findButtons[1], m_findButtons[2], m_findButtons[3], m_boxLabels[0],
+             m_boxLabels[1], m_controlCharsLabel})
         w->setCursor(Qt::ArrowCursor);
     hide();
 }
@@ -147,43 +147,43 @@ void FindPanel::placeControls()
     };
     int y = fm.height() + 6;
     const int labelWidth =
-        std::max(textWidth(boxLabels[0]->text()), textWidth(boxLabels[1]->text()));
+        std::max(textWidth(m_boxLabels[0]->text()), textWidth(m_boxLabels[1]->text()));
     const int eolWidth = textWidth(QStringLiteral("EOL")) + 6;
     const int optionsWidth =
-        checkWidth(fromStartCheck) + checkWidth(replaceAllCheck) + checkWidth(wholeWordCheck);
+        checkWidth(m_fromStartCheck) + checkWidth(m_replaceAllCheck) + checkWidth(m_wholeWordCheck);
     int buttonsWidth = 0;
-    for (const QPushButton *b : findButtons)
+    for (const QPushButton *b : m_findButtons)
         buttonsWidth = std::max(buttonsWidth, b->sizeHint().width());
-    const int needed = std::max({textWidth(controlCharsLabel->text()) + 4 * (eolWidth + gap),
+    const int needed = std::max({textWidth(m_controlCharsLabel->text()) + 4 * (eolWidth + gap),
                                  optionsWidth, 4 * (buttonsWidth + gap)}) +
                        2 * left;
     const int width = std::max(host::twipsToPixels(3912), needed);
     const int inner = width - 2 * left;
 
     for (int i = 0; i < 2; ++i) {
-        boxLabels[i]->setGeometry(left, y, labelWidth, row - gap);
+        m_boxLabels[i]->setGeometry(left, y, labelWidth, row - gap);
         box(i == 0 ? Box::Search : Box::Replace)
             ->setGeometry(left + labelWidth, y, inner - labelWidth, row - gap);
         y += row;
     }
-    const int clipWidth = checkWidth(replaceWithClipboard);
-    replaceWithClipboard->setGeometry(left, y, clipWidth, row - gap);
-    clipboardBox->setGeometry(left + clipWidth, y, inner - clipWidth, row - gap);
+    const int clipWidth = checkWidth(m_replaceWithClipboard);
+    m_replaceWithClipboard->setGeometry(left, y, clipWidth, row - gap);
+    m_clipboardBox->setGeometry(left + clipWidth, y, inner - clipWidth, row - gap);
     y += row;
-    controlCharsLabel->setGeometry(left, y, textWidth(controlCharsLabel->text()), row - gap);
+    m_controlCharsLabel->setGeometry(left, y, textWidth(m_controlCharsLabel->text()), row - gap);
     for (int i = 0; i < 4; ++i)
-        controlCharLabels[i]->setGeometry(left + inner - (4 - i) * (eolWidth + gap) + gap, y,
-                                          eolWidth, row - gap);
+        m_controlCharLabels[i]->setGeometry(left + inner - (4 - i) * (eolWidth + gap) + gap, y,
+                                            eolWidth, row - gap);
     y += row;
     int x = left;
-    for (QCheckBox *box : {fromStartCheck, replaceAllCheck, wholeWordCheck}) {
+    for (QCheckBox *box : {m_fromStartCheck, m_replaceAllCheck, m_wholeWordCheck}) {
         box->setGeometry(x, y, checkWidth(box), row - gap);
         x += checkWidth(box);
     }
     y += row;
     const int buttonWidth = (inner - 3 * gap) / 4;
     for (int i = 0; i < 4; ++i)
-        findButtons[i]->setGeometry(left + i * (buttonWidth + gap), y, buttonWidth, row + 2);
+        m_findButtons[i]->setGeometry(left + i * (buttonWidth + gap), y, buttonWidth, row + 2);
     y += row + 2 + left;
     resize(width, std::max(host::twipsToPixels(2220), y));
 }
@@ -200,23 +200,23 @@ void FindPanel::SetBoxText(Box which, const QString &text)
 
 void FindPanel::SelectBoxes()
 {
-    searchBox->selectAll();
-    replaceBox->selectAll();
+    m_searchBox->selectAll();
+    m_replaceBox->selectAll();
 }
 
 QCheckBox *FindPanel::check(Option option) const
 {
     switch (option) {
     case Option::FromStart:
-        return fromStartCheck;
+        return m_fromStartCheck;
     case Option::ReplaceAll:
-        return replaceAllCheck;
+        return m_replaceAllCheck;
     case Option::MatchCase:
-        return wholeWordCheck;
+        return m_wholeWordCheck;
     case Option::FromClipboard:
         break;
     }
-    return replaceWithClipboard;
+    return m_replaceWithClipboard;
 }
 
 bool FindPanel::Checked(Option option) const
@@ -305,7 +305,7 @@ void FindPanel::keepSelectionInView()
 
 void FindPanel::FocusSearchBox()
 {
-    searchBox->setFocus();
+    m_searchBox->setFocus();
 }
 
 void FindPanel::keepInside()
@@ -347,6 +347,6 @@ void FindPanel::mouseMoveEvent(QMouseEvent *event)
 bool FindPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn)
-        m_editor.state().FocusBox = watched == searchBox ? 1 : 2;
+        m_editor.state().FocusBox = watched == m_searchBox ? 1 : 2;
     return QGroupBox::eventFilter(watched, event);
 }

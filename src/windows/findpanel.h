@@ -33,18 +33,8 @@ public:
     bool IsShown() const override { return isVisible(); }
     void Hide() override { hide(); }
 
-    // Controls.
-    std::array<QLabel *, 2> boxLabels{}; // "Cerca:", "Cambia con:"
-    QLineEdit *searchBox = nullptr;      // search box
-    QLineEdit *replaceBox = nullptr;     // replacement box
-    QCheckBox *replaceWithClipboard = nullptr;
-    RichTextBox *clipboardBox = nullptr; // what was copied last
-    QLabel *controlCharsLabel = nullptr;
-    std::array<QLabel *, 4> controlCharLabels{}; // "EOL", "LF", "CR", "FF"
-    std::array<QPushButton *, 4> findButtons{};
-    QCheckBox *fromStartCheck = nullptr;
-    QCheckBox *replaceAllCheck = nullptr;
-    QCheckBox *wholeWordCheck = nullptr;
+    // The box showing what was copied last: the editor window's clipboard box.
+    RichTextBox *ClipboardBox() const { return m_clipboardBox; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -52,7 +42,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLineEdit *box(Box which) const { return which == Box::Search ? searchBox : replaceBox; }
+    QLineEdit *box(Box which) const { return which == Box::Search ? m_searchBox : m_replaceBox; }
     QCheckBox *check(Option option) const;
     // The controls placed in rows for the panel's font.
     void placeControls();
@@ -66,4 +56,18 @@ private:
     void keepSelectionInView();
 
     EditorView &m_editor;
+
+    // Controls. The window suites reach them through FindPanelControls.
+    friend struct FindPanelControls;
+    std::array<QLabel *, 2> m_boxLabels{}; // "Cerca:", "Cambia con:"
+    QLineEdit *m_searchBox = nullptr;
+    QLineEdit *m_replaceBox = nullptr;
+    QCheckBox *m_replaceWithClipboard = nullptr;
+    RichTextBox *m_clipboardBox = nullptr;
+    QLabel *m_controlCharsLabel = nullptr;
+    std::array<QLabel *, 4> m_controlCharLabels{}; // "EOL", "LF", "CR", "FF"
+    std::array<QPushButton *, 4> m_findButtons{};
+    QCheckBox *m_fromStartCheck = nullptr;
+    QCheckBox *m_replaceAllCheck = nullptr;
+    QCheckBox *m_wholeWordCheck = nullptr;
 };

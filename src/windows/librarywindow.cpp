@@ -273,36 +273,36 @@ LibraryWindow::LibraryWindow(QWidget &editor, AppState &state)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kCaption);
 
-    shelfPicture = new ShelfPicture(this);
-    driveList = new DriveList(this);
-    folderList = new FolderList(this);
-    fileList = new FileList(this);
-    host::setGeometryTwips(shelfPicture, kShelfPicture);
-    host::setGeometryTwips(driveList, kDrive1);
-    host::setGeometryTwips(folderList, kDir1);
-    host::setGeometryTwips(fileList, kFile1);
-    shelfPicture->setAccessibleName(QStringLiteral("Libreria"));
-    driveList->setAccessibleName(QStringLiteral("Unità"));
-    driveList->view()->setAccessibleName(QStringLiteral("Elenco delle unità"));
-    folderList->setAccessibleName(QStringLiteral("Cartelle"));
-    fileList->setAccessibleName(QStringLiteral("File"));
-    fileList->setAccessibleDescription(QStringLiteral("Un doppio clic apre il file"));
+    m_shelfPicture = new ShelfPicture(this);
+    m_driveList = new DriveList(this);
+    m_folderList = new FolderList(this);
+    m_fileList = new FileList(this);
+    host::setGeometryTwips(m_shelfPicture, kShelfPicture);
+    host::setGeometryTwips(m_driveList, kDrive1);
+    host::setGeometryTwips(m_folderList, kDir1);
+    host::setGeometryTwips(m_fileList, kFile1);
+    m_shelfPicture->setAccessibleName(QStringLiteral("Libreria"));
+    m_driveList->setAccessibleName(QStringLiteral("Unità"));
+    m_driveList->view()->setAccessibleName(QStringLiteral("Elenco delle unità"));
+    m_folderList->setAccessibleName(QStringLiteral("Cartelle"));
+    m_fileList->setAccessibleName(QStringLiteral("File"));
+    m_fileList->setAccessibleDescription(QStringLiteral("Un doppio clic apre il file"));
 
     QFont fileFont(QStringLiteral("MS Sans Serif"));
     fileFont.setPointSizeF(7.8);
     fileFont.setBold(true);
-    fileList->setFont(fileFont);
-    fileList->SetForeColor(paletteColor(0));
-    fileList->SetBackColor(paletteColor(15));
+    m_fileList->setFont(fileFont);
+    m_fileList->SetForeColor(paletteColor(0));
+    m_fileList->SetBackColor(paletteColor(15));
 
     setFixedSize(host::twipsToPixels(kClientWidth), host::twipsToPixels(kClientHeight));
 
-    connect(shelfPicture, &ShelfPicture::mouseMoved, this, &LibraryWindow::PictureMouseMove);
-    connect(shelfPicture, &ShelfPicture::clicked, this, &LibraryWindow::PictureClick);
-    connect(driveList, &DriveList::driveChosen, this, &LibraryWindow::DriveChange);
-    connect(folderList, &FolderList::pathChanged, this, &LibraryWindow::FolderChange);
-    connect(fileList, &QListWidget::itemDoubleClicked, this, &LibraryWindow::ChooseFile);
-    connect(fileList, &FileList::enterPressed, this, &LibraryWindow::ChooseFile);
+    connect(m_shelfPicture, &ShelfPicture::mouseMoved, this, &LibraryWindow::PictureMouseMove);
+    connect(m_shelfPicture, &ShelfPicture::clicked, this, &LibraryWindow::PictureClick);
+    connect(m_driveList, &DriveList::driveChosen, this, &LibraryWindow::DriveChange);
+    connect(m_folderList, &FolderList::pathChanged, this, &LibraryWindow::FolderChange);
+    connect(m_fileList, &QListWidget::itemDoubleClicked, this, &LibraryWindow::ChooseFile);
+    connect(m_fileList, &FileList::enterPressed, this, &LibraryWindow::ChooseFile);
 
     // The window is filled before it is first shown, whether or not the system then makes it
     // the active one.
@@ -312,29 +312,29 @@ LibraryWindow::LibraryWindow(QWidget &editor, AppState &state)
 void LibraryWindow::Activate()
 {
     move(m_editor.pos());
-    FilterLocked = kFalse;
-    folderList->SetPath(libraryStartFolder(m_state.LibraryDir, QDir::homePath()));
+    m_filterLocked = false;
+    m_folderList->SetPath(libraryStartFolder(m_state.LibraryDir, QDir::homePath()));
 }
 
 void LibraryWindow::FolderChange()
 {
-    driveList->showVolumeOf(folderList->Path());
-    fileList->SetPath(folderList->Path());
-    fileList->SetPattern(QString::fromUtf16(kFolderPattern));
+    m_driveList->showVolumeOf(m_folderList->Path());
+    m_fileList->SetPath(m_folderList->Path());
+    m_fileList->SetPattern(QString::fromUtf16(kFolderPattern));
 }
 
 void LibraryWindow::DriveChange(const QString &root)
 {
-    folderList->SetPath(root);
-    fileList->SetPattern(QString::fromUtf16(kAllFilesPattern));
+    m_folderList->SetPath(root);
+    m_fileList->SetPattern(QString::fromUtf16(kAllFilesPattern));
 }
 
 void LibraryWindow::ChooseFile()
 {
-    const QString name = fileList->FileName();
+    const QString name = m_fileList->FileName();
     if (name.isEmpty())
         return;
-    QString folder = fileList->Path();
+    QString folder = m_fileList->Path();
     if (!folder.endsWith(u'/'))
         folder += u'/';
     m_state.LibraryChoice = folder + name;
@@ -345,25 +345,25 @@ void LibraryWindow::ChooseFile()
 
 void LibraryWindow::PictureClick()
 {
-    if (FilterLocked == kTrue) {
-        FilterLocked = kFalse;
-        fileList->SetForeColor(paletteColor(0));
+    if (m_filterLocked) {
+        m_filterLocked = false;
+        m_fileList->SetForeColor(paletteColor(0));
     } else {
-        FilterLocked = kTrue;
-        fileList->SetForeColor(paletteColor(12)); // red names: the filter is frozen
+        m_filterLocked = true;
+        m_fileList->SetForeColor(paletteColor(12)); // red names: the filter is frozen
     }
 }
 
 void LibraryWindow::PictureMouseMove(double x, double y)
 {
-    const ShelfMove shelfMove = shelfMouseMove(FilterLocked, ShelfColumn, x, y);
+    const ShelfMove shelfMove = shelfMouseMove(flag(m_filterLocked), m_shelfColumn, x, y);
     if (!shelfMove.repaint)
         return;
-    fileList->SetBackColor(paletteColor(15));
+    m_fileList->SetBackColor(paletteColor(15));
     if (!shelfMove.pattern.isEmpty())
-        fileList->SetPattern(shelfMove.pattern);
-    if (fileList->ListCount() == 0)
-        fileList->SetBackColor(paletteColor(8));
+        m_fileList->SetPattern(shelfMove.pattern);
+    if (m_fileList->ListCount() == 0)
+        m_fileList->SetBackColor(paletteColor(8));
 }
 
 void LibraryWindow::changeEvent(QEvent *event)

@@ -140,15 +140,8 @@ public:
     // Pointer over the picture at x, y (twips relative to the picture).
     void PictureMouseMove(double x, double y);
 
-    // Window variables.
-    int16_t FilterLocked = 0; // -1 while the shelf filter is frozen
-    int16_t ShelfColumn = 0;  // column of the last pointer move, 0 = none
-
-    // Controls.
-    ShelfPicture *shelfPicture = nullptr;
-    DriveList *driveList = nullptr;
-    FolderList *folderList = nullptr;
-    FileList *fileList = nullptr;
+    // The shelf filter is frozen (a click on the picture froze it).
+    bool FilterLocked() const { return m_filterLocked; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -156,6 +149,15 @@ protected:
 private:
     QWidget &m_editor;
     AppState &m_state;
+    bool m_filterLocked = false;
+    int16_t m_shelfColumn = 0; // column of the last pointer move, 0 = none
+
+    // Controls. The window suites reach them through LibraryWindowControls.
+    friend struct LibraryWindowControls;
+    ShelfPicture *m_shelfPicture = nullptr;
+    DriveList *m_driveList = nullptr;
+    FolderList *m_folderList = nullptr;
+    FileList *m_fileList = nullptr;
 };
 
 // "Apri Biblioteca": creates and shows the library window, or brings it forward when it is

@@ -2,6 +2,7 @@
 #include "editorfixture.h"
 #include "host/richtextbox.h"
 #include "scriptedhost.h"
+#include "windowcontrols.h"
 #include "windows/aboutwindow.h"
 #include "windows/bookwindow.h"
 #include "windows/editorwindow.h"
@@ -194,11 +195,11 @@ private:
         QString text;
         for (int i = 1; i <= 40; ++i)
             text += QStringLiteral("Riga numero %1 del libro\r\n").arg(i);
-        m_form->editorBox->SetText(text);
+        controls(*m_form).editorBox->SetText(text);
         m_state->DocPath = QStringLiteral("libro.txt");
         m_state->LinesPerPage = 10;
         BookCommand(*m_form, BookItem::Refresh);
-        BookWindow &book = *m_form->bookWindow;
+        BookWindow &book = *m_form->bookWindow();
         if (!QTest::qWaitFor([&book] { return !book.ActivationPending(); }))
             QTest::qFail("the book window was never activated", __FILE__, __LINE__);
         return book;
@@ -229,7 +230,7 @@ void TestAccessibility::init()
 
 void TestAccessibility::cleanup()
 {
-    delete m_form->bookWindow.data();
+    delete m_form->bookWindow();
     if (m_form->aboutWindow())
         delete m_form->aboutWindow();
     m_form.reset();
@@ -240,14 +241,14 @@ void TestAccessibility::cleanup()
 void TestAccessibility::statusLineReadable()
 {
     m_form->SetStatusText(QStringLiteral("Il cursore si trova a riga: 1 di 1 righe e su car 1"));
-    Ink ink = inkOf(m_form->statusLine);
+    Ink ink = inkOf(controls(*m_form).statusLine);
     QVERIFY2(contrast(ink.text, ink.background) >= 4.5,
              qPrintable(ink.text.name() + QStringLiteral(" on ") + ink.background.name()));
 
     // The end-of-line-by-click banners and "Terminata Procedura EOL".
     for (const QColor &banner : {QColor(255, 255, 0), QColor(255, 0, 255), QColor(192, 192, 192)}) {
         m_form->SetStatusColor(banner);
-        ink = inkOf(m_form->statusLine);
+        ink = inkOf(controls(*m_form).statusLine);
         QCOMPARE(ink.background, banner);
         QCOMPARE(ink.text, QColor(Qt::black));
     }
@@ -271,15 +272,15 @@ void TestAccessibility::menuBarsReadable()
 void TestAccessibility::pagesStayPaper()
 {
     BookWindow &book = openBook();
-    for (RichTextBox *page : book.pageBoxes) {
+    for (RichTextBox *page : controls(book).pageBoxes) {
         const Ink ink = inkOf(page->viewport());
         QCOMPARE(ink.background, QColor(Qt::white));
         QVERIFY2(contrast(ink.text, ink.background) >= 7, qPrintable(ink.text.name()));
     }
-    book.indexByPage->addItem(QStringLiteral("Pag. 001 - Capitolo primo"));
-    book.indexByPage->resize(300, 80);
-    book.indexByPage->show();
-    const Ink ink = inkOf(book.indexByPage->viewport());
+    controls(book).indexByPage->addItem(QStringLiteral("Pag. 001 - Capitolo primo"));
+    controls(book).indexByPage->resize(300, 80);
+    controls(book).indexByPage->show();
+    const Ink ink = inkOf(controls(book).indexByPage->viewport());
     QVERIFY2(contrast(ink.text, ink.background) >= 4.5,
              qPrintable(ink.text.name() + QStringLiteral(" on ") + ink.background.name()));
 }
@@ -289,7 +290,7 @@ void TestAccessibility::aboutMottoReadable()
 {
     AboutWindow *about = m_form->aboutWindow();
     QVERIFY(about);
-    const Ink ink = inkOf(about->aboutLabels[1]);
+    const Ink ink = inkOf(controls(*about).aboutLabels[1]);
     QVERIFY2(ink.text.blue() > 220 && ink.text.red() < 40 && ink.text.green() < 40,
              qPrintable(ink.text.name()));
     QVERIFY2(contrast(ink.text, ink.background) >= 4.5, qPrintable(ink.background.name()));
@@ -311,21 +312,22 @@ void TestAccessibility::everyControlNamed()
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
     // The controls a screen reader missed most, each by itself (some are no button or field).
-    QList<QObject *> controls{m_form->editorBox, m_form->statusLine, book.bookPicture,
-                              book.bookmarkIcon, book.pageSlider,    book.pageBoxes[0],
-                              book.pageBoxes[1]};
-    for (QToolButton *button : m_form->readingButtons)
-        controls << button;
-    for (QObject *control : controls)
+    QList<QObject *> named{controls(*m_form).editorBox, controls(*m_form).statusLine,
+                           controls(book).bookPicture,  controls(book).bookmarkIcon,
+                           controls(book).pageSlider,   controls(book).pageBoxes[0],
+                           controls(book).pageBoxes[1]};
+    for (QToolButton *button : controls(*m_form).readingButtons)
+        named << button;
+    for (QObject *control : named)
         QVERIFY2(!nameOf(control).isEmpty(), control->metaObject()->className());
 }
 
 // The three fields of the find panel each say what goes in them.
 void TestAccessibility::findFieldsNamedApart()
 {
-    FindPanel *panel = m_form->findPanel;
-    const QStringList names{nameOf(panel->searchBox), nameOf(panel->replaceBox),
-                            nameOf(panel->clipboardBox)};
+    FindPanel *panel = controls(*m_form).findPanel;
+    const QStringList names{nameOf(controls(*panel).searchBox), nameOf(controls(*panel).replaceBox),
+                            nameOf(controls(*panel).clipboardBox)};
     for (const QString &name : names) {
         QVERIFY(!name.isEmpty());
         QVERIFY(name != QStringLiteral("Cerca - Cambia"));

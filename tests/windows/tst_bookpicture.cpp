@@ -2,6 +2,7 @@
 #include "editorfixture.h"
 #include "host/richtextbox.h"
 #include "scriptedhost.h"
+#include "windowcontrols.h"
 #include "windows/bookwindow.h"
 #include "windows/editorwindow.h"
 
@@ -59,23 +60,23 @@ void TestBookPicture::pagesRingsAndSpotsWhereTheBoxesAre()
     QFETCH(QSize, size);
     AppState state;
     std::unique_ptr<EditorWindow> form = startEditor(state, m_host);
-    form->editorBox->SetText(QStringLiteral("Una pagina.\r\nUn'altra."));
+    controls(*form).editorBox->SetText(QStringLiteral("Una pagina.\r\nUn'altra."));
     state.DocPath = QStringLiteral("libro.txt");
     state.PageEnd[1] = 12;
     state.PageEnd[2] = 22;
     state.PageCount = 2;
     BookCommand(*form, BookItem::Open);
-    BookWindow &book = *form->bookWindow;
+    BookWindow &book = *form->bookWindow();
     book.showNormal();
     book.resize(size);
     QTRY_COMPARE(book.size(), size);
     book.LayoutBook();
 
-    const QImage picture = book.bookPicture->grab().toImage();
-    const QPoint origin = book.bookPicture->pos();
+    const QImage picture = controls(book).bookPicture->grab().toImage();
+    const QPoint origin = controls(book).bookPicture->pos();
     QRect boxes[2];
     for (int i = 0; i < 2; ++i) {
-        boxes[i] = book.pageBoxes[i]->geometry().translated(-origin);
+        boxes[i] = controls(book).pageBoxes[i]->geometry().translated(-origin);
         // The page is white right around the box's corners: no text is drawn over the frame.
         for (const QPoint &p :
              {boxes[i].topLeft() + QPoint(-1, -1), boxes[i].topRight() + QPoint(1, -1),
@@ -104,7 +105,7 @@ void TestBookPicture::pagesRingsAndSpotsWhereTheBoxesAre()
     }
     QVERIFY(ringPixels >= 6);
 
-    delete form->bookWindow.data();
+    delete form->bookWindow();
     delete form->aboutWindow();
 }
 

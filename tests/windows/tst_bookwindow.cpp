@@ -10,6 +10,7 @@
 #include "state/numbertext.h"
 #include "state/sessionstate.h"
 #include "statefolder.h"
+#include "windowcontrols.h"
 #include "windows/bookwindow.h"
 #include "windows/editorwindow.h"
 
@@ -194,7 +195,7 @@ private:
     BookWindow &openBook(const QString &text, int linesPerPage,
                          const QString &docPath = QStringLiteral("libro.txt"))
     {
-        m_form->editorBox->SetText(text);
+        controls(*m_form).editorBox->SetText(text);
         m_state->DocPath = docPath;
         m_state->LinesPerPage = static_cast<int16_t>(linesPerPage);
         BookCommand(*m_form, BookItem::Refresh);
@@ -203,7 +204,7 @@ private:
     // A rich-text document laid out afresh.
     BookWindow &openRichBook(const QString &rtf, int linesPerPage)
     {
-        m_form->editorBox->SetTextRTF(rtf);
+        controls(*m_form).editorBox->SetTextRTF(rtf);
         m_state->DocPath = QStringLiteral("libro.rtf");
         m_state->IsRtf = kTrue;
         m_state->LinesPerPage = static_cast<int16_t>(linesPerPage);
@@ -213,16 +214,16 @@ private:
     // The program ended and started again, as a reader does: the book window it comes back with.
     BookWindow *restartProgram()
     {
-        delete m_form->bookWindow.data();
+        delete m_form->bookWindow();
         m_form.reset();
         m_state = std::make_unique<AppState>();
         m_form = startEditor(*m_state, m_host);
-        return m_form->bookWindow.data();
+        return m_form->bookWindow();
     }
     // Pages laid out by hand, as the sidecar of a saved document restores them.
     BookWindow &restoredBook(const QString &text, const std::vector<int32_t> &ends)
     {
-        m_form->editorBox->SetText(text);
+        controls(*m_form).editorBox->SetText(text);
         m_state->DocPath = QStringLiteral("libro.txt");
         clearPageEnd(*m_state);
         for (size_t i = 0; i < ends.size(); ++i)
@@ -234,7 +235,7 @@ private:
     // The book window once it has its maximized size and has been activated.
     BookWindow &shownBook()
     {
-        BookWindow &book = *m_form->bookWindow;
+        BookWindow &book = *m_form->bookWindow();
         if (!QTest::qWaitFor([&book] { return !book.ActivationPending(); }))
             QTest::qFail("the book window was never activated", __FILE__, __LINE__);
         return book;
@@ -262,13 +263,13 @@ void TestBookWindow::init()
 {
     m_state = std::make_unique<AppState>();
     m_form = startEditor(*m_state, m_host);
-    QVERIFY(m_form->bookWindow); // created hidden at start-up
-    QVERIFY(!m_form->bookWindow->isVisible());
+    QVERIFY(m_form->bookWindow()); // created hidden at start-up
+    QVERIFY(!m_form->bookWindow()->isVisible());
 }
 
 void TestBookWindow::cleanup()
 {
-    delete m_form->bookWindow.data();
+    delete m_form->bookWindow();
     if (m_form->aboutWindow())
         delete m_form->aboutWindow();
     m_form.reset();
@@ -298,19 +299,19 @@ void TestBookWindow::openShowsPagesOneAndTwo()
     QCOMPARE(m_state->CurPage, int16_t(2));
     QCOMPARE(m_state->BookmarkPage, 1);
     QCOMPARE(book.Caption(), QStringLiteral("libro.txt (Pagine: %1)").arg(expected.PageCount));
-    QCOMPARE(book.pageBoxes[0]->Text(), lines(1, 2));
-    QCOMPARE(book.pageBoxes[1]->Text(), lines(3, 5));
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 1"));
-    QCOMPARE(book.pageNumbers[1]->text(), QStringLiteral("pag. 2"));
-    QVERIFY(book.pageSlider->isVisibleTo(&book));
-    QCOMPARE(book.pageSlider->maximum(), int(expected.PageCount));
-    QCOMPARE(book.pageSlider->value(), 1);
-    QVERIFY(!book.progressBar->isVisibleTo(&book));
-    selectAll(*book.pageBoxes[0]);
-    QCOMPARE(book.pageBoxes[0]->SelFontName().value_or(QString()),
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(1, 2));
+    QCOMPARE(controls(book).pageBoxes[1]->Text(), lines(3, 5));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(controls(book).pageNumbers[1]->text(), QStringLiteral("pag. 2"));
+    QVERIFY(controls(book).pageSlider->isVisibleTo(&book));
+    QCOMPARE(controls(book).pageSlider->maximum(), int(expected.PageCount));
+    QCOMPARE(controls(book).pageSlider->value(), 1);
+    QVERIFY(!controls(book).progressBar->isVisibleTo(&book));
+    selectAll(*controls(book).pageBoxes[0]);
+    QCOMPARE(controls(book).pageBoxes[0]->SelFontName().value_or(QString()),
              QStringLiteral("Liberation Sans"));
-    QCOMPARE(book.pageBoxes[0]->SelBold().value_or(false), true);
-    QCOMPARE(book.pageBoxes[0]->Pointer(), MousePointer::Custom);
+    QCOMPARE(controls(book).pageBoxes[0]->SelBold().value_or(false), true);
+    QCOMPARE(controls(book).pageBoxes[0]->Pointer(), MousePointer::Custom);
     QCOMPARE(m_host.pointer, MousePointer::Default);
     QCOMPARE(m_state->WorkText, text);
 }
@@ -319,7 +320,7 @@ void TestBookWindow::emptyTextWaits()
 {
     BookWindow &book = openBook(QString(), 3);
     QCOMPARE(m_state->PageCount, int16_t(0));
-    QCOMPARE(book.pageBoxes[0]->Text(), QStringLiteral("attendere"));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), QStringLiteral("attendere"));
     QCOMPARE(m_host.pointer, MousePointer::Default);
     QCOMPARE(book.Caption(), QStringLiteral("Attendere riordino pagine di: libro.txt"));
 }
@@ -333,13 +334,14 @@ void TestBookWindow::restoredLayoutIsUsedAsItIs()
     BookWindow &book = restoredBook(numberedLines(15), {50, 100, 300, 540});
     QCOMPARE(m_state->PageCount, int16_t(4));
     QCOMPARE(m_state->PageEnd[1], 50);
-    QCOMPARE(book.pageBoxes[0]->Text(), numberedLines(15).left(51));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), numberedLines(15).left(51));
     QCOMPARE(m_state->BookmarkPage, 4); // no new layout: the bookmark stays
-    const auto slider = host::geometryTwips(book.pageSlider);
-    QCOMPARE(host::geometryTwips(book.bookmarkIcon).left,
+    const auto slider = host::geometryTwips(controls(book).pageSlider);
+    QCOMPARE(host::geometryTwips(controls(book).bookmarkIcon).left,
              slider.left + 3 * (slider.width - 140) / 4);
-    QCOMPARE(book.indexByPage->count(), 2);
-    QCOMPARE(book.indexByPage->item(0)->text(), QStringLiteral("Pag. 001 - Uno")); // sorted
+    QCOMPARE(controls(book).indexByPage->count(), 2);
+    QCOMPARE(controls(book).indexByPage->item(0)->text(),
+             QStringLiteral("Pag. 001 - Uno")); // sorted
     book.close();
     QCOMPARE(m_state->IndexItem[1], QStringLiteral("Pag. 001 - Uno"));
     QCOMPARE(m_state->IndexItem[3], QString());
@@ -348,31 +350,31 @@ void TestBookWindow::restoredLayoutIsUsedAsItIs()
 void TestBookWindow::examplePairsAndTurning()
 {
     BookWindow &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
-    QCOMPARE(book.pageBoxes[0]->Text(), lines(1, 2));
-    QCOMPARE(book.pageBoxes[1]->Text(), lines(3, 5));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(1, 2));
+    QCOMPARE(controls(book).pageBoxes[1]->Text(), lines(3, 5));
     QCOMPARE(m_state->StepDelta, int16_t(0));
     m_state->BookFindPos = 99;
     ShowPages(book, PageTurn::NextPair);
-    QCOMPARE(book.pageBoxes[0]->Text(), lines(6, 8));
-    QCOMPARE(book.pageBoxes[1]->Text(), lines(9, 11));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(6, 8));
+    QCOMPARE(controls(book).pageBoxes[1]->Text(), lines(9, 11));
     QCOMPARE(m_state->StepDelta, int16_t(1));
     QCOMPARE(m_state->CurPage, int16_t(4));
-    QCOMPARE(book.pageSlider->value(), 3);
+    QCOMPARE(controls(book).pageSlider->value(), 3);
     QCOMPARE(m_state->BookFindPos, 0);
     ShowPages(book, PageTurn::NextPair);
-    QCOMPARE(book.pageBoxes[0]->Text(), lines(12, 14));
-    QCOMPARE(book.pageBoxes[1]->Text(), line(15));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(12, 14));
+    QCOMPARE(controls(book).pageBoxes[1]->Text(), line(15));
     // On the last pair, turning forward changes nothing.
-    book.indexByPage->show();
+    controls(book).indexByPage->show();
     ShowPages(book, PageTurn::NextPair);
     QCOMPARE(m_state->CurPage, int16_t(6));
-    QCOMPARE(book.pageBoxes[0]->Text(), lines(12, 14));
-    QVERIFY(!book.indexByPage->isVisibleTo(&book));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(12, 14));
+    QVERIFY(!controls(book).indexByPage->isVisibleTo(&book));
     // Mode 4 fills only the right page.
     m_state->CurPage = 1;
     ShowPages(book, PageTurn::RightPageOnly);
-    QCOMPARE(book.pageBoxes[1]->Text(), lines(3, 5));
-    QCOMPARE(book.pageBoxes[0]->Text(), lines(12, 14));
+    QCOMPARE(controls(book).pageBoxes[1]->Text(), lines(3, 5));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(12, 14));
 }
 
 void TestBookWindow::previousPair_data()
@@ -394,35 +396,36 @@ void TestBookWindow::previousPair()
     showPair(book, left);
     ShowPages(book, PageTurn::PreviousPair);
     QCOMPARE(int(m_state->CurPage), shownLeft + 1);
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. %1").arg(shownLeft));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. %1").arg(shownLeft));
 }
 
 void TestBookWindow::lastPageOnTheLeft()
 {
     BookWindow &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
     showPair(book, 6);
-    QCOMPARE(book.pageBoxes[0]->Text(), line(15));
-    QCOMPARE(book.pageBoxes[1]->Text(), QString());
-    QCOMPARE(book.pageNumbers[1]->text(), QString());
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), line(15));
+    QCOMPARE(controls(book).pageBoxes[1]->Text(), QString());
+    QCOMPARE(controls(book).pageNumbers[1]->text(), QString());
     QCOMPARE(m_state->CurPage, int16_t(7));
-    QCOMPARE(book.pageSlider->value(), 6);
+    QCOMPARE(controls(book).pageSlider->value(), 6);
     // Beyond the book: its last pair.
     showPair(book, 9);
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 5"));
-    QCOMPARE(book.pageBoxes[1]->Text(), line(15));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 5"));
+    QCOMPARE(controls(book).pageBoxes[1]->Text(), line(15));
     QCOMPARE(m_state->CurPage, int16_t(6));
     // Page 0 shows as pages 1 and 2.
     showPair(book, 0);
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 1"));
     QCOMPARE(m_state->CurPage, int16_t(2));
 }
 
 void TestBookWindow::richDocumentKeepsItsFormatting()
 {
-    m_form->editorBox->SetText(QStringLiteral("Titolo\r\n\fprima pagina\r\nseconda\fpagina fine"));
-    m_form->editorBox->SetSelStart(0);
-    m_form->editorBox->SetSelLength(6);
-    m_form->editorBox->SetSelBold(true);
+    controls(*m_form).editorBox->SetText(
+        QStringLiteral("Titolo\r\n\fprima pagina\r\nseconda\fpagina fine"));
+    controls(*m_form).editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetSelLength(6);
+    controls(*m_form).editorBox->SetSelBold(true);
     m_state->DocPath = QStringLiteral("/tmp/Libro.Rtf");
     m_state->IsRtf = kTrue;
     clearPageEnd(*m_state);
@@ -432,19 +435,22 @@ void TestBookWindow::richDocumentKeepsItsFormatting()
     BookCommand(*m_form, BookItem::Open);
     BookWindow &book = shownBook();
     // The first form feed of each page goes, unless the page begins with it.
-    QCOMPARE(book.pageBoxes[0]->Text(), QStringLiteral("Titolo\r\n"));
-    book.pageBoxes[0]->SetSelStart(0);
-    book.pageBoxes[0]->SetSelLength(6);
-    QCOMPARE(book.pageBoxes[0]->SelBold(), std::optional<bool>(true));
-    QCOMPARE(book.pageBoxes[1]->Text(), QStringLiteral("prima pagina\r\nsecondapagina fine"));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), QStringLiteral("Titolo\r\n"));
+    controls(book).pageBoxes[0]->SetSelStart(0);
+    controls(book).pageBoxes[0]->SetSelLength(6);
+    QCOMPARE(controls(book).pageBoxes[0]->SelBold(), std::optional<bool>(true));
+    QCOMPARE(controls(book).pageBoxes[1]->Text(),
+             QStringLiteral("prima pagina\r\nsecondapagina fine"));
     QCOMPARE(m_state->StepDelta, int16_t(1));
     showPair(book, 2);
-    QCOMPARE(book.pageBoxes[0]->Text(), QStringLiteral("prima pagina\r\nsecondapagina fine"));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(),
+             QStringLiteral("prima pagina\r\nsecondapagina fine"));
     QCOMPARE(m_state->StepDelta, int16_t(1)); // counted on the left page only
     // A page that begins with its form feed keeps it and the one after it.
     m_state->PageEnd[1] = 7;
     showPair(book, 2);
-    QCOMPARE(book.pageBoxes[0]->Text(), QStringLiteral("\fprima pagina\r\nseconda\fpagina fine"));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(),
+             QStringLiteral("\fprima pagina\r\nseconda\fpagina fine"));
     QCOMPARE(m_state->StepDelta, int16_t(0));
 }
 
@@ -457,13 +463,13 @@ void TestBookWindow::closingPutsTheCaretWhereReadingStopped()
     BookWindow &book = restoredBook(text, ends);
     showPair(book, 7);
     book.close();
-    QCOMPARE(m_form->editorBox->SelStart(), 7 * 180 - 2);
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 7 * 180 - 2);
 
     restoredBook(text, ends);
-    m_form->editorBox->SetSelStart(55);
+    controls(*m_form).editorBox->SetSelStart(55);
     m_state->CurPage = 0;
-    m_form->bookWindow->close();
-    QCOMPARE(m_form->editorBox->SelStart(), 55);
+    m_form->bookWindow()->close();
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 55);
 }
 
 void TestBookWindow::pagesFollowTheWindowWidth()
@@ -474,12 +480,12 @@ void TestBookWindow::pagesFollowTheWindowWidth()
     QTRY_COMPARE(book.width(), 900);
     book.LayoutBook();
     const double w = book.outerWidthTwips();
-    QCOMPARE(book.pageBoxes[0]->Left(), 0.033 * w);
-    QCOMPARE(book.pageBoxes[1]->Left(), 0.525 * w);
-    QCOMPARE(book.pageBoxes[1]->Width(), 0.43 * w);
-    QCOMPARE(book.pageBoxes[0]->RightMargin(), 0.95 * 0.43 * w);
-    QCOMPARE(book.pageBoxes[0]->Height(), 0.97 * (book.innerHeightTwips() - 180 - 504));
-    QCOMPARE(host::geometryTwips(book.pageSlider).width, w - 2 * 156);
+    QCOMPARE(controls(book).pageBoxes[0]->Left(), 0.033 * w);
+    QCOMPARE(controls(book).pageBoxes[1]->Left(), 0.525 * w);
+    QCOMPARE(controls(book).pageBoxes[1]->Width(), 0.43 * w);
+    QCOMPARE(controls(book).pageBoxes[0]->RightMargin(), 0.95 * 0.43 * w);
+    QCOMPARE(controls(book).pageBoxes[0]->Height(), 0.97 * (book.innerHeightTwips() - 180 - 504));
+    QCOMPARE(host::geometryTwips(controls(book).pageSlider).width, w - 2 * 156);
 }
 
 void TestBookWindow::richDocumentsLeaveOnlyLinesPerPage()
@@ -487,11 +493,11 @@ void TestBookWindow::richDocumentsLeaveOnlyLinesPerPage()
     m_state->IsRtf = kTrue;
     BookWindow &book = restoredBook(numberedLines(15), {70, 540});
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(book.settingsActions[i]->isEnabled(), i == 3);
+        QCOMPARE(book.action(static_cast<ParametersItem>(i))->isEnabled(), i == 3);
     m_state->IsRtf = kFalse;
     book.Activate();
     for (int i = 0; i < 5; ++i)
-        QVERIFY(book.settingsActions[i]->isEnabled());
+        QVERIFY(book.action(static_cast<ParametersItem>(i))->isEnabled());
 }
 
 void TestBookWindow::bookmarkSpots()
@@ -500,7 +506,7 @@ void TestBookWindow::bookmarkSpots()
     for (int p = 1; p <= 20; ++p)
         ends.push_back(p * 180 - 2);
     BookWindow &book = restoredBook(numberedLines(100), ends);
-    const double width = host::geometryTwips(book.bookPicture).width;
+    const double width = host::geometryTwips(controls(book).bookPicture).width;
     struct Case {
         double ratio;
         int bookmark;
@@ -512,17 +518,17 @@ void TestBookWindow::bookmarkSpots()
         QCOMPARE(m_state->BookmarkPage, c.bookmark);
     }
     book.BookmarkIconMouseMove();
-    QCOMPARE(book.pageTip->text(), QStringLiteral("Segnalibro a: 8"));
+    QCOMPARE(controls(book).pageTip->text(), QStringLiteral("Segnalibro a: 8"));
     showPair(book, 1);
     book.BookmarkIconClick();
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 8"));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 8"));
     // Below the top band the hands turn: right half forward, left half back.
     book.PictureMouseMove(0.8 * width, 3000);
     book.PictureClick();
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 10"));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 10"));
     book.PictureMouseMove(0.2 * width, 3000);
     book.PictureClick();
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 8"));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 8"));
     // The spine in the top band hides the menu bar and brings it back.
     book.PictureMouseMove(0.5 * width, 100);
     book.PictureClick();
@@ -537,28 +543,28 @@ void TestBookWindow::sliderTips()
     for (int p = 1; p <= 20; ++p)
         ends.push_back(p * 180 - 2);
     BookWindow &book = restoredBook(numberedLines(100), ends);
-    const double width = host::geometryTwips(book.pageSlider).width;
-    const double imageWidth = host::geometryTwips(book.bookPicture).width;
+    const double width = host::geometryTwips(controls(book).pageSlider).width;
+    const double imageWidth = host::geometryTwips(controls(book).bookPicture).width;
     auto insidePicture = [&book, imageWidth] {
-        const auto tip = host::geometryTwips(book.pageTip);
+        const auto tip = host::geometryTwips(controls(book).pageTip);
         return tip.left + tip.width <= imageWidth - 50 + 15; // a pixel of rounding
     };
     // Straight to the right end: the tip, measured with its new caption, stays inside.
     book.SliderMouseMove(width);
-    QCOMPARE(book.pageTip->text(), QStringLiteral("Pagina: 20"));
+    QCOMPARE(controls(book).pageTip->text(), QStringLiteral("Pagina: 20"));
     QVERIFY(insidePicture());
     book.SliderMouseMove(0);
-    QCOMPARE(book.pageTip->text(), QStringLiteral("Pagina: 1"));
+    QCOMPARE(controls(book).pageTip->text(), QStringLiteral("Pagina: 1"));
     book.SliderMouseMove(width / 2);
-    QCOMPARE(book.pageTip->text(), QStringLiteral("Pagina: 10")); // 0.5 x 20.5 = 10.25
-    const double left = host::geometryTwips(book.pageTip).left;
+    QCOMPARE(controls(book).pageTip->text(), QStringLiteral("Pagina: 10")); // 0.5 x 20.5 = 10.25
+    const double left = host::geometryTwips(controls(book).pageTip).left;
     book.SliderMouseMove(width / 2 + 5);
-    QCOMPARE(host::geometryTwips(book.pageTip).left, left); // same page: the tip stays
+    QCOMPARE(host::geometryTwips(controls(book).pageTip).left, left); // same page: the tip stays
     book.SliderMouseMove(width);
     QVERIFY(insidePicture());
     book.SliderMouseDown(width / 2);
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 10"));
-    QCOMPARE(book.pageSlider->value(), 10);
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 10"));
+    QCOMPARE(controls(book).pageSlider->value(), 10);
 }
 
 void TestBookWindow::keysAndWheel()
@@ -567,23 +573,23 @@ void TestBookWindow::keysAndWheel()
     for (int p = 1; p <= 20; ++p)
         ends.push_back(p * 180 - 2);
     BookWindow &book = restoredBook(numberedLines(100), ends);
-    QTest::keyClick(book.pageBoxes[0], Qt::Key_Right);
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 3"));
-    QTest::keyClick(book.pageBoxes[0], Qt::Key_Space);
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 5"));
-    QTest::keyClick(book.pageBoxes[0], Qt::Key_PageUp);
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 3"));
-    QTest::keyClick(book.pageBoxes[0], Qt::Key_End);
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 20"));
-    QTest::keyClick(book.pageBoxes[0], Qt::Key_Home);
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 1"));
+    QTest::keyClick(controls(book).pageBoxes[0], Qt::Key_Right);
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 3"));
+    QTest::keyClick(controls(book).pageBoxes[0], Qt::Key_Space);
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 5"));
+    QTest::keyClick(controls(book).pageBoxes[0], Qt::Key_PageUp);
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 3"));
+    QTest::keyClick(controls(book).pageBoxes[0], Qt::Key_End);
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 20"));
+    QTest::keyClick(controls(book).pageBoxes[0], Qt::Key_Home);
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 1"));
     // A burst of notches turns one pair.
     for (int i = 0; i < 4; ++i) {
         QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(book.pageBoxes[1], &wheel);
+        QApplication::sendEvent(controls(book).pageBoxes[1], &wheel);
     }
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 3"));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 3"));
 }
 
 void TestBookWindow::parameters()
@@ -591,34 +597,36 @@ void TestBookWindow::parameters()
     BookWindow &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
     const auto ends = m_state->PageEnd;
     const bool bold = m_state->BookFontBold != 0;
-    book.settingsActions[0]->trigger();
-    selectAll(*book.pageBoxes[1]);
-    QCOMPARE(book.pageBoxes[1]->SelBold().value_or(bold), !bold);
-    QCOMPARE(book.settingsActions[0]->isChecked(), !bold);
-    book.settingsActions[0]->trigger();
+    book.action(ParametersItem::Bold)->trigger();
+    selectAll(*controls(book).pageBoxes[1]);
+    QCOMPARE(controls(book).pageBoxes[1]->SelBold().value_or(bold), !bold);
+    QCOMPARE(book.action(ParametersItem::Bold)->isChecked(), !bold);
+    book.action(ParametersItem::Bold)->trigger();
     QCOMPARE(m_state->BookFontBold != 0, bold);
-    QCOMPARE(book.settingsActions[0]->isChecked(), bold);
+    QCOMPARE(book.action(ParametersItem::Bold)->isChecked(), bold);
 
-    book.settingsActions[1]->trigger();
+    book.action(ParametersItem::Larger)->trigger();
     QCOMPARE(m_state->BookFontSize, int16_t(10));
     QCOMPARE(m_state->StepDelta, int16_t(1));
-    for (RichTextBox *box : book.pageBoxes) {
+    for (RichTextBox *box : controls(book).pageBoxes) {
         selectAll(*box);
         QCOMPARE(box->SelFontSize().value_or(0), 10.0);
     }
-    QCOMPARE(book.pageBoxes[0]->Text(), lines(1, 2)); // the pages keep their text and breaks
+    QCOMPARE(controls(book).pageBoxes[0]->Text(),
+             lines(1, 2)); // the pages keep their text and breaks
     QCOMPARE(m_state->PageEnd, ends);
     for (int i = 0; i < 10; ++i)
-        book.settingsActions[2]->trigger();
+        book.action(ParametersItem::Smaller)->trigger();
     QCOMPARE(m_state->BookFontSize, int16_t(4));
     m_state->BookFontSize = 72;
-    book.settingsActions[1]->trigger();
+    book.action(ParametersItem::Larger)->trigger();
     QCOMPARE(m_state->BookFontSize, int16_t(72));
 
-    book.settingsActions[4]->trigger();
-    QVERIFY(book.pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\nRiga # 2\r\n")));
-    QVERIFY(book.pageBoxes[0]->Text().endsWith(QStringLiteral("Riga # 50\r\n")));
-    QCOMPARE(book.pageBoxes[1]->Text(), lines(3, 5));
+    book.action(ParametersItem::Sample)->trigger();
+    QVERIFY(
+        controls(book).pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\nRiga # 2\r\n")));
+    QVERIFY(controls(book).pageBoxes[0]->Text().endsWith(QStringLiteral("Riga # 50\r\n")));
+    QCOMPARE(controls(book).pageBoxes[1]->Text(), lines(3, 5));
 }
 
 void TestBookWindow::linesPerPageInTheBook()
@@ -626,7 +634,7 @@ void TestBookWindow::linesPerPageInTheBook()
     BookWindow &book = openBook(numberedLines(40), 3);
     const int16_t pages = m_state->PageCount;
     m_host.queueMsgBox(MsgAnswer::No);
-    book.settingsActions[3]->trigger();
+    book.action(ParametersItem::LinesPerPage)->trigger();
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Variazione righe"));
     QCOMPARE(
         m_host.dialogs().last().prompt,
@@ -635,22 +643,23 @@ void TestBookWindow::linesPerPageInTheBook()
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("3"));
-    book.settingsActions[3]->trigger();
+    book.action(ParametersItem::LinesPerPage)->trigger();
     QCOMPARE(m_state->PageCount, pages);
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("6"));
-    book.settingsActions[3]->trigger();
+    book.action(ParametersItem::LinesPerPage)->trigger();
     QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Indica il n di righe "));
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Righe per pagina Libro"));
     QCOMPARE(m_state->LinesPerPage, int16_t(6));
-    QCOMPARE(book.settingsActions[3]->text(), QStringLiteral("Righe per pagina: 6"));
+    QCOMPARE(book.action(ParametersItem::LinesPerPage)->text(),
+             QStringLiteral("Righe per pagina: 6"));
     QCOMPARE(m_state->PageEnd[1], 178); // laid out again: five lines on page 1
     QVERIFY(m_state->PageCount < pages);
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("501"));
-    book.settingsActions[3]->trigger();
+    book.action(ParametersItem::LinesPerPage)->trigger();
     QCOMPARE(m_state->LinesPerPage, int16_t(6));
 }
 
@@ -659,22 +668,22 @@ void TestBookWindow::shorterLayoutLeavesNoStalePage()
     BookWindow &book = openBook(numberedLines(40), 3);
     const int longer = m_state->PageCount;
     m_state->LinesPerPage = 6;
-    book.refreshAction->trigger(); // lays out again without erasing the table first
+    book.action(BookBarItem::Refresh)->trigger(); // lays out again without erasing the table first
     const int pages = m_state->PageCount;
     QVERIFY(pages < longer);
     QVERIFY(std::all_of(m_state->PageEnd.begin() + pages + 1, m_state->PageEnd.end(),
                         [](int32_t cell) { return cell == 0; }));
     // The last page on the left: nothing beyond it on the right.
     showPair(book, pages);
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. %1").arg(pages));
-    QCOMPARE(book.pageNumbers[1]->text(), QString());
-    QCOMPARE(book.pageBoxes[1]->Text(), QString());
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. %1").arg(pages));
+    QCOMPARE(controls(book).pageNumbers[1]->text(), QString());
+    QCOMPARE(controls(book).pageBoxes[1]->Text(), QString());
 
     // The same for manual pagination after an automatic layout of more pages.
     BookCommand(*m_form, BookItem::ManualPaging);
     shownBook();
     m_state->PageEnd[2] = 999; // what a longer layout would have left
-    book.layoutBox->SetSelStart(book.layoutBox->TextLength());
+    controls(book).layoutBox->SetSelStart(controls(book).layoutBox->TextLength());
     ManualPageClick(book);
     QCOMPARE(m_state->PageCount, int16_t(1));
     QCOMPARE(m_state->PageEnd[2], 0);
@@ -688,41 +697,41 @@ void TestBookWindow::sampleCoversThePageNumbers()
     BookWindow &book = restoredBook(numberedLines(100), ends);
     showPair(book, 5);
     // "Parametri" > "Campione": the sample replaces page 5, page 6 stays.
-    book.settingsActions[4]->trigger();
-    QCOMPARE(book.pageNumbers[0]->text(), QString());
-    QCOMPARE(book.pageNumbers[1]->text(), QStringLiteral("pag. 6"));
+    book.action(ParametersItem::Sample)->trigger();
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QString());
+    QCOMPARE(controls(book).pageNumbers[1]->text(), QStringLiteral("pag. 6"));
     // The editor's "Campione": both pages go, and their numbers.
     showPair(book, 5);
     BookCommand(*m_form, BookItem::Sample);
     shownBook();
-    QVERIFY(book.pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
-    QCOMPARE(book.pageNumbers[0]->text(), QString());
-    QCOMPARE(book.pageNumbers[1]->text(), QString());
+    QVERIFY(controls(book).pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QString());
+    QCOMPARE(controls(book).pageNumbers[1]->text(), QString());
 }
 
 void TestBookWindow::menuBarHiddenAndBack()
 {
     BookWindow &book = restoredBook(numberedLines(15), {70, 540});
-    book.hideMenusAction->trigger();
-    QVERIFY(!book.returnAction->isVisible());
-    QVERIFY(!book.settingsMenu->menuAction()->isVisible());
-    QVERIFY(book.menuButton->isVisibleTo(&book));
-    const auto menu = host::geometryTwips(book.menuButton);
+    book.action(BookBarItem::HideMenus)->trigger();
+    QVERIFY(!book.action(BookBarItem::Return)->isVisible());
+    QVERIFY(!book.menu(BookMenu::Settings)->menuAction()->isVisible());
+    QVERIFY(controls(book).menuButton->isVisibleTo(&book));
+    const auto menu = host::geometryTwips(controls(book).menuButton);
     // Narrow and tall, to a pixel.
     QVERIFY(std::abs(menu.width - 192) < 15 && std::abs(menu.height - 840) < 15);
     QCOMPARE(menu.left, 0.495 * book.outerWidthTwips() - menu.width / 2);
-    book.menuButton->click();
+    controls(book).menuButton->click();
     for (QAction *a : book.menuBar()->actions())
         QVERIFY(a->isVisible());
     QCOMPARE(book.menuBar()->actions().size(), 10);
     QCOMPARE(book.menuBar()->actions().last()->text(), QStringLiteral("Stampa"));
-    QVERIFY(!book.menuButton->isVisibleTo(&book));
+    QVERIFY(!controls(book).menuButton->isVisibleTo(&book));
     // "Torna" stores the index and hides the window, which lives on.
-    book.indexByPage->addItem(QStringLiteral("Pag. 001 - Uno"));
-    book.returnAction->trigger();
+    controls(book).indexByPage->addItem(QStringLiteral("Pag. 001 - Uno"));
+    book.action(BookBarItem::Return)->trigger();
     QVERIFY(!book.isVisible());
     QCOMPARE(m_state->IndexItem[1], QStringLiteral("Pag. 001 - Uno"));
-    QVERIFY(m_form->bookWindow);
+    QVERIFY(m_form->bookWindow());
 }
 
 void TestBookWindow::editorLinesPerPage_data()
@@ -746,7 +755,7 @@ void TestBookWindow::editorLinesPerPage()
     m_state->LinesPerPage = 25;
     m_state->PageCount = 9;
     m_host.queueInputBox(answer);
-    for (QAction *a : m_form->bookSettingsMenu->actions())
+    for (QAction *a : m_form->menu(EditorMenu::BookSettings)->actions())
         if (a->text() == QStringLiteral("Righe per pagina"))
             a->trigger();
     QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Indica il n di righe "));
@@ -758,12 +767,12 @@ void TestBookWindow::editorLinesPerPage()
 void TestBookWindow::editorFontAndPreview()
 {
     QStringList captions;
-    for (QAction *a : m_form->bookMenu->actions())
+    for (QAction *a : m_form->menu(EditorMenu::Book)->actions())
         captions << a->text();
     QCOMPARE(captions,
              (QStringList{QStringLiteral("Apri"), QStringLiteral("Refresh"),
                           QStringLiteral("Impaginazione manuale"), QStringLiteral("Campione")}));
-    QVERIFY(m_form->bookSettingsMenu->menuAction()->isVisible());
+    QVERIFY(m_form->menu(EditorMenu::BookSettings)->menuAction()->isVisible());
 
     m_state->IsRtf = kTrue;
     m_host.queueMsgBox(MsgAnswer::Ok);
@@ -789,48 +798,49 @@ void TestBookWindow::editorFontAndPreview()
     QCOMPARE(m_state->PageCount, int16_t(4)); // the layout stays until a refresh
 
     // "Anteprima": the sample, no layout, and again on the next activation.
-    m_form->editorBox->SetText(numberedLines(15));
-    for (QAction *a : m_form->bookSettingsMenu->actions())
+    controls(*m_form).editorBox->SetText(numberedLines(15));
+    for (QAction *a : m_form->menu(EditorMenu::BookSettings)->actions())
         if (a->text() == QStringLiteral("Anteprima"))
             a->trigger();
     BookWindow &book = shownBook();
     QCOMPARE(m_state->PagingMode, int16_t(-2));
     QCOMPARE(m_state->PageCount, int16_t(0));
-    QVERIFY(book.pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
+    QVERIFY(controls(book).pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
     book.Activate();
-    QVERIFY(book.pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
+    QVERIFY(controls(book).pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
     QCOMPARE(m_state->PageCount, int16_t(0));
 }
 
 void TestBookWindow::manualPagination()
 {
     const QString text = numberedLines(6);
-    m_form->editorBox->SetText(text);
+    controls(*m_form).editorBox->SetText(text);
     m_state->DocPath = QStringLiteral("libro.txt");
     BookCommand(*m_form, BookItem::ManualPaging);
     BookWindow &book = shownBook();
     QCOMPARE(m_state->PagingMode, int16_t(-1));
-    QVERIFY(book.layoutBox->isVisibleTo(&book));
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("Cliccare sul punto di termine pagina"));
-    QCOMPARE(book.pageBoxes[0]->Text(), text);
+    QVERIFY(controls(book).layoutBox->isVisibleTo(&book));
+    QCOMPARE(controls(book).pageNumbers[0]->text(),
+             QStringLiteral("Cliccare sul punto di termine pagina"));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), text);
     // A click just before a line end: the page ends with the first character of the next line.
-    book.layoutBox->SetSelStart(34);
+    controls(book).layoutBox->SetSelStart(34);
     ManualPageClick(book);
     QCOMPARE(m_state->PageEnd[1], 36);
-    QCOMPARE(book.pageNumbers[1]->text(), QStringLiteral("pag. 1"));
-    QCOMPARE(book.pageBoxes[1]->Text(), text.left(37));
-    QCOMPARE(book.layoutBox->Text(), text.mid(36));
-    book.layoutBox->SetSelStart(100);
+    QCOMPARE(controls(book).pageNumbers[1]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(controls(book).pageBoxes[1]->Text(), text.left(37));
+    QCOMPARE(controls(book).layoutBox->Text(), text.mid(36));
+    controls(book).layoutBox->SetSelStart(100);
     ManualPageClick(book);
     QCOMPARE(m_state->PageEnd[2], 136);
-    QVERIFY(book.layoutBox->isVisibleTo(&book)); // line ends are left: not yet done
-    book.layoutBox->SetSelStart(book.layoutBox->TextLength());
+    QVERIFY(controls(book).layoutBox->isVisibleTo(&book)); // line ends are left: not yet done
+    controls(book).layoutBox->SetSelStart(controls(book).layoutBox->TextLength());
     ManualPageClick(book);
-    QVERIFY(!book.layoutBox->isVisibleTo(&book));
+    QVERIFY(!controls(book).layoutBox->isVisibleTo(&book));
     QCOMPARE(m_state->PageCount, int16_t(3));
     QCOMPARE(m_state->PageEnd[3], int32_t(text.size()));
     QCOMPARE(book.Caption(), QStringLiteral("libro.txt (Pagine: 3)"));
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 1"));
 }
 
 void TestBookWindow::captionOfAFullTable()
@@ -853,29 +863,31 @@ void TestBookWindow::toolMenus()
                             "Togli",
                             "Svuota"};
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(book.searchActions[i]->text(), search[i]);
-        QCOMPARE(book.goToActions[i]->text(), goTo[i]);
+        QCOMPARE(book.action(static_cast<BookSearchItem>(i))->text(), search[i]);
+        QCOMPARE(book.action(static_cast<BookGoToItem>(i))->text(), goTo[i]);
     }
     for (int i = 0; i < 8; ++i)
-        QCOMPARE(book.indexActions[i]->text(), index[i]);
+        QCOMPARE(book.action(static_cast<IndexMenuItem>(i))->text(), index[i]);
     const std::pair<QAction *, QKeySequence> keys[] = {
-        {book.searchActions[0], QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {book.searchActions[1], QKeySequence(Qt::Key_F3)},
-        {book.goToActions[0], QKeySequence(Qt::CTRL | Qt::Key_A)},
-        {book.goToActions[1], QKeySequence(Qt::CTRL | Qt::Key_Z)},
-        {book.goToActions[2], QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {book.indexActions[0], QKeySequence(Qt::CTRL | Qt::Key_G)},
-        {book.indexActions[1], QKeySequence(Qt::CTRL | Qt::Key_H)},
-        {book.indexActions[2], QKeySequence(Qt::Key_F4)}};
+        {book.action(BookSearchItem::Phrase), QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {book.action(BookSearchItem::Next), QKeySequence(Qt::Key_F3)},
+        {book.action(BookGoToItem::Start), QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {book.action(BookGoToItem::End), QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {book.action(BookGoToItem::Bookmark), QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {book.action(IndexMenuItem::ByPage), QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {book.action(IndexMenuItem::Alphabetical), QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {book.action(IndexMenuItem::AddSelected), QKeySequence(Qt::Key_F4)}};
     for (const auto &[action, key] : keys)
         QCOMPARE(action->shortcut(), key);
-    QCOMPARE(book.rightButtonActions[0]->text(), QStringLiteral("Cerca"));
-    QCOMPARE(book.rightButtonActions[1]->text(), QStringLiteral("Aggiunge ad indice"));
-    QVERIFY(book.rightButtonActions[0]->isChecked());
-    book.rightButtonActions[1]->trigger();
-    QVERIFY(book.rightButtonActions[1]->isChecked());
-    QVERIFY(!book.rightButtonActions[0]->isChecked());
-    for (QMenu *menu : {book.searchMenu, book.goToMenu, book.indexMenu, book.rightButtonMenu})
+    QCOMPARE(book.action(RightButtonItem::Search)->text(), QStringLiteral("Cerca"));
+    QCOMPARE(book.action(RightButtonItem::AddToIndex)->text(),
+             QStringLiteral("Aggiunge ad indice"));
+    QVERIFY(book.action(RightButtonItem::Search)->isChecked());
+    book.action(RightButtonItem::AddToIndex)->trigger();
+    QVERIFY(book.action(RightButtonItem::AddToIndex)->isChecked());
+    QVERIFY(!book.action(RightButtonItem::Search)->isChecked());
+    for (QMenu *menu : {book.menu(BookMenu::Search), book.menu(BookMenu::GoTo),
+                        book.menu(BookMenu::Index), book.menu(BookMenu::RightButton)})
         QVERIFY(menu->menuAction()->isEnabled());
 }
 
@@ -883,15 +895,15 @@ void TestBookWindow::indexListJumpsAndDrags()
 {
     BookWindow &book = openBook(numberedLines(40), 3);
     book.SetIndexEntries({"Pag. 007 - R20", "Pag. 003 - R08"});
-    book.indexActions[0]->trigger(); // "Visualizza per pag."
-    QListWidget *list = book.indexByPage;
+    book.action(IndexMenuItem::ByPage)->trigger(); // "Visualizza per pag."
+    QListWidget *list = controls(book).indexByPage;
     QVERIFY(list->isVisible());
     QCOMPARE(list->item(0)->text(), QStringLiteral("Pag. 003 - R08"));
     // Over the open book: a page wide, a page tall, centred.
-    QCOMPARE(list->geometry().top(), book.pageBoxes[0]->geometry().top());
-    QCOMPARE(list->width(), book.pageBoxes[0]->width());
-    QVERIFY(std::abs(list->geometry().center().x() - book.bookPicture->geometry().center().x()) <=
-            2);
+    QCOMPARE(list->geometry().top(), controls(book).pageBoxes[0]->geometry().top());
+    QCOMPARE(list->width(), controls(book).pageBoxes[0]->width());
+    QVERIFY(std::abs(list->geometry().center().x() -
+                     controls(book).bookPicture->geometry().center().x()) <= 2);
 
     // Dragged past the dead zone only.
     const QPoint grip(20, 10);
@@ -914,29 +926,29 @@ void TestBookWindow::indexListJumpsAndDrags()
     list->setCurrentRow(1);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                        list->visualItemRect(list->item(1)).center());
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 7"));
-    QCOMPARE(book.pageBoxes[0]->SelText(), QStringLiteral("R20"));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 7"));
+    QCOMPARE(controls(book).pageBoxes[0]->SelText(), QStringLiteral("R20"));
     QVERIFY(!list->isVisible());
     // So does Enter.
-    book.indexActions[0]->trigger();
+    book.action(IndexMenuItem::ByPage)->trigger();
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 3"));
-    QCOMPARE(book.pageBoxes[0]->SelText(), QStringLiteral("R08"));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 3"));
+    QCOMPARE(controls(book).pageBoxes[0]->SelText(), QStringLiteral("R08"));
 }
 
 void TestBookWindow::rightClickInAPageBox()
 {
     BookWindow &book = openBook(numberedLines(40), 3);
     showPair(book, 5);
-    book.rightButtonActions[1]->trigger(); // "Aggiunge ad indice"
-    RichTextBox *right = book.pageBoxes[1];
+    book.action(RightButtonItem::AddToIndex)->trigger(); // "Aggiunge ad indice"
+    RichTextBox *right = controls(book).pageBoxes[1];
     right->SetSelStart(static_cast<int32_t>(right->Text().indexOf(QStringLiteral("R17"))));
     right->SetSelLength(3);
     QTest::mouseClick(right->viewport(), Qt::RightButton, {}, QPoint(5, 5));
-    QCOMPARE(book.indexByPage->count(), 1);
-    QCOMPARE(book.indexByPage->item(0)->text(), QStringLiteral("Pag. 006 - R17"));
-    QVERIFY(book.indexByPage->isVisible());
+    QCOMPARE(controls(book).indexByPage->count(), 1);
+    QCOMPARE(controls(book).indexByPage->item(0)->text(), QStringLiteral("Pag. 006 - R17"));
+    QVERIFY(controls(book).indexByPage->isVisible());
 }
 
 void TestBookWindow::bookKeysWinInThePageBoxes()
@@ -945,47 +957,50 @@ void TestBookWindow::bookKeysWinInThePageBoxes()
     book.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&book));
     showPair(book, 5);
-    book.pageBoxes[0]->setFocus();
-    QTest::keyClick(book.pageBoxes[0], Qt::Key_A, Qt::ControlModifier); // "Inizio testo"
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 1"));
-    QCOMPARE(book.pageBoxes[0]->SelLength(), 0);                        // not "select all"
-    QTest::keyClick(book.pageBoxes[0], Qt::Key_Z, Qt::ControlModifier); // "Fine testo"
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. %1").arg(m_state->PageCount));
+    controls(book).pageBoxes[0]->setFocus();
+    QTest::keyClick(controls(book).pageBoxes[0], Qt::Key_A, Qt::ControlModifier); // "Inizio testo"
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 1"));
+    QCOMPARE(controls(book).pageBoxes[0]->SelLength(), 0); // not "select all"
+    QTest::keyClick(controls(book).pageBoxes[0], Qt::Key_Z, Qt::ControlModifier); // "Fine testo"
+    QCOMPARE(controls(book).pageNumbers[0]->text(),
+             QStringLiteral("pag. %1").arg(m_state->PageCount));
 }
 
 void TestBookWindow::sliderTipFollowsANewLayout()
 {
     BookWindow &book = openBook(numberedLines(40), 3);
-    const QPoint middle(book.pageSlider->width() / 2, book.pageSlider->height() / 2);
+    const QPoint middle(controls(book).pageSlider->width() / 2,
+                        controls(book).pageSlider->height() / 2);
     const double x = host::pixelsToTwips(middle.x());
     const auto tipAt = [&book, x] {
-        const double width = host::geometryTwips(book.pageSlider).width;
+        const double width = host::geometryTwips(controls(book).pageSlider).width;
         const auto page = roundHalfEven(x / width * (book.state().PageCount + 0.5));
         return QStringLiteral("Pagina: %1").arg(std::max<int64_t>(page, 1));
     };
     // The pointer rests on the slider while "Righe per pagina" lays the book out again.
-    QCursor::setPos(book.pageSlider->mapToGlobal(middle));
+    QCursor::setPos(controls(book).pageSlider->mapToGlobal(middle));
     book.SliderMouseMove(x);
-    const QString before = book.pageTip->text();
+    const QString before = controls(book).pageTip->text();
     QCOMPARE(before, tipAt());
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("6"));
-    book.settingsActions[3]->trigger();
-    QVERIFY(book.pageTip->isVisible());
-    QCOMPARE(book.pageTip->text(), tipAt()); // the page under the pointer in the new layout
-    QVERIFY(book.pageTip->text() != before);
+    book.action(ParametersItem::LinesPerPage)->trigger();
+    QVERIFY(controls(book).pageTip->isVisible());
+    QCOMPARE(controls(book).pageTip->text(),
+             tipAt()); // the page under the pointer in the new layout
+    QVERIFY(controls(book).pageTip->text() != before);
 
     // Away from the slider the tip of the old layout goes.
     book.SliderMouseMove(x);
     QCursor::setPos(book.mapToGlobal(QPoint(book.width() / 2, book.height() - 5)));
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("3"));
-    book.settingsActions[3]->trigger();
-    QVERIFY(!book.pageTip->isVisible());
+    book.action(ParametersItem::LinesPerPage)->trigger();
+    QVERIFY(!controls(book).pageTip->isVisible());
     // Back on the slider, the tip shows again, for the new layout.
     book.SliderMouseMove(x);
-    QVERIFY(book.pageTip->isVisible());
-    QCOMPARE(book.pageTip->text(), tipAt());
+    QVERIFY(controls(book).pageTip->isVisible());
+    QCOMPARE(controls(book).pageTip->text(), tipAt());
 }
 
 // Each theme gives pages, page numbers and picture readable colours (measured on what is drawn)
@@ -1006,19 +1021,23 @@ void TestBookWindow::themesAreReadable()
     BookWindow &book = openBook(numberedLines(40), 3);
     showPair(book, 3);
     const auto ends = m_state->PageEnd;
-    const QRect boxes[2] = {book.pageBoxes[0]->geometry(), book.pageBoxes[1]->geometry()};
-    QCOMPARE(book.themeMenu->title(), QStringLiteral("Tema"));
-    QVERIFY(book.settingsMenu->actions().contains(book.themeMenu->menuAction()));
-    QCOMPARE(book.themeActions[theme]->text(), (QStringList{"Carta", "Seppia", "Notte"}[theme]));
+    const QRect boxes[2] = {controls(book).pageBoxes[0]->geometry(),
+                            controls(book).pageBoxes[1]->geometry()};
+    QCOMPARE(book.menu(BookMenu::Theme)->title(), QStringLiteral("Tema"));
+    QVERIFY(book.menu(BookMenu::Settings)
+                ->actions()
+                .contains(book.menu(BookMenu::Theme)->menuAction()));
+    QCOMPARE(book.action(static_cast<BookTheme>(theme))->text(),
+             (QStringList{"Carta", "Seppia", "Notte"}[theme]));
     // Another theme first, so that the one under test is a change.
-    book.themeActions[(theme + 1) % 3]->trigger();
-    book.themeActions[theme]->trigger();
+    book.action(static_cast<BookTheme>((theme + 1) % 3))->trigger();
+    book.action(static_cast<BookTheme>(theme))->trigger();
     QCOMPARE(int(book.Theme()), theme);
-    QVERIFY(book.themeActions[theme]->isChecked());
-    QCOMPARE(book.themeMenu->actions().size(), 3);
+    QVERIFY(book.action(static_cast<BookTheme>(theme))->isChecked());
+    QCOMPARE(book.menu(BookMenu::Theme)->actions().size(), 3);
 
     for (int i = 0; i < 2; ++i) {
-        const Rendered page = measure(book.pageBoxes[i]->grab().toImage());
+        const Rendered page = measure(controls(book).pageBoxes[i]->grab().toImage());
         QVERIFY2(page.inkPixels > 50, "the page shows its text");
         QVERIFY2(page.contrast() >= 7.0, qPrintable(QString::number(page.contrast())));
         QCOMPARE(luminance(page.ground) < 0.1, darkPage);
@@ -1029,35 +1048,35 @@ void TestBookWindow::themesAreReadable()
             QVERIFY(page.ground != QColor(Qt::white).rgb());
 
         // The page number on the binding.
-        const QRect label = book.pageNumbers[i]->geometry().adjusted(-2, -2, 2, 2);
+        const QRect label = controls(book).pageNumbers[i]->geometry().adjusted(-2, -2, 2, 2);
         const Rendered number = measure(book.centralWidget()->grab(label).toImage());
         QVERIFY(number.inkPixels > 5);
         QVERIFY2(number.contrast() >= 7.0, qPrintable(QString::number(number.contrast())));
 
         // The picture's page around the box is the box's own colour, not a white frame.
-        const QImage picture = book.bookPicture->grab().toImage();
-        const QRect box = boxes[i].translated(-book.bookPicture->pos());
+        const QImage picture = controls(book).bookPicture->grab().toImage();
+        const QRect box = boxes[i].translated(-controls(book).bookPicture->pos());
         QCOMPARE(picture.pixel(box.topLeft() + QPoint(-1, -1)) | 0xff000000, page.ground);
         QCOMPARE(picture.pixel(box.bottomRight() + QPoint(1, 1)) | 0xff000000, page.ground);
     }
     // Colours only: the same pages, the same text, the same places.
     QCOMPARE(m_state->PageEnd, ends);
-    QCOMPARE(book.pageBoxes[0]->Text(), lines(6, 8));
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 3"));
-    QCOMPARE(book.pageBoxes[0]->geometry(), boxes[0]);
-    QCOMPARE(book.pageBoxes[1]->geometry(), boxes[1]);
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(6, 8));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 3"));
+    QCOMPARE(controls(book).pageBoxes[0]->geometry(), boxes[0]);
+    QCOMPARE(controls(book).pageBoxes[1]->geometry(), boxes[1]);
 }
 
 // A rich-text page keeps its own colours, but not those the night page would swallow.
 void TestBookWindow::nightThemeFitsADocumentsColours()
 {
-    m_form->editorBox->SetText(QStringLiteral("Testo nero\r\nrosso chiaro\r\nfine"));
-    m_form->editorBox->SetSelStart(0);
-    m_form->editorBox->SetSelLength(10);
-    m_form->editorBox->SetSelColor(0); // black, written into the document
-    m_form->editorBox->SetSelStart(12);
-    m_form->editorBox->SetSelLength(12);
-    m_form->editorBox->SetSelColor(0xaaaaff); // light red: readable on the night page
+    controls(*m_form).editorBox->SetText(QStringLiteral("Testo nero\r\nrosso chiaro\r\nfine"));
+    controls(*m_form).editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetSelLength(10);
+    controls(*m_form).editorBox->SetSelColor(0); // black, written into the document
+    controls(*m_form).editorBox->SetSelStart(12);
+    controls(*m_form).editorBox->SetSelLength(12);
+    controls(*m_form).editorBox->SetSelColor(0xaaaaff); // light red: readable on the night page
     m_state->DocPath = QStringLiteral("/tmp/Libro.rtf");
     m_state->IsRtf = kTrue;
     clearPageEnd(*m_state);
@@ -1067,20 +1086,20 @@ void TestBookWindow::nightThemeFitsADocumentsColours()
     BookCommand(*m_form, BookItem::Open);
     BookWindow &book = shownBook();
     // On white paper the black stays black.
-    QCOMPARE(measure(book.pageBoxes[0]->grab().toImage()).ink, QColor(Qt::black).rgb());
+    QCOMPARE(measure(controls(book).pageBoxes[0]->grab().toImage()).ink, QColor(Qt::black).rgb());
 
-    book.themeActions[int(BookTheme::Night)]->trigger();
-    const Rendered left = measure(book.pageBoxes[0]->grab().toImage());
+    book.action(BookTheme::Night)->trigger();
+    const Rendered left = measure(controls(book).pageBoxes[0]->grab().toImage());
     QVERIFY(luminance(left.ground) < 0.1);
     QVERIFY2(left.contrast() >= 7.0, qPrintable(QString::number(left.contrast())));
-    book.pageBoxes[1]->SetSelStart(0);
-    book.pageBoxes[1]->SetSelLength(5);
-    QCOMPARE(book.pageBoxes[1]->SelColor(), std::optional<int32_t>(0xaaaaff));
-    QCOMPARE(book.pageBoxes[0]->Text(), QStringLiteral("Testo nero\r\n"));
+    controls(book).pageBoxes[1]->SetSelStart(0);
+    controls(book).pageBoxes[1]->SetSelLength(5);
+    QCOMPARE(controls(book).pageBoxes[1]->SelColor(), std::optional<int32_t>(0xaaaaff));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), QStringLiteral("Testo nero\r\n"));
     QCOMPARE(m_state->CurPage, int16_t(2));
 
-    book.themeActions[int(BookTheme::Paper)]->trigger();
-    QCOMPARE(measure(book.pageBoxes[0]->grab().toImage()).ink, QColor(Qt::black).rgb());
+    book.action(BookTheme::Paper)->trigger();
+    QCOMPARE(measure(controls(book).pageBoxes[0]->grab().toImage()).ink, QColor(Qt::black).rgb());
 }
 
 // The theme is kept with the window's state, not in the settings file: a new start shows it.
@@ -1092,16 +1111,16 @@ void TestBookWindow::themeKeptWithTheWindowState()
         return file.open(QIODevice::ReadOnly) ? file.readAll().toLower() : QByteArray();
     };
 
-    BookWindow *book = m_form->bookWindow.data();
+    BookWindow *book = m_form->bookWindow();
     QCOMPARE(book->Theme(), BookTheme::Paper); // nothing kept yet
-    QVERIFY(book->themeActions[0]->isChecked());
-    book->themeActions[int(BookTheme::Night)]->trigger();
+    QVERIFY(book->action(BookTheme::Paper)->isChecked());
+    book->action(BookTheme::Night)->trigger();
     book = restartProgram();
     QCOMPARE(book->Theme(), BookTheme::Night);
-    QVERIFY(book->themeActions[int(BookTheme::Night)]->isChecked());
-    QCOMPARE(book->pageBoxes[0]->palette().color(QPalette::Base),
+    QVERIFY(book->action(BookTheme::Night)->isChecked());
+    QCOMPARE(controls(*book).pageBoxes[0]->palette().color(QPalette::Base),
              bookColours(BookTheme::Night).page);
-    book->themeActions[int(BookTheme::Sepia)]->trigger();
+    book->action(BookTheme::Sepia)->trigger();
     book = restartProgram();
     QCOMPARE(book->Theme(), BookTheme::Sepia);
     QVERIFY(!settings().isEmpty());
@@ -1153,17 +1172,17 @@ void TestBookWindow::typeSizeAtATouch()
     if (menuHidden)
         book.SetMenuBarShown(false);
     showPair(book, 5);
-    const QString left = book.pageBoxes[0]->Text();
-    const QString right = book.pageBoxes[1]->Text();
+    const QString left = controls(book).pageBoxes[0]->Text();
+    const QString right = controls(book).pageBoxes[1]->Text();
     const auto pageEnds = m_state->PageEnd;
     const int16_t size = m_state->BookFontSize;
-    const QFont boxFont = book.pageBoxes[1]->font();
+    const QFont boxFont = controls(book).pageBoxes[1]->font();
 
     if (key != 0) {
-        book.pageBoxes[0]->setFocus();
-        QTest::keyClick(book.pageBoxes[0], Qt::Key(key), Qt::ControlModifier);
+        controls(book).pageBoxes[0]->setFocus();
+        QTest::keyClick(controls(book).pageBoxes[0], Qt::Key(key), Qt::ControlModifier);
     } else {
-        QWidget *under = target == QLatin1String("page") ? book.pageBoxes[1]->viewport()
+        QWidget *under = target == QLatin1String("page") ? controls(book).pageBoxes[1]->viewport()
                                                          : static_cast<QWidget *>(&book);
         for (int delta : wheel) {
             QWheelEvent event(QPointF(10, 10), under->mapToGlobal(QPointF(10, 10)), QPoint(),
@@ -1174,17 +1193,17 @@ void TestBookWindow::typeSizeAtATouch()
     }
     QCOMPARE(m_state->BookFontSize, int16_t(size + change));
     if (!rich) {
-        for (RichTextBox *box : book.pageBoxes) {
+        for (RichTextBox *box : controls(book).pageBoxes) {
             selectAll(*box);
             QCOMPARE(box->SelFontSize().value_or(0), double(size + change));
         }
     }
-    QCOMPARE(book.pageBoxes[1]->font(), boxFont); // the box's own view is not zoomed
+    QCOMPARE(controls(book).pageBoxes[1]->font(), boxFont); // the box's own view is not zoomed
     // The reader stays where the text was.
     QCOMPARE(m_state->CurPage, int16_t(6));
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. 5"));
-    QCOMPARE(book.pageBoxes[0]->Text(), left);
-    QCOMPARE(book.pageBoxes[1]->Text(), right);
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 5"));
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), left);
+    QCOMPARE(controls(book).pageBoxes[1]->Text(), right);
     QCOMPARE(m_state->PageEnd, pageEnds);
 }
 
@@ -1240,7 +1259,8 @@ void TestBookWindow::richTypeScale()
     if (startScale != 100)
         book.ScaleBookType((startScale - 100) / kTypeScaleStep);
     QCOMPARE(book.TypeScale(), startScale);
-    QVERIFY(!book.settingsActions[1]->isEnabled() && !book.settingsActions[2]->isEnabled());
+    QVERIFY(!book.action(ParametersItem::Larger)->isEnabled() &&
+            !book.action(ParametersItem::Smaller)->isEnabled());
 
     // The pages of the same chapter written in type of that size, laid out as the book is, with
     // the lines of that type that fill the height of 12 lines of the chapter's own type.
@@ -1250,7 +1270,8 @@ void TestBookWindow::richTypeScale()
         expected.LinesPerPage = static_cast<int16_t>(std::max(1, 12 * 100 / percent));
         expected.IsRtf = kTrue;
         RichTextBox box;
-        sizeLayoutBox(box, book.pageBoxes[0]->Width(), book.pageBoxes[0]->Height());
+        sizeLayoutBox(box, controls(book).pageBoxes[0]->Width(),
+                      controls(book).pageBoxes[0]->Height());
         paginateInLayoutBox(expected, box, richChapter(90, percent));
         return expected.PageEnd;
     };
@@ -1263,22 +1284,22 @@ void TestBookWindow::richTypeScale()
     m_state->BookmarkPage = 8 + 1;
     const int32_t marked = pageRange(*m_state, 8)->start;
     const int16_t fontSize = m_state->BookFontSize;
-    const QString rtf = m_form->editorBox->TextRTF();
-    const bool modified = m_form->editorBox->document()->isModified();
+    const QString rtf = controls(*m_form).editorBox->TextRTF();
+    const bool modified = controls(*m_form).editorBox->document()->isModified();
 
     if (key != 0) {
-        book.pageBoxes[0]->setFocus();
-        QTest::keyClick(book.pageBoxes[0], Qt::Key(key), Qt::ControlModifier);
+        controls(book).pageBoxes[0]->setFocus();
+        QTest::keyClick(controls(book).pageBoxes[0], Qt::Key(key), Qt::ControlModifier);
     } else {
-        ctrlWheel(book.pageBoxes[1]->viewport(), wheel);
+        ctrlWheel(controls(book).pageBoxes[1]->viewport(), wheel);
     }
 
     QCOMPARE(book.TypeScale(), scale);
     QCOMPARE(m_state->BookFontSize, fontSize);
     QCOMPARE(m_state->LinesPerPage, int16_t(12)); // the reader's number, for the type as it is
     // The editor's document, and so what is saved, is as it was.
-    QCOMPARE(m_form->editorBox->TextRTF(), rtf);
-    QCOMPARE(m_form->editorBox->document()->isModified(), modified);
+    QCOMPARE(controls(*m_form).editorBox->TextRTF(), rtf);
+    QCOMPARE(controls(*m_form).editorBox->document()->isModified(), modified);
     // The pages are those of the chapter written in the type of the new size: another size wraps
     // the paragraphs otherwise.
     QVERIFY(scale == startScale || layoutAt(scale) != layoutAt(startScale));
@@ -1290,11 +1311,11 @@ void TestBookWindow::richTypeScale()
     QVERIFY(range && range->start <= shown && shown <= range->last);
     if (scale == startScale)
         QCOMPARE(left, 5);
-    QCOMPARE(book.pageNumbers[0]->text(), QStringLiteral("pag. %1").arg(left));
-    QCOMPARE(book.pageNumbers[1]->text(), QStringLiteral("pag. %1").arg(left + 1));
+    QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. %1").arg(left));
+    QCOMPARE(controls(book).pageNumbers[1]->text(), QStringLiteral("pag. %1").arg(left + 1));
     const QString pageText =
-        m_form->editorBox->Text().mid(range->start, range->last - range->start + 1);
-    QVERIFY(book.pageBoxes[0]->Text().trimmed().startsWith(pageText.trimmed().left(40)));
+        controls(*m_form).editorBox->Text().mid(range->start, range->last - range->start + 1);
+    QVERIFY(controls(book).pageBoxes[0]->Text().trimmed().startsWith(pageText.trimmed().left(40)));
     // The bookmark stays on its text.
     const auto bookmarked = pageRange(*m_state, m_state->BookmarkPage - 1);
     QVERIFY(bookmarked && bookmarked->start <= marked && marked <= bookmarked->last);
@@ -1303,13 +1324,13 @@ void TestBookWindow::richTypeScale()
     // line of the empty paragraph after it, and the body's 10 points.
     m_state->CurPage = 1;
     ShowPages(book, PageTurn::PairFromCurPage);
-    RichTextBox &page = *book.pageBoxes[0];
+    RichTextBox &page = *controls(book).pageBoxes[0];
     QVERIFY(page.Text().startsWith(QStringLiteral("CAPITOLO PRIMO\r\n\r\nP01")));
     QCOMPARE(sizeAt(page, 0), 20 * scale / 100.0);
     const auto emptyLine = [](RichTextBox &box) {
         return box.document()->findBlockByNumber(1).charFormat().fontPointSize();
     };
-    QCOMPARE(emptyLine(page), emptyLine(*m_form->editorBox) * scale / 100);
+    QCOMPARE(emptyLine(page), emptyLine(*controls(*m_form).editorBox) * scale / 100);
     QCOMPARE(sizeAt(page, page.Text().indexOf(QStringLiteral("P01"))), 10 * scale / 100.0);
 }
 
@@ -1321,15 +1342,15 @@ void TestBookWindow::richTypeScaleComesBackToTheSamePages()
     showPair(book, 7);
     const auto pageEnds = m_state->PageEnd;
     const int16_t pageCount = m_state->PageCount;
-    const QString left = book.pageBoxes[0]->Text();
+    const QString left = controls(book).pageBoxes[0]->Text();
     for (int step : {+1, +1, +1, -1, -1, -1})
         book.StepTypeSize(step);
     QCOMPARE(book.TypeScale(), 100);
     QCOMPARE(m_state->PageCount, pageCount);
     QCOMPARE(m_state->PageEnd, pageEnds);
     QCOMPARE(m_state->CurPage, int16_t(8));
-    QCOMPARE(book.pageBoxes[0]->Text(), left);
-    QCOMPARE(sizeAt(*book.pageBoxes[0], 0), 10.0);
+    QCOMPARE(controls(book).pageBoxes[0]->Text(), left);
+    QCOMPARE(sizeAt(*controls(book).pageBoxes[0], 0), 10.0);
 
     // A plain text in the same window: the keys change the book font, the pages stay.
     book.ScaleBookType(+5);
@@ -1338,11 +1359,11 @@ void TestBookWindow::richTypeScaleComesBackToTheSamePages()
     showPair(plain, 3);
     const auto plainEnds = m_state->PageEnd;
     const int16_t size = m_state->BookFontSize;
-    QTest::keyClick(plain.pageBoxes[0], Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(controls(plain).pageBoxes[0], Qt::Key_Plus, Qt::ControlModifier);
     QCOMPARE(m_state->BookFontSize, int16_t(size + 1));
     QCOMPARE(plain.TypeScale(), 150);
     QCOMPARE(m_state->PageEnd, plainEnds);
-    QCOMPARE(sizeAt(*plain.pageBoxes[0], 0), double(size + 1));
+    QCOMPARE(sizeAt(*controls(plain).pageBoxes[0], 0), double(size + 1));
 }
 
 // The scale is kept with the window's state, not in the settings file, and the next layout of a
@@ -1361,7 +1382,7 @@ void TestBookWindow::richTypeScaleKeptWithTheWindowState()
     BookWindow &again = openRichBook(richChapter(40), 12);
     QCOMPARE(again.TypeScale(), 140);
     QCOMPARE(m_state->PageCount, pagesAt140);
-    QCOMPARE(sizeAt(*again.pageBoxes[0], 0), 28.0); // the heading's 20 points
+    QCOMPARE(sizeAt(*controls(again).pageBoxes[0], 0), 28.0); // the heading's 20 points
     QFile settings(m_host.configDir + QStringLiteral("Paginor.ini"));
     QVERIFY(!settings.open(QIODevice::ReadOnly) || !settings.readAll().contains("140"));
 

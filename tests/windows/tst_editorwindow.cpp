@@ -10,12 +10,15 @@
 #include "state/settings.h"
 #include "statefolder.h"
 #include "testfiles.h"
+#include "windowcontrols.h"
+#include "windows/bookwindow.h"
 #include "windows/editorwindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -49,6 +52,7 @@ private slots:
     void editMenuItems();
     void readingMenuAndTheFileCommands();
     void helpMenuItems();
+    void menusShowTheirCommandsInOrder();
     void saveOptionsSaysWhenItCannotWrite();
     void elementiFrameGoesWithItsDocument_data();
     void elementiFrameGoesWithItsDocument();
@@ -135,60 +139,60 @@ void TestEditorWindow::statusTexts()
 void TestEditorWindow::editorWidthFollowsTheWindow()
 {
     resizeOuter(400, 300); // 6000 twips wide at 96 dpi
-    QTRY_COMPARE(m_form->editorBox->Width(), 5828.0);
-    QCOMPARE(m_form->editorBox->RightMargin(), 5828.0 * 0.9);
+    QTRY_COMPARE(controls(*m_form).editorBox->Width(), 5828.0);
+    QCOMPARE(controls(*m_form).editorBox->RightMargin(), 5828.0 * 0.9);
     const double inner = m_form->innerHeightTwips();
-    QCOMPARE(m_form->editorBox->Height(), inner - 120 - 220);
-    QCOMPARE(host::geometryTwips(m_form->statusLine).width, 5828.0);
+    QCOMPARE(controls(*m_form).editorBox->Height(), inner - 120 - 220);
+    QCOMPARE(host::geometryTwips(controls(*m_form).statusLine).width, 5828.0);
     // Laying out twice gives the same result.
     m_form->LayoutEditor();
-    QCOMPARE(m_form->editorBox->Height(), inner - 120 - 220);
+    QCOMPARE(controls(*m_form).editorBox->Height(), inner - 120 - 220);
 }
 
 void TestEditorWindow::minimizedWindowKeepsItsLayout()
 {
     resizeOuter(400, 300);
-    QTRY_COMPARE(m_form->editorBox->Width(), 5828.0);
+    QTRY_COMPARE(controls(*m_form).editorBox->Width(), 5828.0);
     m_form->showMinimized();
     m_form->resize(600, 300);
     m_form->LayoutEditor();
     if (m_form->isMinimized())
-        QCOMPARE(m_form->editorBox->Width(), 5828.0);
+        QCOMPARE(controls(*m_form).editorBox->Width(), 5828.0);
     m_form->showNormal();
     resizeOuter(600, 300);
-    QTRY_COMPARE(m_form->editorBox->Width(), 600 * 15.0 - 172);
+    QTRY_COMPARE(controls(*m_form).editorBox->Width(), 600 * 15.0 - 172);
 }
 
 void TestEditorWindow::shortTextKeepsTheLineCount()
 {
-    m_form->editorBox->SetText(QString(40, u'x'));
+    controls(*m_form).editorBox->SetText(QString(40, u'x'));
     m_form->LayoutEditor();
     QCOMPARE(m_state->LineCount, int16_t(0));
     QString lines;
     for (int i = 0; i < 30; ++i)
         lines += QStringLiteral("riga\r\n");
-    m_form->editorBox->SetText(lines + QStringLiteral("ultima"));
+    controls(*m_form).editorBox->SetText(lines + QStringLiteral("ultima"));
     m_form->LayoutEditor();
     QCOMPARE(m_state->LineCount, int16_t(30));
-    m_form->editorBox->SetText(QStringLiteral("corto"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("corto"));
     m_form->LayoutEditor();
     QCOMPARE(m_state->LineCount, int16_t(30));
 }
 
 void TestEditorWindow::leftClickShowsTheCaretLine()
 {
-    m_form->editorBox->SetText(QStringLiteral("uno\r\ndue\r\ntre"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("uno\r\ndue\r\ntre"));
     m_form->LayoutEditor();
-    QTest::mouseClick(m_form->editorBox->viewport(), Qt::LeftButton, {}, QPoint(1, 2));
+    QTest::mouseClick(controls(*m_form).editorBox->viewport(), Qt::LeftButton, {}, QPoint(1, 2));
     QCOMPARE(m_state->LastButton, int16_t(1));
-    QCOMPARE(m_form->statusLine->text(),
+    QCOMPARE(controls(*m_form).statusLine->text(),
              QStringLiteral("Il cursore si trova a riga: 1 di %1 righe e su car 1")
                  .arg(m_state->LineCount));
     QCOMPARE(m_state->ReadLine, 0);
 
-    m_form->editorBox->SetSelStart(6);
+    controls(*m_form).editorBox->SetSelStart(6);
     m_form->EditorClick();
-    QCOMPARE(m_form->statusLine->text(),
+    QCOMPARE(controls(*m_form).statusLine->text(),
              QStringLiteral("Il cursore si trova a riga: 2 di %1 righe e su car 7")
                  .arg(m_state->LineCount));
     QCOMPARE(m_state->ReadLine, 1);
@@ -196,90 +200,98 @@ void TestEditorWindow::leftClickShowsTheCaretLine()
 
 void TestEditorWindow::otherButtonsDoNothing()
 {
-    m_form->statusLine->setText(QStringLiteral("prima"));
+    controls(*m_form).statusLine->setText(QStringLiteral("prima"));
     for (int16_t button : {int16_t(0), int16_t(4)}) {
         m_state->LastButton = button;
         m_form->EditorClick();
-        QCOMPARE(m_form->statusLine->text(), QStringLiteral("prima"));
+        QCOMPARE(controls(*m_form).statusLine->text(), QStringLiteral("prima"));
     }
 }
 
 void TestEditorWindow::eolModeBannerAndStatusClick()
 {
     m_state->EolClickMode = 1;
-    m_form->statusLine->setText(QStringLiteral("banner"));
+    controls(*m_form).statusLine->setText(QStringLiteral("banner"));
     m_form->LayoutEditor();
     // Only a left click puts its line end.
-    const QString before = m_form->editorBox->Text();
+    const QString before = controls(*m_form).editorBox->Text();
     m_state->LastButton = 2;
     m_form->EditorClick();
-    QCOMPARE(m_form->editorBox->Text(), before);
+    QCOMPARE(controls(*m_form).editorBox->Text(), before);
     m_state->LastButton = 1;
     m_form->EditorClick();
-    QCOMPARE(m_form->editorBox->Text().size(), before.size() + 2);
-    QCOMPARE(m_form->statusLine->text(), QStringLiteral("banner"));
+    QCOMPARE(controls(*m_form).editorBox->Text().size(), before.size() + 2);
+    QCOMPARE(controls(*m_form).statusLine->text(), QStringLiteral("banner"));
 
-    QTest::mouseClick(m_form->statusLine, Qt::LeftButton);
+    QTest::mouseClick(controls(*m_form).statusLine, Qt::LeftButton);
     QCOMPARE(m_state->EolClickMode, int16_t(0));
-    QCOMPARE(m_form->statusLine->text(), QStringLiteral("Terminata Procedura EOL"));
-    QCOMPARE(m_form->statusLine->palette().color(QPalette::Window), QColor(192, 192, 192));
+    QCOMPARE(controls(*m_form).statusLine->text(), QStringLiteral("Terminata Procedura EOL"));
+    QCOMPARE(controls(*m_form).statusLine->palette().color(QPalette::Window),
+             QColor(192, 192, 192));
 
-    m_form->statusLine->setText(QStringLiteral("altro"));
-    QTest::mouseClick(m_form->statusLine, Qt::LeftButton);
-    QCOMPARE(m_form->statusLine->text(), QStringLiteral("altro"));
+    controls(*m_form).statusLine->setText(QStringLiteral("altro"));
+    QTest::mouseClick(controls(*m_form).statusLine, Qt::LeftButton);
+    QCOMPARE(controls(*m_form).statusLine->text(), QStringLiteral("altro"));
 }
 
 void TestEditorWindow::readingButtonsAndBoxes()
 {
     m_form->resize(400, 300);
-    for (QToolButton *b : m_form->readingButtons)
+    for (QToolButton *b : controls(*m_form).readingButtons)
         b->show();
     m_state->ReadActive = 1;
-    host::setLeftTwips(m_form->readingButtons[2], 2460);
-    m_form->readingBox->show();
+    host::setLeftTwips(controls(*m_form).readingButtons[2], 2460);
+    controls(*m_form).readingBox->show();
     m_form->LayoutEditor();
-    const auto label = host::geometryTwips(m_form->statusLine);
-    QCOMPARE(host::geometryTwips(m_form->readingButtons[0]).left, label.left + label.width - 240);
-    QCOMPARE(host::geometryTwips(m_form->readingButtons[1]).left, label.left + label.width - 480);
-    QCOMPARE(host::geometryTwips(m_form->readingButtons[2]).left,
+    const auto label = host::geometryTwips(controls(*m_form).statusLine);
+    QCOMPARE(host::geometryTwips(controls(*m_form).readingButtons[0]).left,
+             label.left + label.width - 240);
+    QCOMPARE(host::geometryTwips(controls(*m_form).readingButtons[1]).left,
+             label.left + label.width - 480);
+    QCOMPARE(host::geometryTwips(controls(*m_form).readingButtons[2]).left,
              2460.0); // not placed while reading
-    QVERIFY(m_form->statusLine->text().startsWith(QStringLiteral(" Lettura da riga 1 a riga")));
+    QVERIFY(controls(*m_form).statusLine->text().startsWith(
+        QStringLiteral(" Lettura da riga 1 a riga")));
 
     // The reading box takes the lower half of the editor's place.
     const double full = m_form->innerHeightTwips() - 120 - 220;
-    QCOMPARE(m_form->readingBox->Height(), full / 2);
-    QCOMPARE(m_form->editorBox->Height(), full - full / 2);
-    QCOMPARE(m_form->readingBox->Top(), m_form->editorBox->Top() + m_form->editorBox->Height());
-    QCOMPARE(m_form->readingBox->RightMargin(), 0.9 * m_form->readingBox->Width());
+    QCOMPARE(controls(*m_form).readingBox->Height(), full / 2);
+    QCOMPARE(controls(*m_form).editorBox->Height(), full - full / 2);
+    QCOMPARE(controls(*m_form).readingBox->Top(),
+             controls(*m_form).editorBox->Top() + controls(*m_form).editorBox->Height());
+    QCOMPARE(controls(*m_form).readingBox->RightMargin(),
+             0.9 * controls(*m_form).readingBox->Width());
 
-    m_form->readingBox->hide();
-    m_form->readingLine->show();
+    controls(*m_form).readingBox->hide();
+    controls(*m_form).readingLine->show();
     m_form->LayoutEditor();
-    QCOMPARE(m_form->editorBox->Height(), full - 250 - 100);
-    QCOMPARE(host::geometryTwips(m_form->readingLine).top,
-             m_form->editorBox->Top() + m_form->editorBox->Height() + 50);
+    QCOMPARE(controls(*m_form).editorBox->Height(), full - 250 - 100);
+    QCOMPARE(host::geometryTwips(controls(*m_form).readingLine).top,
+             controls(*m_form).editorBox->Top() + controls(*m_form).editorBox->Height() + 50);
 }
 
 void TestEditorWindow::vaiAMenu()
 {
-    m_form->editorBox->SetText(QStringLiteral("0123456789abcdefghij"));
-    m_form->editorBox->SetSelStart(5);
+    controls(*m_form).editorBox->SetText(QStringLiteral("0123456789abcdefghij"));
+    controls(*m_form).editorBox->SetSelStart(5);
     m_state->LastButton = 1;
-    m_form->goToEndAction->trigger();
-    QCOMPARE(m_form->editorBox->SelStart(), 10);
-    QCOMPARE(m_form->editorBox->SelLength(), 0);
-    QVERIFY(m_form->statusLine->text().endsWith(QStringLiteral("e su car 11")));
-    m_form->goToStartAction->trigger();
-    QCOMPARE(m_form->editorBox->SelStart(), 0);
-    QVERIFY(m_form->statusLine->text().endsWith(QStringLiteral("e su car 1")));
+    m_form->action(GoToItem::End)->trigger();
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 10);
+    QCOMPARE(controls(*m_form).editorBox->SelLength(), 0);
+    QVERIFY(controls(*m_form).statusLine->text().endsWith(QStringLiteral("e su car 11")));
+    m_form->action(GoToItem::Start)->trigger();
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 0);
+    QVERIFY(controls(*m_form).statusLine->text().endsWith(QStringLiteral("e su car 1")));
 
-    m_form->editorBox->SetText(QStringLiteral("12345678"));
-    m_form->editorBox->SetSelStart(4);
-    m_form->goToEndAction->trigger();
-    QCOMPARE(m_form->editorBox->SelStart(), 0);
+    controls(*m_form).editorBox->SetText(QStringLiteral("12345678"));
+    controls(*m_form).editorBox->SetSelStart(4);
+    m_form->action(GoToItem::End)->trigger();
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 0);
 
-    QCOMPARE(m_form->bookmarkActions[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
-    QCOMPARE(m_form->bookmarkActions[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(m_form->action(GoToItem::SetBookmark)->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+M")));
+    QCOMPARE(m_form->action(GoToItem::GoToBookmark)->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+S")));
 }
 
 void TestEditorWindow::bookmarks()
@@ -287,20 +299,21 @@ void TestEditorWindow::bookmarks()
     QString text;
     for (int i = 0; i < 100; ++i)
         text += QStringLiteral("riga numero %1\r\n").arg(i);
-    m_form->editorBox->SetText(text);
-    m_form->bookmarkActions[1]->trigger(); // no bookmark yet: the start
-    QCOMPARE(m_form->editorBox->SelStart(), 0);
-    m_form->editorBox->SetSelStart(321);
-    m_form->bookmarkActions[0]->trigger();
+    controls(*m_form).editorBox->SetText(text);
+    m_form->action(GoToItem::GoToBookmark)->trigger(); // no bookmark yet: the start
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 0);
+    controls(*m_form).editorBox->SetSelStart(321);
+    m_form->action(GoToItem::SetBookmark)->trigger();
     QCOMPARE(m_state->BookmarkPos, 321);
-    m_form->editorBox->SetSelStart(5);
-    m_form->bookmarkActions[1]->trigger();
-    QCOMPARE(m_form->editorBox->SelStart(), 321);
+    controls(*m_form).editorBox->SetSelStart(5);
+    m_form->action(GoToItem::GoToBookmark)->trigger();
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 321);
     QCOMPARE(m_state->BookmarkPos, 321);
 
     m_state->BookmarkPos = 1000000; // beyond the end: clamped, but the bookmark keeps its value
-    m_form->bookmarkActions[1]->trigger();
-    QCOMPARE(m_form->editorBox->SelStart(), m_form->editorBox->TextLength() - 2);
+    m_form->action(GoToItem::GoToBookmark)->trigger();
+    QCOMPARE(controls(*m_form).editorBox->SelStart(),
+             controls(*m_form).editorBox->TextLength() - 2);
     QCOMPARE(m_state->BookmarkPos, 1000000);
 }
 
@@ -309,14 +322,14 @@ void TestEditorWindow::bigTextShowsBeforeItsLinesAreCounted()
     QString lines;
     for (int i = 0; i < 40000; ++i)
         lines += QStringLiteral("riga %1 di un testo lungo\r\n").arg(i);
-    QSignalSpy counted(m_form->editorBox, &RichTextBox::LinesCounted);
-    m_form->editorBox->SetText(lines);
+    QSignalSpy counted(controls(*m_form).editorBox, &RichTextBox::LinesCounted);
+    controls(*m_form).editorBox->SetText(lines);
     m_form->LayoutEditor();
     QCOMPARE(m_state->LineCount, int16_t(0)); // not counted yet: the text is shown first
     QVERIFY(counted.wait());
     // The count stops at the largest the status line shows, and the status line shows it.
     QCOMPARE(m_state->LineCount, int16_t(32767));
-    QCOMPARE(m_form->statusLine->text(),
+    QCOMPARE(controls(*m_form).statusLine->text(),
              QStringLiteral("Il cursore si trova a riga: 1 di 32767 righe e su car 1"));
 }
 
@@ -328,19 +341,19 @@ void TestEditorWindow::caretLineFarIntoABigTextComesOnceCounted()
     QString lines;
     for (int i = 0; i < 40000; ++i)
         lines += QStringLiteral("riga %1 di un testo lungo\r\n").arg(i);
-    m_form->editorBox->SetText(lines + QStringLiteral("fine"));
-    m_form->editorBox->SetSelStart(m_form->editorBox->TextLength() - 2);
-    m_form->statusLine->setText(QStringLiteral("prima"));
+    controls(*m_form).editorBox->SetText(lines + QStringLiteral("fine"));
+    controls(*m_form).editorBox->SetSelStart(controls(*m_form).editorBox->TextLength() - 2);
+    controls(*m_form).statusLine->setText(QStringLiteral("prima"));
     m_form->LayoutEditor();
-    QCOMPARE(m_form->statusLine->text(), QStringLiteral("prima"));
+    QCOMPARE(controls(*m_form).statusLine->text(), QStringLiteral("prima"));
     const QString shown =
         QStringLiteral("Il cursore si trova a riga: 40001 di 32767 righe e su car %1")
-            .arg(m_form->editorBox->TextLength() - 1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->statusLine->text(), shown, 60000);
+            .arg(controls(*m_form).editorBox->TextLength() - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(controls(*m_form).statusLine->text(), shown, 60000);
     // Once counted, the status line is written at once.
-    m_form->statusLine->setText(QStringLiteral("prima"));
+    controls(*m_form).statusLine->setText(QStringLiteral("prima"));
     m_form->LayoutEditor();
-    QCOMPARE(m_form->statusLine->text(), shown);
+    QCOMPARE(controls(*m_form).statusLine->text(), shown);
 }
 
 void TestEditorWindow::clickFarIntoABigTextDoesNotWaitForTheCount()
@@ -348,38 +361,38 @@ void TestEditorWindow::clickFarIntoABigTextDoesNotWaitForTheCount()
     QString lines;
     for (int i = 0; i < 40000; ++i)
         lines += QStringLiteral("riga %1 di un testo lungo\r\n").arg(i);
-    m_form->editorBox->SetText(lines + QStringLiteral("fine"));
-    const int32_t far = m_form->editorBox->TextLength() - 2;
+    controls(*m_form).editorBox->SetText(lines + QStringLiteral("fine"));
+    const int32_t far = controls(*m_form).editorBox->TextLength() - 2;
     const QString farShown =
         QStringLiteral("Il cursore si trova a riga: 40001 di %1 righe e su car %2");
 
     // The click answers at once; the line and the status line come once counted.
     m_state->LastButton = 1;
     m_state->ReadLine = 7;
-    m_form->editorBox->SetSelStart(far);
-    m_form->statusLine->setText(QStringLiteral("prima"));
+    controls(*m_form).editorBox->SetSelStart(far);
+    controls(*m_form).statusLine->setText(QStringLiteral("prima"));
     m_form->EditorClick();
-    QCOMPARE(m_form->statusLine->text(), QStringLiteral("prima"));
+    QCOMPARE(controls(*m_form).statusLine->text(), QStringLiteral("prima"));
     QCOMPARE(m_state->ReadLine, 7);
     QTRY_COMPARE_WITH_TIMEOUT(m_state->ReadLine, 40000, 60000);
-    QCOMPARE(m_form->statusLine->text(), farShown.arg(m_state->LineCount).arg(far + 1));
+    QCOMPARE(controls(*m_form).statusLine->text(), farShown.arg(m_state->LineCount).arg(far + 1));
 
     // Once counted, a click there answers at once.
     m_state->ReadLine = 7;
-    m_form->statusLine->setText(QStringLiteral("prima"));
+    controls(*m_form).statusLine->setText(QStringLiteral("prima"));
     m_form->EditorClick();
     QCOMPARE(m_state->ReadLine, 40000);
-    QCOMPARE(m_form->statusLine->text(), farShown.arg(m_state->LineCount).arg(far + 1));
+    QCOMPARE(controls(*m_form).statusLine->text(), farShown.arg(m_state->LineCount).arg(far + 1));
 
     // A click whose count is still to come is forgotten when another click comes first.
-    m_form->editorBox->SetText(lines + QStringLiteral("fine"));
-    m_form->editorBox->SetSelStart(far);
+    controls(*m_form).editorBox->SetText(lines + QStringLiteral("fine"));
+    controls(*m_form).editorBox->SetSelStart(far);
     m_form->EditorClick();
-    m_form->editorBox->SetSelStart(6);
+    controls(*m_form).editorBox->SetSelStart(6);
     m_form->EditorClick();
     QCOMPARE(m_state->ReadLine, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->editorBox->CountedLineFromChar(far + 1, INT32_MAX).has_value(),
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        controls(*m_form).editorBox->CountedLineFromChar(far + 1, INT32_MAX).has_value(), 60000);
     QCoreApplication::processEvents();
     QCOMPARE(m_state->ReadLine, 0);
 }
@@ -387,9 +400,9 @@ void TestEditorWindow::clickFarIntoABigTextDoesNotWaitForTheCount()
 void TestEditorWindow::undoStaysInTheDocumentShown()
 {
     // Right after start-up the prompt text is the document: nothing to undo.
-    const QString prompt = m_form->editorBox->Text();
-    QTest::keyClick(m_form->editorBox, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(m_form->editorBox->Text(), prompt);
+    const QString prompt = controls(*m_form).editorBox->Text();
+    QTest::keyClick(controls(*m_form).editorBox, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(controls(*m_form).editorBox->Text(), prompt);
 
     const QString a = m_dir.filePath(QStringLiteral("a.txt"));
     const QString b = m_dir.filePath(QStringLiteral("b.txt"));
@@ -399,31 +412,33 @@ void TestEditorWindow::undoStaysInTheDocumentShown()
         m_host.queueFile(path);
         FileCommand(*m_form, FileItem::Open);
     }
-    QTest::keyClick(m_form->editorBox, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("testo del secondo"));
-    QVERIFY(!m_form->editorBox->document()->isModified());
+    QTest::keyClick(controls(*m_form).editorBox, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("testo del secondo"));
+    QVERIFY(!controls(*m_form).editorBox->document()->isModified());
 
     // The user's own edits are undone as before, back to the document as it was opened.
-    m_form->editorBox->SetSelStart(5);
-    QTest::keyClicks(m_form->editorBox, QStringLiteral("xy"));
-    QTest::keyClick(m_form->editorBox, Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClick(m_form->editorBox, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("testo del secondo"));
+    controls(*m_form).editorBox->SetSelStart(5);
+    QTest::keyClicks(controls(*m_form).editorBox, QStringLiteral("xy"));
+    QTest::keyClick(controls(*m_form).editorBox, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(controls(*m_form).editorBox, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("testo del secondo"));
 
     FileCommand(*m_form, FileItem::NewText); // "Nuovo testo"
-    const QString fresh = m_form->editorBox->Text();
-    QTest::keyClick(m_form->editorBox, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(m_form->editorBox->Text(), fresh);
+    const QString fresh = controls(*m_form).editorBox->Text();
+    QTest::keyClick(controls(*m_form).editorBox, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(controls(*m_form).editorBox->Text(), fresh);
 }
 
 void TestEditorWindow::doubleClickInEolModeIsOneClick()
 {
     const QString text = QStringLiteral("una parola lunga nel testo");
-    m_form->editorBox->SetText(text);
+    controls(*m_form).editorBox->SetText(text);
     EditCommand(*m_form, static_cast<EditItem>(15)); // "Mette EOL a Click"
-    QWidget *view = m_form->editorBox->viewport();
-    const QPoint at =
-        m_form->editorBox->cursorRect(m_form->editorBox->textCursor()).center() + QPoint(80, 0);
+    QWidget *view = controls(*m_form).editorBox->viewport();
+    const QPoint at = controls(*m_form)
+                          .editorBox->cursorRect(controls(*m_form).editorBox->textCursor())
+                          .center() +
+                      QPoint(80, 0);
     QTest::mousePress(view, Qt::LeftButton, {}, at);
     QTest::mouseRelease(view, Qt::LeftButton, {}, at);
     QTest::mousePress(view, Qt::LeftButton, {}, at);
@@ -432,15 +447,15 @@ void TestEditorWindow::doubleClickInEolModeIsOneClick()
     QApplication::sendEvent(view, &dbl);
     QTest::mouseRelease(view, Qt::LeftButton, {}, at);
     // One line end, and every letter still there.
-    const QString now = m_form->editorBox->Text();
+    const QString now = controls(*m_form).editorBox->Text();
     QCOMPARE(now.count(QStringLiteral("\r\n")), 1);
     QCOMPARE(QString(now).remove(QStringLiteral("\r\n")), text);
-    QCOMPARE(m_form->editorBox->SelLength(), 0);
+    QCOMPARE(controls(*m_form).editorBox->SelLength(), 0);
 }
 
 void TestEditorWindow::editMenuItems()
 {
-    const QList<QAction *> items = m_form->editMenu->actions();
+    const QList<QAction *> items = m_form->menu(EditorMenu::Edit)->actions();
     QCOMPARE(items.size(), 18);
     const QStringList captions{"Toglie gli EOL",
                                "Toglie o trasforma i mark <..>",
@@ -466,29 +481,29 @@ void TestEditorWindow::editMenuItems()
     QCOMPARE(items[17]->shortcut(), QKeySequence(Qt::Key_F2));
 
     // Chosen from the menu, an item runs on the editor.
-    m_form->editorBox->SetText(QStringLiteral("a  b"));
-    m_form->editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetText(QStringLiteral("a  b"));
+    controls(*m_form).editorBox->SetSelStart(0);
     m_host.queueMsgBox(MsgAnswer::Yes);
     items[4]->trigger();
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("a b"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("a b"));
 }
 
 void TestEditorWindow::readingMenuAndTheFileCommands()
 {
     const QStringList captions{"Per periodo", "Per  rigo", "Temporizzata", "Termina"};
-    QCOMPARE(m_form->readMenu->actions().size(), 4);
+    QCOMPARE(m_form->menu(EditorMenu::Read)->actions().size(), 4);
     for (int i = 1; i <= 4; ++i)
-        QCOMPARE(m_form->readActions[i]->text(), captions[i - 1]);
+        QCOMPARE(m_form->action(static_cast<ReadItem>(i))->text(), captions[i - 1]);
 
     QString text;
     for (int i = 0; i < 40; ++i)
         text += QStringLiteral("Una riga di testo abbastanza lunga, numero %1.\r\n").arg(i);
-    m_form->editorBox->SetText(text);
-    m_form->editorBox->document()->setModified(false);
-    m_form->readActions[3]->trigger(); // "Temporizzata"
-    QVERIFY(m_form->readingTimer->isActive());
-    QCOMPARE(m_form->readingTimer->interval(), 300);
-    QVERIFY(m_form->readingLine->isVisible());
+    controls(*m_form).editorBox->SetText(text);
+    controls(*m_form).editorBox->document()->setModified(false);
+    m_form->action(ReadItem::Timed)->trigger(); // "Temporizzata"
+    QVERIFY(controls(*m_form).readingTimer->isActive());
+    QCOMPARE(controls(*m_form).readingTimer->interval(), 300);
+    QVERIFY(controls(*m_form).readingLine->isVisible());
     // A tick of the timer reads the next line.
     const int32_t before = m_state->ReadStart;
     QTRY_VERIFY_WITH_TIMEOUT(m_state->ReadStart > before, 2000);
@@ -496,24 +511,181 @@ void TestEditorWindow::readingMenuAndTheFileCommands()
     // A File command stops the timer, even when the user then cancels it.
     m_host.queueFile(std::nullopt);
     FileCommand(*m_form, FileItem::Open);
-    QVERIFY(!m_form->readingTimer->isActive());
+    QVERIFY(!controls(*m_form).readingTimer->isActive());
 
-    m_form->readActions[1]->trigger(); // "Per periodo"
-    QVERIFY(m_form->readingBox->isVisible());
-    QVERIFY(m_form->readingBox->geometry().top() >= m_form->editorBox->geometry().bottom());
+    m_form->action(ReadItem::ByPeriod)->trigger(); // "Per periodo"
+    QVERIFY(controls(*m_form).readingBox->isVisible());
+    QVERIFY(controls(*m_form).readingBox->geometry().top() >=
+            controls(*m_form).editorBox->geometry().bottom());
     m_host.queueFile(std::nullopt);
     FileCommand(*m_form, FileItem::Open);
-    QVERIFY(!m_form->readingBox->isVisible());
+    QVERIFY(!controls(*m_form).readingBox->isVisible());
     QCOMPARE(m_state->ReadActive, int16_t(0));
 }
 
 void TestEditorWindow::helpMenuItems()
 {
-    const QList<QAction *> help = m_form->helpMenu->actions();
+    const QList<QAction *> help = m_form->menu(EditorMenu::Help)->actions();
     const QStringList captions{"Indice", "Cerca", "About"};
     QCOMPARE(help.size(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(help[i]->text(), captions[i]);
+}
+
+namespace {
+
+// One entry of a menu as the reader sees it: a command's action or a submenu, its caption ("-" a
+// separator) and its shortcuts.
+template <typename Command, typename Menu> struct MenuEntry {
+    std::variant<Command, Menu> what;
+    QString text;
+    QString keys = {};
+};
+
+// The menu shows exactly entries, each the action the window gives for its command or submenu.
+template <typename Window, typename Command, typename Menu>
+void checkMenu(const Window &window, QWidget *menu, const QList<MenuEntry<Command, Menu>> &entries)
+{
+    QVERIFY(menu);
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const MenuEntry<Command, Menu> &entry = entries[i];
+        const Command *command = std::get_if<Command>(&entry.what);
+        QAction *expected = command ? window.action(*command)
+                                    : window.menu(std::get<Menu>(entry.what))->menuAction();
+        QAction *a = actions[i];
+        QVERIFY2(a == expected, qPrintable(entry.text));
+        QCOMPARE(a->isSeparator() ? QStringLiteral("-") : a->text(), entry.text);
+        QCOMPARE(QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText),
+                 entry.keys);
+    }
+}
+
+} // namespace
+
+void TestEditorWindow::menusShowTheirCommandsInOrder()
+{
+    using E = MenuEntry<EditorCommand, EditorMenu>;
+    using M = EditorMenu;
+    const auto check = [this](QWidget *menu, const QList<E> &entries) {
+        checkMenu(*m_form, menu, entries);
+    };
+    check(m_form->menuBar(), {{M::File, "File"},
+                              {M::Edit, "Edit"},
+                              {M::Find, "Cerca"},
+                              {M::Set, "Set"},
+                              {M::GoTo, "Vai_a"},
+                              {M::Read, "Leggi"},
+                              {M::Book, "Libro"},
+                              {M::Help, "Help"}});
+    check(m_form->menu(M::File), {{FileItem::Open, "Apri ..."},
+                                  {M::Recent, "Recenti"},
+                                  {FileItem::Save, "Salva"},
+                                  {FileItem::SaveAs, "Salva con nome ..."},
+                                  {FileItem::SaveSelection, "Salva sel. con nome ..."},
+                                  {FileItem::SaveAsRtf, "Salva come RTF"},
+                                  {FileItem::NewText, "Nuovo testo"},
+                                  {FileItem::NewRtf, "Nuovo RTF"},
+                                  {FileItem::OpenLibrary, "Apri Biblioteca", "Ctrl+B"},
+                                  {FileItem::CopySelection, "Copia sel. in appunti", "Ctrl+C"},
+                                  {FileItem::CopyAll, "Copia tutto  in appunti", "Ctrl+T"},
+                                  {FileItem::Paste, "Importa da appunti", "Ctrl+V"},
+                                  {FileItem::InsertFile, "Inserisci file"},
+                                  {FileItem::Separator, "-"},
+                                  {FileItem::Quit, "Fine"},
+                                  {FileItem::RecentSeparator, "-"},
+                                  {FileItem::Recent, ""}});
+    QList<E> edit;
+    for (int i = 0; i < kEditItemCount; ++i) {
+        const auto item = static_cast<EditItem>(i);
+        edit.append({item, editItemCaption(item), item == EditItem::FormFeed ? "F2" : ""});
+    }
+    check(m_form->menu(M::Edit), edit);
+    check(m_form->menu(M::Find), {{FindItem::OpenPanel, "Cerca - Cambia", "Ctrl+F"},
+                                  {FindItem::FindNext, "Segue Cerca", "F3"},
+                                  {FindItem::ReplaceNext, "Segua Cambia", "F4"},
+                                  {FindItem::Highlight, "Evidenzia", "Ctrl+E"}});
+    check(m_form->menu(M::Set), {{M::Text, "Testo"},
+                                 {M::Rtf, "RTF"},
+                                 {M::BookSettings, "Libro"},
+                                 {SetItem::SaveOptions, "Salva opzioni"}});
+    check(m_form->menu(M::Text), {{SetItem::TextFont, "Caratteri"}, {M::TextColor, "Colore"}});
+    check(m_form->menu(M::TextColor), {{TextColorItem::Background, "Sfondo"},
+                                       {TextColorItem::Text, "Caratteri"},
+                                       {TextColorItem::Reading, "Lettura"}});
+    check(m_form->menu(M::Rtf), {{SetItem::RtfFont, "Carattere"},
+                                 {SetItem::RtfUnderline, "Sottolineato"},
+                                 {M::Alignment, "Allineamento"},
+                                 {SetItem::RtfColor, "Colore"}});
+    check(m_form->menu(M::Alignment), {{Alignment::Left, "Sinistro"},
+                                       {Alignment::Right, "Destro"},
+                                       {Alignment::Centre, "Centrato"}});
+    check(m_form->menu(M::BookSettings), {{SetItem::BookFont, "Carattere"},
+                                          {SetItem::BookLines, "Righe per pagina"},
+                                          {SetItem::BookPreview, "Anteprima"}});
+    check(m_form->menu(M::GoTo), {{GoToItem::Start, "Inizio"},
+                                  {GoToItem::End, "Fine"},
+                                  {GoToItem::SetBookmark, "Metti segnalibro", "Ctrl+M"},
+                                  {GoToItem::GoToBookmark, "Vai a segnalibro", "Ctrl+S"}});
+    check(m_form->menu(M::Read), {{ReadItem::ByPeriod, "Per periodo"},
+                                  {ReadItem::ByLine, "Per  rigo"},
+                                  {ReadItem::Timed, "Temporizzata"},
+                                  {ReadItem::Stop, "Termina"}});
+    check(m_form->menu(M::Book), {{BookItem::Open, "Apri"},
+                                  {BookItem::Refresh, "Refresh"},
+                                  {BookItem::ManualPaging, "Impaginazione manuale"},
+                                  {BookItem::Sample, "Campione"}});
+    check(
+        m_form->menu(M::Help),
+        {{HelpItem::Contents, "Indice"}, {HelpItem::Search, "Cerca"}, {HelpItem::About, "About"}});
+
+    // The book window's, before its first activation.
+    using BE = MenuEntry<BookWindowCommand, BookMenu>;
+    using BM = BookMenu;
+    const BookWindow &book = m_form->BookWindowOrNew();
+    const auto checkBook = [&book](QWidget *menu, const QList<BE> &entries) {
+        checkMenu(book, menu, entries);
+    };
+    checkBook(book.menuBar(), {{BM::Search, "Cerca"},
+                               {BM::GoTo, "Vai a ..."},
+                               {BM::Index, "Indice"},
+                               {BM::Settings, "Parametri"},
+                               {BookBarItem::HideMenus, "Occulta"},
+                               {BM::RightButton, "Tasto Dx"},
+                               {BookBarItem::Refresh, "Refresh"},
+                               {BookBarItem::Return, "Torna"},
+                               {BookBarItem::Help, "Help"},
+                               {BM::Print, "Stampa"}});
+    checkBook(book.menu(BM::Search), {{BookSearchItem::Phrase, "Cerca ...", "Ctrl+F"},
+                                      {BookSearchItem::Next, "Segue_cerca", "F3"},
+                                      {BookSearchItem::PageBreaks, "Cerca salti pagina"}});
+    checkBook(book.menu(BM::GoTo), {{BookGoToItem::Start, "Inizio testo", "Ctrl+A"},
+                                    {BookGoToItem::End, "Fine testo", "Ctrl+Z"},
+                                    {BookGoToItem::Bookmark, "Segnalibro", "Ctrl+S"}});
+    checkBook(book.menu(BM::Index),
+              {{IndexMenuItem::ByPage, "Visualizza per pag.", "Ctrl+G"},
+               {IndexMenuItem::Alphabetical, "Visualizza alfabetico", "Ctrl+H"},
+               {IndexMenuItem::AddSelected, "Aggiungi  Selezionato", "F4"},
+               {IndexMenuItem::AddKeywordLines, "Agg. righe contenenti.."},
+               {IndexMenuItem::AddFormFeedLines, "Agg. righe dopo FF"},
+               {IndexMenuItem::Correct, "Correggi"},
+               {IndexMenuItem::Remove, "Togli"},
+               {IndexMenuItem::Empty, "Svuota"}});
+    checkBook(book.menu(BM::Settings), {{ParametersItem::Bold, "Grassetto"},
+                                        {ParametersItem::Larger, "Aum. car", "Ctrl++; Ctrl+="},
+                                        {ParametersItem::Smaller, "Dim. car", "Ctrl+-"},
+                                        {ParametersItem::LinesPerPage, "Righe per pagina"},
+                                        {ParametersItem::Sample, "Campione"},
+                                        {BM::Theme, "Tema"}});
+    checkBook(
+        book.menu(BM::Theme),
+        {{BookTheme::Paper, "Carta"}, {BookTheme::Sepia, "Seppia"}, {BookTheme::Night, "Notte"}});
+    checkBook(book.menu(BM::RightButton), {{RightButtonItem::Search, "Cerca"},
+                                           {RightButtonItem::AddToIndex, "Aggiunge ad indice"}});
+    checkBook(book.menu(BM::Print), {{PrintMenuItem::ExportPdf, "Esporta PDF ..."},
+                                     {PrintMenuItem::Print, "Stampa ..."}});
+    QVERIFY(book.action(ParametersItem::Bold)->isCheckable());
 }
 
 void TestEditorWindow::elementiFrameGoesWithItsDocument_data()
@@ -534,15 +706,15 @@ void TestEditorWindow::elementiFrameGoesWithItsDocument()
     writeFile(document, "Il titolo\r\nil testo\r\n");
     m_state->DocPath = document;
     FileCommand(*m_form, FileItem::OpenCurrent);
-    QVERIFY(m_form->elementsFrame->isVisible());
-    QCOMPARE(m_form->elementsFrame->title(), document);
+    QVERIFY(controls(*m_form).elementsFrame->isVisible());
+    QCOMPARE(controls(*m_form).elementsFrame->title(), document);
 
     if (fails) {
         m_state->DocPath = m_dir.filePath(QStringLiteral("non c'è.txt"));
         m_host.queueMsgBox(MsgAnswer::Ok);
     }
     FileCommand(*m_form, static_cast<FileItem>(item));
-    QVERIFY(!m_form->elementsFrame->isVisible());
+    QVERIFY(!controls(*m_form).elementsFrame->isVisible());
 }
 
 void TestEditorWindow::saveOptionsSaysWhenItCannotWrite()
@@ -551,7 +723,7 @@ void TestEditorWindow::saveOptionsSaysWhenItCannotWrite()
     m_state->SettingsDir = m_dir.filePath(QStringLiteral("sparita/"));
     const qsizetype before = m_host.dialogs().size();
     m_host.queueMsgBox(MsgAnswer::Ok);
-    m_form->saveOptionsAction->trigger();
+    m_form->action(SetItem::SaveOptions)->trigger();
     QCOMPARE(m_host.dialogs().size(), before + 1);
     QCOMPARE(m_host.dialogs().last().prompt, settingsNotSavedMessage(*m_state));
     QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::OkOnly);
@@ -603,7 +775,7 @@ void TestEditorWindow::commandLineDocumentOpensWhereItWasLeft()
     start();
     m_host.commandLine.clear();
     QCOMPARE(m_state->DocPath, file);
-    QCOMPARE(m_form->editorBox->SelStart(), 20);
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 20);
 }
 
 void TestEditorWindow::droppedFileOpensAsApriDoes_data()
@@ -632,18 +804,19 @@ void TestEditorWindow::droppedFileOpensAsApriDoes()
     data.setData(QStringLiteral("text/uri-list"),
                  "file://" + host::encodeFileName(file).toPercentEncoding("/") + "\r\n");
     data.setText(shown); // as file managers add it
-    QWidget *target = onTheEditor ? m_form->editorBox->viewport() : m_form->statusLine;
+    QWidget *target =
+        onTheEditor ? controls(*m_form).editorBox->viewport() : controls(*m_form).statusLine;
 
     // The current document was changed: the question comes first, and "Annulla" keeps it.
-    m_form->editorBox->SetText(QStringLiteral("Un testo cambiato\r\n"));
-    m_form->editorBox->document()->setModified(true);
+    controls(*m_form).editorBox->SetText(QStringLiteral("Un testo cambiato\r\n"));
+    controls(*m_form).editorBox->document()->setModified(true);
     const qsizetype asked = m_host.dialogs().size();
     m_host.queueMsgBox(MsgAnswer::Cancel);
     QVERIFY(drop(target, data));
     QTRY_COMPARE(m_host.dialogs().size(), asked + 1);
     QCOMPARE(m_host.dialogs().last().prompt,
              QStringLiteral("Il testo Nuovo testo.txt è stato modificato.\r\nVuoi salvarlo?"));
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Un testo cambiato\r\n"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Un testo cambiato\r\n"));
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
 
     // "No": the file opens as "Apri ..." opens the one chosen in its dialog. (Under X11 the
@@ -653,13 +826,14 @@ void TestEditorWindow::droppedFileOpensAsApriDoes()
     m_host.queueMsgBox(MsgAnswer::No);
     QVERIFY(drop(target, data, &failedAtDrop));
     QTRY_COMPARE(m_state->DocPath, file);
-    QCOMPARE(m_form->editorBox->Text(),
+    QCOMPARE(controls(*m_form).editorBox->Text(),
              QStringLiteral("Il documento trascinato\r\nCon una seconda riga.\r\n"));
-    QVERIFY(!m_form->editorBox->document()->isModified());
+    QVERIFY(!controls(*m_form).editorBox->document()->isModified());
     QCOMPARE(m_state->LibraryDir, folder);
     QCOMPARE(m_form->RecentEntry(), file);
-    QVERIFY(m_form->elementsFrame->isVisible());
-    QCOMPARE(m_form->elementsFrame->title(), QString(shown).replace(u'&', QStringLiteral("&&")));
+    QVERIFY(controls(*m_form).elementsFrame->isVisible());
+    QCOMPARE(controls(*m_form).elementsFrame->title(),
+             QString(shown).replace(u'&', QStringLiteral("&&")));
     QCOMPARE(m_form->windowTitle(), QStringLiteral(" 48  L=") + shown);
     QCOMPARE(m_host.dialogs().size(), asked + 2);
 }
@@ -682,7 +856,7 @@ void TestEditorWindow::dropsOtherThanAFile()
     QFETCH(int, kind);
     QFETCH(bool, accepted);
     QFETCH(QString, text);
-    m_form->editorBox->SetText(QString());
+    controls(*m_form).editorBox->SetText(QString());
     const qsizetype asked = m_host.dialogs().size();
     QMimeData data;
     switch (kind) {
@@ -698,9 +872,9 @@ void TestEditorWindow::dropsOtherThanAFile()
         data.setText(QStringLiteral("https://example.org/libro.txt"));
         break;
     }
-    QCOMPARE(drop(m_form->editorBox->viewport(), data), accepted);
+    QCOMPARE(drop(controls(*m_form).editorBox->viewport(), data), accepted);
     QCoreApplication::processEvents();
-    QCOMPARE(m_form->editorBox->Text(), text);
+    QCOMPARE(controls(*m_form).editorBox->Text(), text);
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
     QCOMPARE(m_host.dialogs().size(), asked);
 }

@@ -11,6 +11,7 @@
 #include "state/sessionstate.h"
 #include "statefolder.h"
 #include "testfiles.h"
+#include "windowcontrols.h"
 #include "windows/bookwindow.h"
 #include "windows/editorwindow.h"
 
@@ -102,7 +103,7 @@ void TestFileCommand::init()
 
 void TestFileCommand::cleanup()
 {
-    m_form->editorBox->document()->setModified(false);
+    controls(*m_form).editorBox->document()->setModified(false);
     m_form.reset();
     QVERIFY(m_host.allAnswersUsed());
 }
@@ -119,16 +120,18 @@ void TestFileCommand::menuCaptionsAndShortcuts()
         "Apri ...",       "Salva",       "Salva con nome ...", "Salva sel. con nome ...",
         "Salva come RTF", "Nuovo testo", "Nuovo RTF"};
     for (int i = 0; i < captions.size(); ++i)
-        QCOMPARE(m_form->fileActions[i]->text(), captions[i]);
-    QCOMPARE(m_form->fileActions[7]->text(), QStringLiteral("Apri Biblioteca"));
-    QCOMPARE(m_form->fileActions[7]->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
-    QCOMPARE(m_form->fileActions[9]->text(), QStringLiteral("Copia tutto  in appunti"));
-    QCOMPARE(m_form->fileActions[9]->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
-    QCOMPARE(m_form->fileActions[10]->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
-    QVERIFY(m_form->fileActions[12]->isSeparator());
-    QCOMPARE(m_form->fileActions[13]->text(), QStringLiteral("Fine"));
-    const QList<QAction *> actions = m_form->fileMenu->actions();
-    QVERIFY(actions.indexOf(m_form->fileActions[13]) < actions.indexOf(m_form->fileActions[15]));
+        QCOMPARE(m_form->action(static_cast<FileItem>(i))->text(), captions[i]);
+    QCOMPARE(m_form->action(FileItem::OpenLibrary)->text(), QStringLiteral("Apri Biblioteca"));
+    QCOMPARE(m_form->action(FileItem::OpenLibrary)->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+B")));
+    QCOMPARE(m_form->action(FileItem::CopyAll)->text(), QStringLiteral("Copia tutto  in appunti"));
+    QCOMPARE(m_form->action(FileItem::CopyAll)->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    QCOMPARE(m_form->action(FileItem::Paste)->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+    QVERIFY(m_form->action(FileItem::Separator)->isSeparator());
+    QCOMPARE(m_form->action(FileItem::Quit)->text(), QStringLiteral("Fine"));
+    const QList<QAction *> actions = m_form->menu(EditorMenu::File)->actions();
+    QVERIFY(actions.indexOf(m_form->action(FileItem::Quit)) <
+            actions.indexOf(m_form->action(FileItem::Recent)));
 }
 
 void TestFileCommand::openShowsTheElementiFrame()
@@ -136,32 +139,34 @@ void TestFileCommand::openShowsTheElementiFrame()
     const QString doc = path(QStringLiteral("Il mio, libro è.txt"));
     writeFile(doc, "Titolo breve\nseconda riga\n");
     open(doc);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Titolo breve\r\nseconda riga\r\n"));
+    QCOMPARE(controls(*m_form).editorBox->Text(),
+             QStringLiteral("Titolo breve\r\nseconda riga\r\n"));
     QCOMPARE(m_state->DocPath, doc);
     QCOMPARE(m_state->LibraryDir, m_dir.path() + u'/');
-    QCOMPARE(m_form->fileActions[15]->data().toString(), doc);
+    QCOMPARE(m_form->action(FileItem::Recent)->data().toString(), doc);
     QCOMPARE(m_form->windowTitle(), QStringLiteral(" 28  L=") + doc);
-    QVERIFY(m_form->elementsFrame->isVisible());
-    QCOMPARE(m_form->elementsFrame->title(), doc);
+    QVERIFY(controls(*m_form).elementsFrame->isVisible());
+    QCOMPARE(controls(*m_form).elementsFrame->title(), doc);
     // The CR before the first line feed belongs to the title, padded to 30.
-    QCOMPARE(m_form->elementLabels[0]->text(),
+    QCOMPARE(controls(*m_form).elementLabels[0]->text(),
              QStringLiteral("Titolo:Titolo breve\r") + QString(17, u' '));
-    QCOMPARE(m_form->elementLabels[1]->text(), QStringLiteral("Lunghezza:  28"));
-    QCOMPARE(m_form->elementLabels[2]->text(), QStringLiteral("Elementi Pagine mancanti"));
-    QCOMPARE(m_form->elementLabels[3]->text(), QStringLiteral("Indice vuoto"));
-    QVERIFY(!m_form->rtfMenu->isEnabled());
-    QVERIFY(m_form->textMenu->isEnabled());
-    QTest::mouseClick(m_form->elementButtons[0], Qt::LeftButton);
-    QVERIFY(!m_form->elementsFrame->isVisible());
+    QCOMPARE(controls(*m_form).elementLabels[1]->text(), QStringLiteral("Lunghezza:  28"));
+    QCOMPARE(controls(*m_form).elementLabels[2]->text(),
+             QStringLiteral("Elementi Pagine mancanti"));
+    QCOMPARE(controls(*m_form).elementLabels[3]->text(), QStringLiteral("Indice vuoto"));
+    QVERIFY(!m_form->menu(EditorMenu::Rtf)->isEnabled());
+    QVERIFY(m_form->menu(EditorMenu::Text)->isEnabled());
+    QTest::mouseClick(controls(*m_form).elementButtons[0], Qt::LeftButton);
+    QVERIFY(!controls(*m_form).elementsFrame->isVisible());
 
     // "Apri Libro" hides the frame too, and opens the document as a book.
-    m_form->elementsFrame->show();
-    QTest::mouseClick(m_form->elementButtons[1], Qt::LeftButton);
-    QVERIFY(!m_form->elementsFrame->isVisible());
-    QVERIFY(m_form->bookWindow);
-    QTRY_VERIFY(m_form->bookWindow->isVisible());
+    controls(*m_form).elementsFrame->show();
+    QTest::mouseClick(controls(*m_form).elementButtons[1], Qt::LeftButton);
+    QVERIFY(!controls(*m_form).elementsFrame->isVisible());
+    QVERIFY(m_form->bookWindow());
+    QTRY_VERIFY(m_form->bookWindow()->isVisible());
     QTRY_VERIFY(m_state->PageCount > 0);
-    m_form->bookWindow->close();
+    m_form->bookWindow()->close();
 
     // Cancelling the dialog changes nothing. (The pages just laid out are a change of the
     // document's book: they are not kept.)
@@ -184,9 +189,9 @@ void TestFileCommand::savingWithTheSidecarLeavesTheEditorAlone()
     m_state->BookFontBold = -1;
     m_state->IndexItem[1] = QStringLiteral("Inizio Pag 1");
     m_state->IndexItem[2] = QStringLiteral("Fine Pag 2");
-    m_form->editorBox->SetSelStart(3);
-    m_form->editorBox->SetSelText(QStringLiteral("!"));
-    const QString before = m_form->editorBox->Text();
+    controls(*m_form).editorBox->SetSelStart(3);
+    controls(*m_form).editorBox->SetSelText(QStringLiteral("!"));
+    const QString before = controls(*m_form).editorBox->Text();
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     FileCommand(*m_form, FileItem::Save); // a named document is saved without a dialog
@@ -196,25 +201,26 @@ void TestFileCommand::savingWithTheSidecarLeavesTheEditorAlone()
     QCOMPARE(readAll(doc),
              QByteArray("Tit!olo\r\nHello world\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 10 21 0 "
                         "\r\n* INDICE * \r\nInizio Pag 1\r\nFine Pag 2\r\n\r\n"));
-    QCOMPARE(m_form->editorBox->Text(), before);
-    QVERIFY(!m_form->editorBox->document()->isModified());
-    m_form->editorBox->undo(); // the editor's history is the user's, not the save's
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Titolo\r\nHello world\r\n"));
-    m_form->editorBox->redo();
+    QCOMPARE(controls(*m_form).editorBox->Text(), before);
+    QVERIFY(!controls(*m_form).editorBox->document()->isModified());
+    controls(*m_form).editorBox->undo(); // the editor's history is the user's, not the save's
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Titolo\r\nHello world\r\n"));
+    controls(*m_form).editorBox->redo();
 
     FileCommand(*m_form, FileItem::NewText); // "Nuovo testo" clears the book state
     QCOMPARE(m_state->PageCount, int16_t(0));
     QVERIFY(m_state->IndexItem[1].isEmpty());
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Immettere qui il testo da creare "));
+    QCOMPARE(controls(*m_form).editorBox->Text(),
+             QStringLiteral("Immettere qui il testo da creare "));
 
     m_state->DocPath = doc;
     FileCommand(*m_form, FileItem::OpenCurrent);
-    QCOMPARE(m_form->editorBox->Text(), before);
+    QCOMPARE(controls(*m_form).editorBox->Text(), before);
     QCOMPARE(m_state->PageCount, int16_t(2));
     QCOMPARE(m_state->PageEnd[2], 21);
     QCOMPARE(m_state->IndexItem[2], QStringLiteral("Fine Pag 2"));
-    QCOMPARE(m_form->elementLabels[2]->text(), QStringLiteral("Pagine: 2"));
-    QCOMPARE(m_form->elementLabels[3]->text(), QStringLiteral("Indice di 2 voci"));
+    QCOMPARE(controls(*m_form).elementLabels[2]->text(), QStringLiteral("Pagine: 2"));
+    QCOMPARE(controls(*m_form).elementLabels[3]->text(), QStringLiteral("Indice di 2 voci"));
 
     // No: saved without the sidecar.
     m_host.queueMsgBox(MsgAnswer::No);
@@ -226,11 +232,12 @@ void TestFileCommand::richDocumentsKeepFormattingAndSidecar()
 {
     FileCommand(*m_form, FileItem::NewRtf);
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.rtf"));
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Immettere qui il testo da creare "));
-    m_form->editorBox->SetText(QStringLiteral("Titolo\r\ncorpo del testo\r\n"));
-    m_form->editorBox->SetSelStart(0);
-    m_form->editorBox->SetSelLength(6);
-    m_form->editorBox->SetSelBold(true);
+    QCOMPARE(controls(*m_form).editorBox->Text(),
+             QStringLiteral("Immettere qui il testo da creare "));
+    controls(*m_form).editorBox->SetText(QStringLiteral("Titolo\r\ncorpo del testo\r\n"));
+    controls(*m_form).editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetSelLength(6);
+    controls(*m_form).editorBox->SetSelBold(true);
     m_state->IndexItem[1] = QStringLiteral("Titolo Pag 1");
 
     const QString doc = path(QStringLiteral("nuovo.rtf"));
@@ -239,19 +246,19 @@ void TestFileCommand::richDocumentsKeepFormattingAndSidecar()
     FileCommand(*m_form, FileItem::Save); // a new document asks for a name
     QCOMPARE(m_host.dialogs()[m_host.dialogs().size() - 2].kind, QStringLiteral("ShowSave"));
     QVERIFY(readAll(doc).startsWith("{\\rtf1"));
-    QVERIFY(!m_form->textMenu->isEnabled());
+    QVERIFY(!m_form->menu(EditorMenu::Text)->isEnabled());
 
     FileCommand(*m_form, FileItem::NewText);
     m_state->DocPath = doc;
     FileCommand(*m_form, FileItem::OpenCurrent);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Titolo\r\ncorpo del testo\r\n"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Titolo\r\ncorpo del testo\r\n"));
     QCOMPARE(m_state->IndexItem[1], QStringLiteral("Titolo Pag 1"));
     QCOMPARE(m_state->IsRtf, int16_t(-1));
-    m_form->editorBox->SetSelStart(0);
-    m_form->editorBox->SetSelLength(6);
-    QCOMPARE(m_form->editorBox->SelBold(), std::optional<bool>(true));
-    m_form->editorBox->undo(); // opening is one step: the sidecar never shows up alone
-    QVERIFY(!m_form->editorBox->Text().contains(QStringLiteral("INDICE")));
+    controls(*m_form).editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetSelLength(6);
+    QCOMPARE(controls(*m_form).editorBox->SelBold(), std::optional<bool>(true));
+    controls(*m_form).editorBox->undo(); // opening is one step: the sidecar never shows up alone
+    QVERIFY(!controls(*m_form).editorBox->Text().contains(QStringLiteral("INDICE")));
 }
 
 void TestFileCommand::failuresShowTheMessageAndLoseNothing()
@@ -263,20 +270,21 @@ void TestFileCommand::failuresShowTheMessageAndLoseNothing()
     QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Il file ") + missing +
                                                  QStringLiteral(" non è un file valido di testo"));
     QCOMPARE(m_form->windowTitle(), missing + QStringLiteral(" File non valido"));
-    QVERIFY(m_form->rtfMenu->isEnabled() && m_form->textMenu->isEnabled());
+    QVERIFY(m_form->menu(EditorMenu::Rtf)->isEnabled() &&
+            m_form->menu(EditorMenu::Text)->isEnabled());
 
     // A save that cannot be written (its folder has gone) keeps the old file and the editor.
     QDir().mkpath(path(QStringLiteral("prima")));
     const QString doc = path(QStringLiteral("prima/doc.txt"));
     writeFile(doc, "vecchio\r\n");
     open(doc);
-    m_form->editorBox->SetText(QStringLiteral("nuovo"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("nuovo"));
     QVERIFY(QDir(m_dir.path()).rename(QStringLiteral("prima"), QStringLiteral("dopo")));
     m_host.queueMsgBox(MsgAnswer::Ok);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(path(QStringLiteral("dopo/doc.txt"))), QByteArray("vecchio\r\n"));
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("nuovo"));
-    QVERIFY(m_form->editorBox->document()->isModified());
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("nuovo"));
+    QVERIFY(controls(*m_form).editorBox->document()->isModified());
     QCOMPARE(m_form->windowTitle(), doc + QStringLiteral(" File non valido"));
 }
 
@@ -285,8 +293,8 @@ void TestFileCommand::changedDocumentIsNotLeftUnasked()
     const QString doc = path(QStringLiteral("cambiato.txt"));
     writeFile(doc, "originale\r\n");
     open(doc);
-    m_form->editorBox->SetSelStart(0);
-    m_form->editorBox->SetSelText(QStringLiteral("molto "));
+    controls(*m_form).editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetSelText(QStringLiteral("molto "));
     const QString prompt = QStringLiteral("Il testo ") + doc +
                            QStringLiteral(" è stato modificato.\r\nVuoi salvarlo?");
 
@@ -295,7 +303,7 @@ void TestFileCommand::changedDocumentIsNotLeftUnasked()
     QCOMPARE(m_host.dialogs().last().prompt, prompt);
     QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoCancel);
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Paginor"));
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("molto originale\r\n"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("molto originale\r\n"));
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     FileCommand(*m_form, FileItem::NewText); // saved, then the new text
@@ -303,17 +311,17 @@ void TestFileCommand::changedDocumentIsNotLeftUnasked()
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
 
     // Yes on a new document whose save dialog is cancelled: nothing happens.
-    m_form->editorBox->SetText(QStringLiteral("scritto"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("scritto"));
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueFile(std::nullopt);
     FileCommand(*m_form, FileItem::NewRtf);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("scritto"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("scritto"));
 
     // No: left as it is. Closing asks too.
     m_host.queueMsgBox(MsgAnswer::No);
     FileCommand(*m_form, FileItem::NewRtf);
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.rtf"));
-    m_form->editorBox->SetText(QStringLiteral("ancora"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("ancora"));
     m_host.queueMsgBox(MsgAnswer::Cancel);
     QVERIFY(!m_form->close());
     QVERIFY(m_form->isVisible());
@@ -332,46 +340,46 @@ void TestFileCommand::saveAsRtfAndSaveSelection()
     QCOMPARE(m_state->IsRtf, int16_t(-1));
 
     const QString sel = path(QStringLiteral("selezione.txt"));
-    m_form->editorBox->SetSelStart(6);
-    m_form->editorBox->SetSelLength(5);
+    controls(*m_form).editorBox->SetSelStart(6);
+    controls(*m_form).editorBox->SetSelLength(5);
     m_host.queueFile(sel);
     FileCommand(*m_form, FileItem::SaveSelection);
     QCOMPARE(readAll(sel), QByteArray("dolce\r\n"));
-    QCOMPARE(m_form->editorBox->SelLength(), 0);
+    QCOMPARE(controls(*m_form).editorBox->SelLength(), 0);
     QCOMPARE(m_state->DocPath, rtf);
 }
 
 void TestFileCommand::insertFile()
 {
     FileCommand(*m_form, FileItem::NewText);
-    m_form->editorBox->SetText(QStringLiteral("[]"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("[]"));
     const QString txt = path(QStringLiteral("pezzo.txt"));
     writeFile(txt, "testo\n");
-    m_form->editorBox->SetSelStart(1);
+    controls(*m_form).editorBox->SetSelStart(1);
     m_host.queueFile(txt);
     FileCommand(*m_form, FileItem::InsertFile);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("[testo\r\n]"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("[testo\r\n]"));
 
     const QString rtf = path(QStringLiteral("NOTE.RTF"));
     writeFile(rtf, "{\\rtf1\\ansi {\\b grassetto}}");
-    m_form->editorBox->SetSelStart(1);
+    controls(*m_form).editorBox->SetSelStart(1);
     m_host.queueFile(rtf);
     FileCommand(*m_form, FileItem::InsertFile);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("[grassettotesto\r\n]"));
-    m_form->editorBox->SetSelStart(1);
-    m_form->editorBox->SetSelLength(9);
-    QCOMPARE(m_form->editorBox->SelBold(), std::optional<bool>(true));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("[grassettotesto\r\n]"));
+    controls(*m_form).editorBox->SetSelStart(1);
+    controls(*m_form).editorBox->SetSelLength(9);
+    QCOMPARE(controls(*m_form).editorBox->SelBold(), std::optional<bool>(true));
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
 
     // An inserted document's book sidecar is not text, and its book state is not this one's.
-    m_form->editorBox->SetText(QStringLiteral("<>"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("<>"));
     const QString withSidecar = path(QStringLiteral("capitolo.txt"));
     writeFile(withSidecar, "Capitolo\r\ntesto\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 10 0 "
                            "\r\n* INDICE * \r\nCapitolo Pag 1\r\n\r\n");
-    m_form->editorBox->SetSelStart(1);
+    controls(*m_form).editorBox->SetSelStart(1);
     m_host.queueFile(withSidecar);
     FileCommand(*m_form, FileItem::InsertFile);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("<Capitolo\r\ntesto\r\n>"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("<Capitolo\r\ntesto\r\n>"));
     QCOMPARE(m_state->PageCount, int16_t(0));
     QVERIFY(m_state->IndexItem[1].isEmpty());
 }
@@ -379,32 +387,32 @@ void TestFileCommand::insertFile()
 void TestFileCommand::clipboardCommands()
 {
     FileCommand(*m_form, FileItem::NewText);
-    m_form->editorBox->SetText(QStringLiteral("uno due tre"));
-    m_form->editorBox->SetSelStart(4);
-    m_form->editorBox->SetSelLength(3);
+    controls(*m_form).editorBox->SetText(QStringLiteral("uno due tre"));
+    controls(*m_form).editorBox->SetSelStart(4);
+    controls(*m_form).editorBox->SetSelLength(3);
     FileCommand(*m_form, FileItem::CopySelection);
     QCOMPARE(m_host.clipboard, QStringLiteral("due"));
-    QCOMPARE(m_form->editorBox->SelLength(), 0);
+    QCOMPARE(controls(*m_form).editorBox->SelLength(), 0);
 
     // Right after a Ctrl key in the editor the command leaves the clipboard alone, once.
     m_host.clipboard = QStringLiteral("X");
     m_state->LastShift = 2;
-    m_form->editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetSelStart(0);
     FileCommand(*m_form, FileItem::Paste);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("uno due tre"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("uno due tre"));
     QCOMPARE(m_state->LastShift, int16_t(0));
-    m_form->editorBox->SetSelStart(4);
-    m_form->editorBox->SetSelLength(3);
+    controls(*m_form).editorBox->SetSelStart(4);
+    controls(*m_form).editorBox->SetSelLength(3);
     FileCommand(*m_form, FileItem::Paste); // goes in before the selected characters, which stay
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("uno Xdue tre"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("uno Xdue tre"));
 
     FileCommand(*m_form, FileItem::CopyAll);
     QCOMPARE(m_host.clipboard, QStringLiteral("uno Xdue tre"));
-    QCOMPARE(m_form->clipboardBox->Text(), QStringLiteral("uno Xdue tre"));
+    QCOMPARE(controls(*m_form).clipboardBox->Text(), QStringLiteral("uno Xdue tre"));
 
     m_host.queueMsgBox(MsgAnswer::No);
     FileCommand(*m_form, FileItem::NewRtf); // a rich document travels as RTF source
-    m_form->editorBox->selectAll();
+    controls(*m_form).editorBox->selectAll();
     FileCommand(*m_form, FileItem::CopySelection);
     QVERIFY(m_host.clipboard.startsWith(QStringLiteral("{\\rtf1")));
 }
@@ -419,10 +427,10 @@ void TestFileCommand::binaryFileComesBackByteForByte()
     const QString doc = path(QStringLiteral("dati.bin"));
     writeFile(doc, bytes);
     open(doc);
-    QCOMPARE(m_form->editorBox->TextLength(), bytes.size());
-    m_form->editorBox->SetSelStart(0);
-    m_form->editorBox->SetSelText(QStringLiteral("x"));
-    m_form->editorBox->undo();
+    QCOMPARE(controls(*m_form).editorBox->TextLength(), bytes.size());
+    controls(*m_form).editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetSelText(QStringLiteral("x"));
+    controls(*m_form).editorBox->undo();
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(doc), bytes);
 }
@@ -454,13 +462,13 @@ void TestFileCommand::utf16FileComesBackByteForByte()
     const QString doc = path(QStringLiteral("unicode.txt"));
     writeFile(doc, bytes);
     open(doc);
-    QCOMPARE(m_form->editorBox->Text(), text);
+    QCOMPARE(controls(*m_form).editorBox->Text(), text);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(doc), bytes);
 
     // Changed, it stays UTF-16 of the same order.
-    m_form->editorBox->SetSelStart(0);
-    m_form->editorBox->SetSelText(QStringLiteral("X"));
+    controls(*m_form).editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetSelText(QStringLiteral("X"));
     FileCommand(*m_form, FileItem::Save);
     const QByteArray saved = readAll(doc);
     QCOMPARE(saved.left(2), bytes.left(2));
@@ -476,15 +484,16 @@ void TestFileCommand::fullDiskKeepsTheOldFileAndTheEdits()
     writeFile(doc, "prima riga\r\nseconda\r\n");
     open(doc);
     fs.fill();
-    m_form->editorBox->SetSelStart(0);
-    m_form->editorBox->SetSelText(QStringLiteral("nuova "));
+    controls(*m_form).editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetSelText(QStringLiteral("nuova "));
     m_host.queueMsgBox(MsgAnswer::Ok);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(m_host.dialogs().last().prompt,
              QStringLiteral("Il file ") + doc + QStringLiteral(" non è un file valido di testo"));
     QCOMPARE(readAll(doc), QByteArray("prima riga\r\nseconda\r\n"));
-    QVERIFY(m_form->editorBox->document()->isModified());
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("nuova prima riga\r\nseconda\r\n"));
+    QVERIFY(controls(*m_form).editorBox->document()->isModified());
+    QCOMPARE(controls(*m_form).editorBox->Text(),
+             QStringLiteral("nuova prima riga\r\nseconda\r\n"));
 }
 
 void TestFileCommand::whatIsNotAFileIsNeitherReadNorReplaced()
@@ -498,7 +507,7 @@ void TestFileCommand::whatIsNotAFileIsNeitherReadNorReplaced()
     QCOMPARE(m_host.dialogs().last().prompt,
              QStringLiteral("Il file ") + fifo + QStringLiteral(" non è un file valido di testo"));
 
-    m_form->editorBox->SetText(QStringLiteral("testo"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("testo"));
     m_host.queueFile(fifo);
     m_host.queueMsgBox(MsgAnswer::Ok);
     FileCommand(*m_form, FileItem::SaveAs);
@@ -507,7 +516,7 @@ void TestFileCommand::whatIsNotAFileIsNeitherReadNorReplaced()
     QCOMPARE(m_form->windowTitle(), fifo + QStringLiteral(" File non valido"));
     struct stat st;
     QVERIFY(::stat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
-    QVERIFY(m_form->editorBox->document()->isModified());
+    QVERIFY(controls(*m_form).editorBox->document()->isModified());
 }
 
 void TestFileCommand::busyPointerWhileOpening()
@@ -515,8 +524,9 @@ void TestFileCommand::busyPointerWhileOpening()
     const QString doc = path(QStringLiteral("lungo.txt"));
     writeFile(doc, "Titolo\r\ntesto\r\n");
     QList<MousePointer> pointers;
-    const auto connection = connect(m_form->editorBox->document(), &QTextDocument::contentsChange,
-                                    this, [&] { pointers << m_host.pointer; });
+    const auto connection =
+        connect(controls(*m_form).editorBox->document(), &QTextDocument::contentsChange, this,
+                [&] { pointers << m_host.pointer; });
     open(doc);
     disconnect(connection);
     QVERIFY(!pointers.isEmpty());
@@ -539,12 +549,12 @@ void TestFileCommand::libraryHandOver()
     const QString doc = path(QStringLiteral("scaffale.txt"));
     writeFile(doc, "dallo scaffale\r\n");
     m_state->LibraryChoice = doc;
-    m_form->editorBox->clearFocus();
+    controls(*m_form).editorBox->clearFocus();
     m_form->activateWindow();
-    m_form->editorBox->setFocus();
+    controls(*m_form).editorBox->setFocus();
     QTRY_COMPARE(m_state->DocPath, doc);
     QVERIFY(m_state->LibraryChoice.isEmpty());
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("dallo scaffale\r\n"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("dallo scaffale\r\n"));
 }
 
 namespace {
@@ -588,11 +598,11 @@ BookWindow &TestFileCommand::showBook()
 {
     BookCommand(*m_form, BookItem::Open);
     [&] {
-        QVERIFY(m_form->bookWindow);
-        QTRY_VERIFY(!m_form->bookWindow->ActivationPending());
-        QTRY_VERIFY(m_form->bookWindow->Caption().contains(QStringLiteral("(Pagine: ")));
+        QVERIFY(m_form->bookWindow());
+        QTRY_VERIFY(!m_form->bookWindow()->ActivationPending());
+        QTRY_VERIFY(m_form->bookWindow()->Caption().contains(QStringLiteral("(Pagine: ")));
     }();
-    return *m_form->bookWindow;
+    return *m_form->bookWindow();
 }
 
 void TestFileCommand::bookChangesAreNotLeftUnasked_data()
@@ -621,7 +631,7 @@ void TestFileCommand::bookChangesAreNotLeftUnasked()
     const QString doc = openLaidOutBook();
     if (change == int(BookChange::EntriesRemoved)) {
         BookWindow &book = showBook();
-        book.indexActions[4]->trigger();
+        book.action(IndexMenuItem::AddFormFeedLines)->trigger();
         book.ReturnToEditor();
         m_host.queueMsgBox(MsgAnswer::Yes);
         FileCommand(*m_form, FileItem::Save);
@@ -633,20 +643,20 @@ void TestFileCommand::bookChangesAreNotLeftUnasked()
     BookWindow &book = showBook();
     switch (BookChange(change)) {
     case BookChange::EntryOfSelection:
-        book.pageBoxes[0]->SetSelStart(0);
-        book.pageBoxes[0]->SetSelLength(4);
-        book.indexActions[2]->trigger(); // F4
+        controls(book).pageBoxes[0]->SetSelStart(0);
+        controls(book).pageBoxes[0]->SetSelLength(4);
+        book.action(IndexMenuItem::AddSelected)->trigger(); // F4
         break;
     case BookChange::FormFeedLines:
-        book.indexActions[4]->trigger();
+        book.action(IndexMenuItem::AddFormFeedLines)->trigger();
         break;
     case BookChange::Bookmark:
         // The spot at a quarter of the picture's width, in its top edge, marks the left page.
-        book.PictureMouseMove(0.25 * host::geometryTwips(book.bookPicture).width, 100);
+        book.PictureMouseMove(0.25 * host::geometryTwips(controls(book).bookPicture).width, 100);
         book.PictureClick();
         break;
     case BookChange::EntriesRemoved:
-        book.indexActions[7]->trigger(); // "Svuota"
+        book.action(IndexMenuItem::Empty)->trigger(); // "Svuota"
         break;
     case BookChange::LinesPerPage:
         m_host.queueMsgBox(MsgAnswer::Yes);
@@ -659,7 +669,7 @@ void TestFileCommand::bookChangesAreNotLeftUnasked()
         book.ReturnToEditor();
     const BookRecord changed = bookRecord(*m_state);
     QVERIFY(changed != before);
-    QVERIFY(!m_form->editorBox->document()->isModified());
+    QVERIFY(!controls(*m_form).editorBox->document()->isModified());
 
     const QString other = path(QStringLiteral("altro.txt"));
     writeFile(other, "Un altro testo\r\n");
@@ -717,12 +727,12 @@ void TestFileCommand::lookingAtTheBookIsNoChange()
     ShowPages(book, PageTurn::NextPair);
     book.Refresh();
     QTRY_VERIFY(book.Caption().contains(QStringLiteral("(Pagine: ")));
-    book.pageBoxes[1]->SetSelStart(0);
-    book.pageBoxes[1]->SetSelLength(4);
-    book.indexActions[2]->trigger();
-    QCOMPARE(book.indexByPage->count(), 1);
-    book.indexByPage->item(0)->setSelected(true);
-    book.indexActions[6]->trigger(); // "Togli"
+    controls(book).pageBoxes[1]->SetSelStart(0);
+    controls(book).pageBoxes[1]->SetSelLength(4);
+    book.action(IndexMenuItem::AddSelected)->trigger();
+    QCOMPARE(controls(book).indexByPage->count(), 1);
+    controls(book).indexByPage->item(0)->setSelected(true);
+    book.action(IndexMenuItem::Remove)->trigger(); // "Togli"
     book.ReturnToEditor();
     FileCommand(*m_form, FileItem::NewText);
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
@@ -752,9 +762,9 @@ void TestFileCommand::saveAsksBeforeOverwritingAnotherProgramsWork()
         std::unique_ptr<EditorWindow> second = startEditor(secondState, secondHost);
         secondHost.queueFile(doc);
         FileCommand(*second, FileItem::Open);
-        second->editorBox->SetText(QStringLiteral("SECONDA\r\n"));
+        controls(*second).editorBox->SetText(QStringLiteral("SECONDA\r\n"));
         FileCommand(*second, FileItem::Save);
-        second->editorBox->document()->setModified(false);
+        controls(*second).editorBox->document()->setModified(false);
         QVERIFY(secondHost.allAnswersUsed());
         theirs = "SECONDA\r\n";
     } else if (how == 1) {
@@ -778,7 +788,7 @@ void TestFileCommand::saveAsksBeforeOverwritingAnotherProgramsWork()
         theirs = "INIZIO\r\naggiunta\r\n";
     }
     QCOMPARE(readAll(doc), theirs);
-    m_form->editorBox->SetText(QStringLiteral("PRIMA\r\n"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("PRIMA\r\n"));
 
     // No (the default): nothing is written, the document stays open and changed.
     m_host.queueMsgBox(MsgAnswer::No);
@@ -789,8 +799,8 @@ void TestFileCommand::saveAsksBeforeOverwritingAnotherProgramsWork()
                                 "l'ultimo salvataggio.\r\nSovrascriverlo?"));
     QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoDefaultNo);
     QCOMPARE(readAll(doc), theirs);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("PRIMA\r\n"));
-    QVERIFY(m_form->editorBox->document()->isModified());
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("PRIMA\r\n"));
+    QVERIFY(controls(*m_form).editorBox->document()->isModified());
     QVERIFY(!m_form->windowTitle().endsWith(QStringLiteral("File non valido")));
 
     // Leaving the document: "Sì" to saving it, then No to overwriting: the document stays.
@@ -798,15 +808,15 @@ void TestFileCommand::saveAsksBeforeOverwritingAnotherProgramsWork()
     m_host.queueMsgBox(MsgAnswer::No);
     FileCommand(*m_form, FileItem::NewText);
     QCOMPARE(m_state->DocPath, doc);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("PRIMA\r\n"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("PRIMA\r\n"));
     QCOMPARE(readAll(doc), theirs);
 
     // Yes: written; from then on the file on disk is the one saved, and nothing is asked.
     m_host.queueMsgBox(MsgAnswer::Yes);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(doc), QByteArray("PRIMA\r\n"));
-    QVERIFY(!m_form->editorBox->document()->isModified());
-    m_form->editorBox->SetText(QStringLiteral("PRIMA, ancora\r\n"));
+    QVERIFY(!controls(*m_form).editorBox->document()->isModified());
+    controls(*m_form).editorBox->SetText(QStringLiteral("PRIMA, ancora\r\n"));
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(doc), QByteArray("PRIMA, ancora\r\n"));
 }
@@ -819,7 +829,7 @@ void TestFileCommand::overwriteQuestionOnlyForTheDocumentsOwnFile()
 
     // Deleted meanwhile: just written.
     QVERIFY(QFile::remove(doc));
-    m_form->editorBox->SetText(QStringLiteral("mio, riscritto\r\n"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("mio, riscritto\r\n"));
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(doc), QByteArray("mio, riscritto\r\n"));
 
@@ -856,9 +866,9 @@ void TestFileCommand::overwriteQuestionOnlyForTheDocumentsOwnFile()
 
 QStringList TestFileCommand::recentShown() const
 {
-    emit m_form->fileMenu->aboutToShow();
+    emit m_form->menu(EditorMenu::File)->aboutToShow();
     QStringList paths;
-    for (QAction *item : m_form->recentMenu->actions())
+    for (QAction *item : m_form->menu(EditorMenu::Recent)->actions())
         if (!item->data().toString().isEmpty())
             paths << item->data().toString();
     return paths;
@@ -866,7 +876,7 @@ QStringList TestFileCommand::recentShown() const
 
 QAction *TestFileCommand::recentItem(const QString &file) const
 {
-    for (QAction *item : m_form->recentMenu->actions())
+    for (QAction *item : m_form->menu(EditorMenu::Recent)->actions())
         if (item->data().toString() == file)
             return item;
     return nullptr;
@@ -890,11 +900,11 @@ void TestFileCommand::recentDocumentsSubmenu()
     open(third);
 
     // Right under "Apri ...", the most recent first, each with its key.
-    const QList<QAction *> fileItems = m_form->fileMenu->actions();
-    QCOMPARE(fileItems.indexOf(m_form->recentMenu->menuAction()), 1);
-    QCOMPARE(m_form->recentMenu->title(), QStringLiteral("Recenti"));
+    const QList<QAction *> fileItems = m_form->menu(EditorMenu::File)->actions();
+    QCOMPARE(fileItems.indexOf(m_form->menu(EditorMenu::Recent)->menuAction()), 1);
+    QCOMPARE(m_form->menu(EditorMenu::Recent)->title(), QStringLiteral("Recenti"));
     QCOMPARE(recentShown(), (QStringList{third, second, first}));
-    QVERIFY(m_form->recentMenu->menuAction()->isEnabled());
+    QVERIFY(m_form->menu(EditorMenu::Recent)->menuAction()->isEnabled());
     QCOMPARE(recentItem(third)->text(), QStringLiteral("&1  ") + third);
     QCOMPARE(recentItem(first)->text(),
              QStringLiteral("&3  ") + QString(first).replace(u'&', QStringLiteral("&&")));
@@ -904,8 +914,8 @@ void TestFileCommand::recentDocumentsSubmenu()
     QCOMPARE(recentShown(), (QStringList{third, first}));
 
     // Chosen with the text changed: the question first; "Annulla" stays.
-    m_form->editorBox->SetText(QStringLiteral("Cambiato\r\n"));
-    m_form->editorBox->document()->setModified(true);
+    controls(*m_form).editorBox->SetText(QStringLiteral("Cambiato\r\n"));
+    controls(*m_form).editorBox->document()->setModified(true);
     const QString libraryDir = m_state->LibraryDir;
     m_host.queueMsgBox(MsgAnswer::Cancel);
     recentItem(first)->trigger();
@@ -918,10 +928,10 @@ void TestFileCommand::recentDocumentsSubmenu()
     m_host.queueMsgBox(MsgAnswer::No);
     recentItem(first)->trigger();
     QCOMPARE(m_state->DocPath, first);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Un documento\r\n"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Un documento\r\n"));
     QCOMPARE(m_form->RecentEntry(), first);
     QCOMPARE(m_state->LibraryDir, libraryDir);
-    QVERIFY(m_form->elementsFrame->isVisible());
+    QVERIFY(controls(*m_form).elementsFrame->isVisible());
     QCOMPARE(recentShown(), (QStringList{first, third}));
 
     // Saved under a new name, a document is a recent one.
@@ -931,11 +941,11 @@ void TestFileCommand::recentDocumentsSubmenu()
     QCOMPARE(recentShown(), (QStringList{saved, first, third}));
 
     // "Svuota elenco", the last item, empties the list; "Recenti" is then not offered.
-    QAction *empty = m_form->recentMenu->actions().last();
+    QAction *empty = m_form->menu(EditorMenu::Recent)->actions().last();
     QCOMPARE(empty->text(), QStringLiteral("Svuota elenco"));
     empty->trigger();
     QVERIFY(recentShown().isEmpty());
-    QVERIFY(!m_form->recentMenu->menuAction()->isEnabled());
+    QVERIFY(!m_form->menu(EditorMenu::Recent)->menuAction()->isEnabled());
     QVERIFY(readRecentFiles(folder.path()).isEmpty());
 }
 
@@ -960,7 +970,7 @@ void TestFileCommand::readerPlaceComesBack()
         BookWindow &book = showBook();
         m_state->CurPage = 3;
         ShowPages(book, PageTurn::PairFromCurPage);
-        book.PictureMouseMove(0.25 * host::geometryTwips(book.bookPicture).width, 100);
+        book.PictureMouseMove(0.25 * host::geometryTwips(controls(book).bookPicture).width, 100);
         book.PictureClick();
         QCOMPARE(m_state->BookmarkPage, 4);
         book.ReturnToEditor();
@@ -978,7 +988,7 @@ void TestFileCommand::readerPlaceComesBack()
         m_host.queueMsgBox(MsgAnswer::No); // the pages laid out are a change of the document
     QVERIFY(m_form->close());
     // Closing the book put the caret where the reader stopped.
-    const int32_t caret = m_form->editorBox->SelStart();
+    const int32_t caret = controls(*m_form).editorBox->SelStart();
     QVERIFY(caret > 1000);
     m_state = std::make_unique<AppState>();
     m_form = startEditor(*m_state, m_host);
@@ -986,25 +996,25 @@ void TestFileCommand::readerPlaceComesBack()
     // Next time the caret is back there, and the book opens at the reader's pages, unless the
     // reader saved a bookmark with it.
     open(novel);
-    QCOMPARE(m_form->editorBox->SelStart(), caret);
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), caret);
     showBook();
     QCOMPARE(m_state->CurPage, int16_t(savedWithBookmark ? 2 : 10));
     // Once: the book opened again later starts from the first pair, as it always does.
-    m_form->bookWindow->ReturnToEditor();
+    m_form->bookWindow()->ReturnToEditor();
     showBook();
     QCOMPARE(m_state->CurPage, int16_t(2));
 
     // A document opened afresh in the same run comes back where it was left too.
     const QString other = path(QStringLiteral("altro.txt"));
     writeFile(other, "Un altro testo\r\n");
-    m_form->bookWindow->ReturnToEditor();
-    m_form->editorBox->SetSelStart(1234);
+    m_form->bookWindow()->ReturnToEditor();
+    controls(*m_form).editorBox->SetSelStart(1234);
     if (!savedWithBookmark)
         m_host.queueMsgBox(MsgAnswer::No);
     open(other);
-    QCOMPARE(m_form->editorBox->SelStart(), 0);
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 0);
     open(novel);
-    QCOMPARE(m_form->editorBox->SelStart(), 1234);
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 1234);
     QCOMPARE(readReaderPlace(folder.path(), novel), (ReaderPlace{1234, 1}));
     writeTestSettings(m_host.configDir);
 }
@@ -1041,20 +1051,20 @@ void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
     // As the command line names it.
     m_state->DocPath = name;
     FileCommand(*m_form, FileItem::OpenCurrent);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Testo vecchio\r\n"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Testo vecchio\r\n"));
     QCOMPARE(m_state->DocPath, name);
     QCOMPARE(m_form->windowTitle(), QStringLiteral(" 15  L=") + shown);
 
     // "Salva" writes the same file, and makes no other.
-    m_form->editorBox->SetText(QStringLiteral("Testo nuovo\r\n"));
-    m_form->editorBox->document()->setModified(true);
+    controls(*m_form).editorBox->SetText(QStringLiteral("Testo nuovo\r\n"));
+    controls(*m_form).editorBox->document()->setModified(true);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(host::readRegularFile(bytes), std::optional<QByteArray>("Testo nuovo\r\n"));
     QCOMPARE(files(), before);
 
     // Written meanwhile by another program: the stamp compared is that file's, so "Salva" asks.
     QCOMPARE(host::replaceFile(bytes, "Altro programma\r\n"), host::WriteResult::Written);
-    m_form->editorBox->document()->setModified(true);
+    controls(*m_form).editorBox->document()->setModified(true);
     m_host.queueMsgBox(MsgAnswer::No);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(m_host.dialogs().last().prompt,
@@ -1068,11 +1078,11 @@ void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
     m_host.queueFile(asQtShows);
     FileCommand(*m_form, FileItem::Open);
     QCOMPARE(m_state->DocPath, name);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Altro programma\r\n"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Altro programma\r\n"));
     QCOMPARE(recentShown().first(), name);
 
     // "Salva con nome ..." over it: the same file again.
-    m_form->editorBox->SetText(QStringLiteral("Con nome\r\n"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("Con nome\r\n"));
     m_host.queueFile(asQtShows);
     FileCommand(*m_form, FileItem::SaveAs);
     QCOMPARE(host::readRegularFile(bytes), std::optional<QByteArray>("Con nome\r\n"));
@@ -1081,7 +1091,7 @@ void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
     // Two files Qt shows alike: the name stands for neither, and nothing is written.
     QCOMPARE(host::replaceFile(dir + "vecchio\xe8.txt", "Un altro\r\n"),
              host::WriteResult::Written);
-    m_form->editorBox->SetText(QStringLiteral("Da non scrivere\r\n"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("Da non scrivere\r\n"));
     m_host.queueFile(asQtShows);
     m_host.queueMsgBox(MsgAnswer::Ok);
     FileCommand(*m_form, FileItem::SaveAs);
@@ -1092,16 +1102,16 @@ void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
     QCOMPARE(files().size(), before.size() + 1);
 
     // Left with its caret, then chosen under "Recenti": it opens where the reader left it.
-    m_form->editorBox->document()->setModified(false);
-    m_form->editorBox->SetSelStart(4);
+    controls(*m_form).editorBox->document()->setModified(false);
+    controls(*m_form).editorBox->SetSelStart(4);
     FileCommand(*m_form, FileItem::NewText);
     QCOMPARE(readReaderPlace(sessionStateFolder(), name), (ReaderPlace{4, 0}));
     QCOMPARE(recentShown().first(), name);
     QCOMPARE(recentItem(name)->text(), QStringLiteral("&1  ") + shown);
     recentItem(name)->trigger();
     QCOMPARE(m_state->DocPath, name);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Con nome\r\n"));
-    QCOMPARE(m_form->editorBox->SelStart(), 4);
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Con nome\r\n"));
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 4);
 }
 
 QTEST_MAIN(TestFileCommand)

@@ -3,6 +3,7 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "scriptedhost.h"
+#include "windowcontrols.h"
 #include "windows/editorwindow.h"
 #include "windows/findpanel.h"
 #include "windows/quickmenu.h"
@@ -45,13 +46,13 @@ private slots:
 private:
     void clickEditor(Qt::MouseButton button, QPoint at = {20, 10})
     {
-        QTest::mouseClick(m_form->editorBox->viewport(), button, {}, at);
+        QTest::mouseClick(controls(*m_form).editorBox->viewport(), button, {}, at);
     }
-    FindPanel &panel() { return *m_form->findPanel; }
+    FindPanel &panel() { return *controls(*m_form).findPanel; }
     // Where the editor shows its selection, in the pixels of the panel's parent.
     QRect selectionShown()
     {
-        RichTextBox &rtb = *m_form->editorBox;
+        RichTextBox &rtb = *controls(*m_form).editorBox;
         QTextCursor a = rtb.textCursor();
         QTextCursor b = a;
         a.setPosition(a.selectionStart());
@@ -96,72 +97,73 @@ void TestFindPanel::menuItems()
     const QStringList captions{"Cerca - Cambia", "Segue Cerca", "Segua Cambia", "Evidenzia"};
     const QKeySequence keys[4] = {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3),
                                   QKeySequence(Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_E)};
-    QCOMPARE(m_form->findMenu->actions().size(), 4);
+    QCOMPARE(m_form->menu(EditorMenu::Find)->actions().size(), 4);
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(m_form->findActions[i]->text(), captions[i]);
-        QCOMPARE(m_form->findActions[i]->shortcut(), keys[i]);
+        QCOMPARE(m_form->action(static_cast<FindItem>(i))->text(), captions[i]);
+        QCOMPARE(m_form->action(static_cast<FindItem>(i))->shortcut(), keys[i]);
     }
     QCOMPARE(panel().title(), QStringLiteral("Cerca - Cambia"));
     const QStringList buttons{"Cerca", "Cambia", "Prossimo", "Torna"};
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(panel().findButtons[i]->text(), buttons[i]);
-    QCOMPARE(panel().wholeWordCheck->text(), QStringLiteral("Perola esatta"));
-    QCOMPARE(panel().fromStartCheck->text(), QStringLiteral("Da capo"));
-    QCOMPARE(panel().replaceAllCheck->text(), QStringLiteral("Cambia tutti"));
-    QCOMPARE(panel().replaceWithClipboard->text(), QStringLiteral("Cambia con"));
-    QCOMPARE(panel().controlCharsLabel->text(), QStringLiteral("Caratteri di controllo:"));
+        QCOMPARE(controls(panel()).findButtons[i]->text(), buttons[i]);
+    QCOMPARE(controls(panel()).wholeWordCheck->text(), QStringLiteral("Perola esatta"));
+    QCOMPARE(controls(panel()).fromStartCheck->text(), QStringLiteral("Da capo"));
+    QCOMPARE(controls(panel()).replaceAllCheck->text(), QStringLiteral("Cambia tutti"));
+    QCOMPARE(controls(panel()).replaceWithClipboard->text(), QStringLiteral("Cambia con"));
+    QCOMPARE(controls(panel()).controlCharsLabel->text(),
+             QStringLiteral("Caratteri di controllo:"));
 }
 
 void TestFindPanel::ctrlFOpensThePanelWithTheSelection()
 {
     // The selection lies well below the editor's top-left corner, where the panel opens.
-    m_form->editorBox->SetText(QStringLiteral("uno\r\n").repeated(20) +
-                               QStringLiteral("uno parola due"));
-    m_form->editorBox->SetSelStart(20 * 5 + 4);
-    m_form->editorBox->SetSelLength(6);
-    m_form->editorBox->setFocus();
-    QTest::keyClick(m_form->editorBox, Qt::Key_F, Qt::ControlModifier);
+    controls(*m_form).editorBox->SetText(QStringLiteral("uno\r\n").repeated(20) +
+                                         QStringLiteral("uno parola due"));
+    controls(*m_form).editorBox->SetSelStart(20 * 5 + 4);
+    controls(*m_form).editorBox->SetSelLength(6);
+    controls(*m_form).editorBox->setFocus();
+    QTest::keyClick(controls(*m_form).editorBox, Qt::Key_F, Qt::ControlModifier);
     QVERIFY(panel().isVisible());
-    QCOMPARE(panel().searchBox->text(), QStringLiteral("parola"));
-    QCOMPARE(panel().searchBox->selectedText(), QStringLiteral("parola"));
-    QCOMPARE(host::geometryTwips(&panel()).left, m_form->editorBox->Left());
-    QCOMPARE(host::geometryTwips(&panel()).top, m_form->editorBox->Top());
-    QTRY_VERIFY(panel().searchBox->hasFocus());
+    QCOMPARE(controls(panel()).searchBox->text(), QStringLiteral("parola"));
+    QCOMPARE(controls(panel()).searchBox->selectedText(), QStringLiteral("parola"));
+    QCOMPARE(host::geometryTwips(&panel()).left, controls(*m_form).editorBox->Left());
+    QCOMPARE(host::geometryTwips(&panel()).top, controls(*m_form).editorBox->Top());
+    QTRY_VERIFY(controls(panel()).searchBox->hasFocus());
     QCOMPARE(m_state->FocusBox, int16_t(1));
 }
 
 void TestFindPanel::enterInTheSearchBoxSearches()
 {
-    m_form->editorBox->SetText(QStringLiteral("alfa beta alfa"));
-    m_form->editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetText(QStringLiteral("alfa beta alfa"));
+    controls(*m_form).editorBox->SetSelStart(0);
     FindCommand(*m_form, FindItem::OpenPanel);
-    panel().searchBox->setText(QStringLiteral("alfa"));
-    QTest::keyClick(panel().searchBox, Qt::Key_Return);
-    QCOMPARE(m_form->editorBox->SelStart(), 10);
-    QCOMPARE(m_form->statusLine->text(),
+    controls(panel()).searchBox->setText(QStringLiteral("alfa"));
+    QTest::keyClick(controls(panel()).searchBox, Qt::Key_Return);
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 10);
+    QCOMPARE(controls(*m_form).statusLine->text(),
              QStringLiteral("alfa  si trova a riga: 0 di %1 righe").arg(m_state->LineCount));
     // Enter in the replacement box does nothing special.
-    QTest::keyClick(panel().replaceBox, Qt::Key_Return);
-    QCOMPARE(m_form->editorBox->SelStart(), 10);
+    QTest::keyClick(controls(panel()).replaceBox, Qt::Key_Return);
+    QCOMPARE(controls(*m_form).editorBox->SelStart(), 10);
 }
 
 void TestFindPanel::controlCharactersAreShownAndSearched()
 {
-    m_form->editorBox->SetText(QStringLiteral("uno\r\ndue\r\ntre"));
-    m_form->editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetText(QStringLiteral("uno\r\ndue\r\ntre"));
+    controls(*m_form).editorBox->SetSelStart(0);
     FindCommand(*m_form, FindItem::OpenPanel);
-    panel().searchBox->clear();
-    panel().searchBox->setFocus();
-    QTest::mouseClick(panel().controlCharLabels[0], Qt::LeftButton);
-    QCOMPARE(panel().searchBox->text(), QString::fromUtf8("\u240D\u240A"));
+    controls(panel()).searchBox->clear();
+    controls(panel()).searchBox->setFocus();
+    QTest::mouseClick(controls(panel()).controlCharLabels[0], Qt::LeftButton);
+    QCOMPARE(controls(panel()).searchBox->text(), QString::fromUtf8("\u240D\u240A"));
     QCOMPARE(panel().BoxText(FindPanelView::Box::Search), QStringLiteral("\r\n"));
-    panel().replaceBox->setFocus();
-    panel().replaceBox->setText(QStringLiteral(" "));
-    panel().replaceAllCheck->setChecked(true);
+    controls(panel()).replaceBox->setFocus();
+    controls(panel()).replaceBox->setText(QStringLiteral(" "));
+    controls(panel()).replaceAllCheck->setChecked(true);
     m_state->SearchText = QStringLiteral("\r\n"); // a control character arms "Cambia"
     m_host.queueMsgBox(MsgAnswer::Ok);
-    QTest::mouseClick(panel().findButtons[1], Qt::LeftButton);
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("uno due tre"));
+    QTest::mouseClick(controls(panel()).findButtons[1], Qt::LeftButton);
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("uno due tre"));
     QVERIFY(!panel().isVisible());
 }
 
@@ -170,7 +172,7 @@ void TestFindPanel::controlCharactersCanBeToldApart()
     // What "EOL", "LF", "CR" and "FF" put in a box, as the box draws it: each one its own picture,
     // none of them the box a font draws for a character it lacks.
     FindCommand(*m_form, FindItem::OpenPanel);
-    QLineEdit &box = *panel().searchBox;
+    QLineEdit &box = *controls(panel()).searchBox;
     const auto drawn = [&box](const QString &text) {
         box.setText(text);
         box.deselect();
@@ -181,7 +183,7 @@ void TestFindPanel::controlCharactersCanBeToldApart()
     for (int i = 0; i < 4; ++i) {
         box.clear();
         box.setFocus();
-        QTest::mouseClick(panel().controlCharLabels[i], Qt::LeftButton);
+        QTest::mouseClick(controls(panel()).controlCharLabels[i], Qt::LeftButton);
         pictures += drawn(box.text());
     }
     const QImage missing = drawn(QString(QChar(0xE000))); // a private-use character: no glyph
@@ -242,16 +244,16 @@ void TestFindPanel::panelLeavesTheSelectedHitInView()
     QFETCH(int, selected);
     QFETCH(QString, search);
     QFETCH(bool, movesAway);
-    m_form->editorBox->SetText(text);
-    m_form->editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetText(text);
+    controls(*m_form).editorBox->SetSelStart(0);
     if (selected >= 0)
-        m_form->editorBox->SetSelLength(4);
+        controls(*m_form).editorBox->SetSelLength(4);
     FindCommand(*m_form, FindItem::OpenPanel);
-    const QPoint designPlace(m_form->editorBox->x(), m_form->editorBox->y());
+    const QPoint designPlace(controls(*m_form).editorBox->x(), controls(*m_form).editorBox->y());
     if (!search.isEmpty()) {
-        panel().searchBox->setText(search);
-        QTest::mouseClick(panel().findButtons[0], Qt::LeftButton);
-        QCOMPARE(m_form->editorBox->SelText(), search);
+        controls(panel()).searchBox->setText(search);
+        QTest::mouseClick(controls(panel()).findButtons[0], Qt::LeftButton);
+        QCOMPARE(controls(*m_form).editorBox->SelText(), search);
     }
     QVERIFY(panel().isVisible());
     QTRY_VERIFY2(!panel().geometry().intersects(selectionShown()),
@@ -264,23 +266,23 @@ void TestFindPanel::panelLeavesTheSelectedHitInView()
                                 .arg(selectionShown().y())));
     QCOMPARE(panel().pos() != designPlace, movesAway);
     // Inside the editor, whole.
-    QVERIFY(m_form->editorBox->geometry().contains(panel().geometry()));
+    QVERIFY(controls(*m_form).editorBox->geometry().contains(panel().geometry()));
 }
 
 void TestFindPanel::editCommandsHideThePanel()
 {
     FindCommand(*m_form, FindItem::OpenPanel);
     QVERIFY(panel().isVisible());
-    m_form->editorBox->SetText(QStringLiteral("abc"));
-    m_form->editorBox->SetSelStart(0);
-    m_form->editorBox->SetSelLength(1);
-    m_form->editMenu->actions().at(9)->trigger(); // "Tutto Maiuscolo"
+    controls(*m_form).editorBox->SetText(QStringLiteral("abc"));
+    controls(*m_form).editorBox->SetSelStart(0);
+    controls(*m_form).editorBox->SetSelLength(1);
+    m_form->action(EditItem::Upper)->trigger(); // "Tutto Maiuscolo"
     QVERIFY(!panel().isVisible());
 }
 
 void TestFindPanel::rightClickOpensTheQuickMenu()
 {
-    m_form->editorBox->SetText(QStringLiteral("uno una parola molto lunga"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("uno una parola molto lunga"));
     m_state->SearchText = QStringLiteral("alfa");
     clickEditor(Qt::RightButton);
     QuickMenu *menu = m_form->quickMenu();
@@ -300,10 +302,10 @@ void TestFindPanel::rightClickOpensTheQuickMenu()
             QVERIFY(rows[i]->y() >= rows[i - 1]->y() + rows[i - 1]->height());
     }
 
-    m_form->editorBox->SetSelStart(4);
-    m_form->editorBox->SetSelLength(22);
+    controls(*m_form).editorBox->SetSelStart(4);
+    controls(*m_form).editorBox->SetSelLength(22);
     clickEditor(Qt::RightButton);
-    QCOMPARE(m_form->editorBox->SelLength(), 22); // the right click keeps the selection
+    QCOMPARE(controls(*m_form).editorBox->SelLength(), 22); // the right click keeps the selection
     for (int i = 0; i < 5; ++i)
         QVERIFY(m_form->quickMenu()->items[i]->isEnabled());
     QCOMPARE(m_form->quickMenu()->items[4]->text(), QStringLiteral("Cerca una parola molto.."));
@@ -311,8 +313,8 @@ void TestFindPanel::rightClickOpensTheQuickMenu()
 
 void TestFindPanel::quickMenuOpensInsideTheWindow()
 {
-    m_form->editorBox->SetText(QStringLiteral("testo"));
-    const QWidget *viewport = m_form->editorBox->viewport();
+    controls(*m_form).editorBox->SetText(QStringLiteral("testo"));
+    const QWidget *viewport = controls(*m_form).editorBox->viewport();
     clickEditor(Qt::RightButton, {10, 10});
     QuickMenu *menu = m_form->quickMenu();
     const QPoint pointer = viewport->mapToGlobal(QPoint(10, 10));
@@ -329,7 +331,7 @@ void TestFindPanel::quickMenuOpensInsideTheWindow()
 
 void TestFindPanel::otherButtonHidesTheQuickMenu()
 {
-    m_form->editorBox->SetText(QStringLiteral("testo"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("testo"));
     clickEditor(Qt::RightButton);
     QVERIFY(m_form->quickMenu()->isVisible());
     clickEditor(Qt::LeftButton);
@@ -338,23 +340,23 @@ void TestFindPanel::otherButtonHidesTheQuickMenu()
 
 void TestFindPanel::quickMenuActionClosesIt()
 {
-    m_form->editorBox->SetText(QStringLiteral("alfa beta"));
-    m_form->editorBox->SetSelStart(5);
-    m_form->editorBox->SetSelLength(4);
+    controls(*m_form).editorBox->SetText(QStringLiteral("alfa beta"));
+    controls(*m_form).editorBox->SetSelStart(5);
+    controls(*m_form).editorBox->SetSelLength(4);
     clickEditor(Qt::RightButton);
     m_form->quickMenu()->items[1]->trigger(); // "Elimina e copia"
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("alfa "));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("alfa "));
     QCOMPARE(m_host.clipboard, QStringLiteral("beta"));
-    QCOMPARE(m_form->clipboardBox->Text(), QStringLiteral("beta"));
+    QCOMPARE(controls(*m_form).clipboardBox->Text(), QStringLiteral("beta"));
     QTRY_VERIFY(!m_form->quickMenu()); // unloaded after its action
 }
 
 void TestFindPanel::quickMenuShowsItsCaptionsWhole()
 {
     // 25 characters, the longest caption the search item shows uncut.
-    m_form->editorBox->SetText(QStringLiteral("Cerca  parola molto lunga e altro"));
-    m_form->editorBox->SetSelStart(6);
-    m_form->editorBox->SetSelLength(19);
+    controls(*m_form).editorBox->SetText(QStringLiteral("Cerca  parola molto lunga e altro"));
+    controls(*m_form).editorBox->SetSelStart(6);
+    controls(*m_form).editorBox->SetSelLength(19);
     clickEditor(Qt::RightButton, {200, 10});
     QuickMenu *menu = m_form->quickMenu();
     QVERIFY(menu && menu->isVisible());
@@ -366,21 +368,21 @@ void TestFindPanel::quickMenuShowsItsCaptionsWhole()
     QVERIFY(menu->width() >= host::twipsToPixels(2136)); // never narrower than its design
     // Placed again for its new width: it still opens inside the editor window.
     QVERIFY(menu->frameGeometry().right() <= m_form->frameGeometry().left() +
-                                                 m_form->editorBox->width() +
+                                                 controls(*m_form).editorBox->width() +
                                                  menu->frameGeometry().width());
 }
 
 void TestFindPanel::escapeClosesTheQuickMenu()
 {
-    m_form->editorBox->SetText(QStringLiteral("alfa beta"));
+    controls(*m_form).editorBox->SetText(QStringLiteral("alfa beta"));
     clickEditor(Qt::RightButton);
     QuickMenu *menu = m_form->quickMenu();
     QVERIFY(menu && menu->isVisible());
-    const QString text = m_form->editorBox->Text();
+    const QString text = controls(*m_form).editorBox->Text();
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!m_form->quickMenu());
-    QCOMPARE(m_form->editorBox->Text(), text); // nothing done
-    QTRY_VERIFY(m_form->editorBox->hasFocus());
+    QCOMPARE(controls(*m_form).editorBox->Text(), text); // nothing done
+    QTRY_VERIFY(controls(*m_form).editorBox->hasFocus());
 }
 
 QTEST_MAIN(TestFindPanel)

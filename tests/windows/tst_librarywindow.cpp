@@ -2,6 +2,7 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "scriptedhost.h"
+#include "windowcontrols.h"
 #include "windows/editorwindow.h"
 #include "windows/librarywindow.h"
 
@@ -113,41 +114,43 @@ void TestLibraryWindow::cleanup()
 void TestLibraryWindow::moveOverShelf(double x, double y)
 {
     const QPoint at = pixels(x, y);
-    QMouseEvent move(QEvent::MouseMove, at, m_libraryWindow->shelfPicture->mapToGlobal(at),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(m_libraryWindow->shelfPicture, &move);
+    QMouseEvent move(QEvent::MouseMove, at,
+                     controls(*m_libraryWindow).shelfPicture->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(controls(*m_libraryWindow).shelfPicture, &move);
 }
 
 void TestLibraryWindow::clickShelf()
 {
-    QTest::mouseClick(m_libraryWindow->shelfPicture, Qt::LeftButton, {}, pixels(2000, 1000));
+    QTest::mouseClick(controls(*m_libraryWindow).shelfPicture, Qt::LeftButton, {},
+                      pixels(2000, 1000));
 }
 
 void TestLibraryWindow::selectFile(const QString &name)
 {
-    const auto found = m_libraryWindow->fileList->findItems(name, Qt::MatchExactly);
+    const auto found = controls(*m_libraryWindow).fileList->findItems(name, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
-    QTest::mouseClick(m_libraryWindow->fileList->viewport(), Qt::LeftButton, {},
-                      m_libraryWindow->fileList->visualItemRect(found.first()).center());
-    QCOMPARE(m_libraryWindow->fileList->FileName(), name);
+    QTest::mouseClick(controls(*m_libraryWindow).fileList->viewport(), Qt::LeftButton, {},
+                      controls(*m_libraryWindow).fileList->visualItemRect(found.first()).center());
+    QCOMPARE(controls(*m_libraryWindow).fileList->FileName(), name);
 }
 
 void TestLibraryWindow::opensOnTheLibraryFolder()
 {
     QCOMPARE(m_libraryWindow->windowTitle(), QStringLiteral("Libri in Biblioteca"));
     QCOMPARE(m_libraryWindow->pos(), m_form->pos());
-    QCOMPARE(m_libraryWindow->shelfPicture->size(),
+    QCOMPARE(controls(*m_libraryWindow).shelfPicture->size(),
              QSize(host::twipsToPixels(4512), host::twipsToPixels(2940)));
-    QCOMPARE(m_libraryWindow->shelfPicture->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(controls(*m_libraryWindow).shelfPicture->cursor().shape(), Qt::BitmapCursor);
     QVERIFY(!(m_libraryWindow->windowFlags() &
               (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
-    QCOMPARE(m_libraryWindow->folderList->Path(), m_folder);
-    QCOMPARE(m_libraryWindow->fileList->Path(), m_folder);
-    QCOMPARE(m_libraryWindow->fileList->Pattern(), QStringLiteral("*.txt;*.rtf;*.epub"));
+    QCOMPARE(controls(*m_libraryWindow).folderList->Path(), m_folder);
+    QCOMPARE(controls(*m_libraryWindow).fileList->Path(), m_folder);
+    QCOMPARE(controls(*m_libraryWindow).fileList->Pattern(), QStringLiteral("*.txt;*.rtf;*.epub"));
     // Documents only, in any case, hidden files left out, sorted without regard to case.
-    QCOMPARE(m_libraryWindow->fileList->names(), kDocuments);
-    QCOMPARE(m_libraryWindow->fileList->palette().color(QPalette::Text), kBlack);
+    QCOMPARE(controls(*m_libraryWindow).fileList->names(), kDocuments);
+    QCOMPARE(controls(*m_libraryWindow).fileList->palette().color(QPalette::Text), kBlack);
     QVERIFY(m_state->LibraryChoice.isEmpty());
 }
 
@@ -192,35 +195,35 @@ void TestLibraryWindow::pointerFiltersByShelf()
     if (!from.isNull())
         moveOverShelf(from.x(), from.y());
     moveOverShelf(to.x(), to.y());
-    QCOMPARE(m_libraryWindow->fileList->names(), names);
-    QCOMPARE(m_libraryWindow->fileList->palette().color(QPalette::Base), background);
+    QCOMPARE(controls(*m_libraryWindow).fileList->names(), names);
+    QCOMPARE(controls(*m_libraryWindow).fileList->palette().color(QPalette::Base), background);
 }
 
 void TestLibraryWindow::clickFreezesAndReleasesTheFilter()
 {
     const QStringList aFiles{"arco.RTF", "Arte.txt"};
     moveOverShelf(500, 1000);
-    QCOMPARE(m_libraryWindow->fileList->names(), aFiles);
+    QCOMPARE(controls(*m_libraryWindow).fileList->names(), aFiles);
 
     clickShelf();
-    QCOMPARE(m_libraryWindow->FilterLocked, int16_t(-1));
-    QCOMPARE(m_libraryWindow->fileList->palette().color(QPalette::Text), kRed);
+    QVERIFY(m_libraryWindow->FilterLocked());
+    QCOMPARE(controls(*m_libraryWindow).fileList->palette().color(QPalette::Text), kRed);
     moveOverShelf(700, 1000);
     moveOverShelf(3700, 2000);
-    QCOMPARE(m_libraryWindow->fileList->names(), aFiles);
+    QCOMPARE(controls(*m_libraryWindow).fileList->names(), aFiles);
 
     clickShelf();
-    QCOMPARE(m_libraryWindow->FilterLocked, int16_t(0));
-    QCOMPARE(m_libraryWindow->fileList->palette().color(QPalette::Text), kBlack);
+    QVERIFY(!m_libraryWindow->FilterLocked());
+    QCOMPARE(controls(*m_libraryWindow).fileList->palette().color(QPalette::Text), kBlack);
     moveOverShelf(700, 1000);
-    QCOMPARE(m_libraryWindow->fileList->names(), QStringList{"Bosco.txt"});
+    QCOMPARE(controls(*m_libraryWindow).fileList->names(), QStringList{"Bosco.txt"});
 }
 
 void TestLibraryWindow::activationShowsTheLibraryAgain()
 {
-    QVERIFY(m_libraryWindow->folderList->SetPath(m_folder + QStringLiteral("/Sotto")));
+    QVERIFY(controls(*m_libraryWindow).folderList->SetPath(m_folder + QStringLiteral("/Sotto")));
     moveOverShelf(500, 2000);
-    QCOMPARE(m_libraryWindow->fileList->names(), QStringList{"Olmo.txt"});
+    QCOMPARE(controls(*m_libraryWindow).fileList->names(), QStringList{"Olmo.txt"});
     clickShelf();
     m_libraryWindow->move(m_form->pos() + QPoint(150, 80));
 
@@ -230,21 +233,21 @@ void TestLibraryWindow::activationShowsTheLibraryAgain()
     QTRY_COMPARE(QApplication::activeWindow(), m_libraryWindow.data());
 
     QCOMPARE(m_libraryWindow->pos(), m_form->pos());
-    QCOMPARE(m_libraryWindow->folderList->Path(), m_folder);
-    QCOMPARE(m_libraryWindow->fileList->names(), kDocuments);
+    QCOMPARE(controls(*m_libraryWindow).folderList->Path(), m_folder);
+    QCOMPARE(controls(*m_libraryWindow).fileList->names(), kDocuments);
     // The filter follows the pointer again, but the names stay red until the next click.
-    QCOMPARE(m_libraryWindow->FilterLocked, int16_t(0));
-    QCOMPARE(m_libraryWindow->fileList->palette().color(QPalette::Text), kRed);
+    QVERIFY(!m_libraryWindow->FilterLocked());
+    QCOMPARE(controls(*m_libraryWindow).fileList->palette().color(QPalette::Text), kRed);
     moveOverShelf(700, 1000);
-    QCOMPARE(m_libraryWindow->fileList->names(), QStringList{"Bosco.txt"});
+    QCOMPARE(controls(*m_libraryWindow).fileList->names(), QStringList{"Bosco.txt"});
     clickShelf();
-    QCOMPARE(m_libraryWindow->FilterLocked, int16_t(-1));
+    QVERIFY(m_libraryWindow->FilterLocked());
     QCOMPARE(m_state->LibraryDir, m_folder + u'/'); // read, never written
 }
 
 void TestLibraryWindow::folderAndDriveLists()
 {
-    FolderList *dir = m_libraryWindow->folderList;
+    FolderList *dir = controls(*m_libraryWindow).folderList;
     QCOMPARE(dir->entryPath(0), QStringLiteral("/"));
     QCOMPARE(dir->entryPath(dir->currentRow()), m_folder);
     // Below the current folder its subfolders, hidden ones left out.
@@ -258,22 +261,22 @@ void TestLibraryWindow::folderAndDriveLists()
     QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, sotto);
     QTest::mouseDClick(dir->viewport(), Qt::LeftButton, {}, sotto);
     QCOMPARE(dir->Path(), m_folder + QStringLiteral("/Sotto"));
-    QCOMPARE(m_libraryWindow->fileList->names(), QStringList{"Olmo.txt"});
-    QCOMPARE(m_libraryWindow->fileList->Pattern(), QStringLiteral("*.txt;*.rtf;*.epub"));
+    QCOMPARE(controls(*m_libraryWindow).fileList->names(), QStringList{"Olmo.txt"});
+    QCOMPARE(controls(*m_libraryWindow).fileList->Pattern(), QStringLiteral("*.txt;*.rtf;*.epub"));
 
     // Back up one level with the keyboard.
     dir->setCurrentRow(dir->currentRow() - 1);
     QTest::keyClick(dir, Qt::Key_Return);
     QCOMPARE(dir->Path(), m_folder);
-    QCOMPARE(m_libraryWindow->fileList->names(), kDocuments);
+    QCOMPARE(controls(*m_libraryWindow).fileList->names(), kDocuments);
 
     // A drive shows its root folder with all its files.
-    QCOMPARE(m_libraryWindow->driveList->drives().value(0), QStringLiteral("/"));
+    QCOMPARE(controls(*m_libraryWindow).driveList->drives().value(0), QStringLiteral("/"));
     moveOverShelf(500, 1000);
-    emit m_libraryWindow->driveList->activated(0);
+    emit controls(*m_libraryWindow).driveList->activated(0);
     QCOMPARE(dir->Path(), QStringLiteral("/"));
-    QCOMPARE(m_libraryWindow->fileList->Path(), QStringLiteral("/"));
-    QCOMPARE(m_libraryWindow->fileList->Pattern(), QStringLiteral("*.*"));
+    QCOMPARE(controls(*m_libraryWindow).fileList->Path(), QStringLiteral("/"));
+    QCOMPARE(controls(*m_libraryWindow).fileList->Pattern(), QStringLiteral("*.*"));
 }
 
 void TestLibraryWindow::choosingAFileHandsItOver_data()
@@ -289,12 +292,13 @@ void TestLibraryWindow::choosingAFileHandsItOver()
     const QString chosen = m_folder + QStringLiteral("/casa.TXT");
     selectFile(QStringLiteral("casa.TXT"));
     if (byEnter) {
-        QTest::keyClick(m_libraryWindow->fileList, Qt::Key_Return);
+        QTest::keyClick(controls(*m_libraryWindow).fileList, Qt::Key_Return);
     } else {
-        const auto item =
-            m_libraryWindow->fileList->findItems(QStringLiteral("casa.TXT"), Qt::MatchExactly);
-        QTest::mouseDClick(m_libraryWindow->fileList->viewport(), Qt::LeftButton, {},
-                           m_libraryWindow->fileList->visualItemRect(item.first()).center());
+        const auto item = controls(*m_libraryWindow)
+                              .fileList->findItems(QStringLiteral("casa.TXT"), Qt::MatchExactly);
+        QTest::mouseDClick(
+            controls(*m_libraryWindow).fileList->viewport(), Qt::LeftButton, {},
+            controls(*m_libraryWindow).fileList->visualItemRect(item.first()).center());
     }
     // Read before the editor gets the focus back and takes the choice.
     QCOMPARE(m_state->LibraryChoice, chosen);
@@ -304,27 +308,27 @@ void TestLibraryWindow::choosingAFileHandsItOver()
     // Back in the editor, the document opens and the choice is used up.
     QTRY_COMPARE(m_state->DocPath, chosen);
     QVERIFY(m_state->LibraryChoice.isEmpty());
-    QCOMPARE(m_form->editorBox->Text(), QStringLiteral("Titolo\r\nTesto del libro.\r\n"));
+    QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Titolo\r\nTesto del libro.\r\n"));
     QCOMPARE(m_state->LibraryDir, m_folder + u'/');
 
     // The next window starts again in the library folder.
     m_form->ShowLibrary();
     m_libraryWindow = m_form->findChild<LibraryWindow *>();
     QVERIFY(m_libraryWindow);
-    QCOMPARE(m_libraryWindow->folderList->Path(), m_folder);
+    QCOMPARE(controls(*m_libraryWindow).folderList->Path(), m_folder);
 }
 
 void TestLibraryWindow::enterWithoutSelectionDoesNothing()
 {
-    QVERIFY(m_libraryWindow->fileList->FileName().isEmpty());
-    QTest::keyClick(m_libraryWindow->fileList, Qt::Key_Return);
+    QVERIFY(controls(*m_libraryWindow).fileList->FileName().isEmpty());
+    QTest::keyClick(controls(*m_libraryWindow).fileList, Qt::Key_Return);
     QVERIFY(m_state->LibraryChoice.isEmpty());
     QVERIFY(m_libraryWindow->isVisible());
 }
 
 void TestLibraryWindow::oneWindowAtATime()
 {
-    m_libraryWindow->folderList->SetPath(m_folder + QStringLiteral("/Sotto"));
+    controls(*m_libraryWindow).folderList->SetPath(m_folder + QStringLiteral("/Sotto"));
     m_form->ShowLibrary();
     QCOMPARE(m_form->findChildren<LibraryWindow *>().size(), 1);
     QTRY_COMPARE(QApplication::activeWindow(), m_libraryWindow.data());

@@ -2,6 +2,7 @@
 #include "scriptedhost.h"
 #include "state/settings.h"
 #include "testfiles.h"
+#include "windowcontrols.h"
 #include "windows/aboutwindow.h"
 #include "windows/editorwindow.h"
 
@@ -79,20 +80,21 @@ void TestStartup::firstStartWritesDefaults()
              QStringLiteral("su ") + m_host.configDir + QStringLiteral("paginor.ini non si trova"));
     QCOMPARE(m_host.dialogs()[0].buttons, MsgButtons::OkOnly);
 
-    QCOMPARE(form->editorBox->Text(), QStringLiteral("Immettere qui il testo da creare"));
+    QCOMPARE(controls(*form).editorBox->Text(), QStringLiteral("Immettere qui il testo da creare"));
     QCOMPARE(form->windowTitle(), QStringLiteral(" 32  L=Nuovo testo.txt"));
     QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
     QCOMPARE(m_state->CrLf, QStringLiteral("\r\n"));
     QCOMPARE(m_state->SettingsDir, m_host.configDir);
     QCOMPARE(m_state->StartDir, QStringLiteral("/tmp/"));
-    form->editorBox->selectAll();
-    QCOMPARE(form->editorBox->SelFontName(), std::optional<QString>(QStringLiteral("Arial")));
-    QCOMPARE(form->editorBox->SelFontSize(), std::optional<double>(10));
-    QCOMPARE(form->editorBox->SelBold(), std::optional<bool>(false));
-    QVERIFY(!form->fileActions[15]->isVisible());
+    controls(*form).editorBox->selectAll();
+    QCOMPARE(controls(*form).editorBox->SelFontName(),
+             std::optional<QString>(QStringLiteral("Arial")));
+    QCOMPARE(controls(*form).editorBox->SelFontSize(), std::optional<double>(10));
+    QCOMPARE(controls(*form).editorBox->SelBold(), std::optional<bool>(false));
+    QVERIFY(!form->action(FileItem::Recent)->isVisible());
 
     const QByteArray expected = "Arial\r\n 10 \r\n 0 \r\n " +
-                                QByteArray::number(form->editorBox->BackColor()) +
+                                QByteArray::number(controls(*form).editorBox->BackColor()) +
                                 " \r\n 0 \r\n 16711680 \r\narial\r\n 9 \r\n-1 \r\n 25 \r\n\r\n\r\n";
     QCOMPARE(readAll(settingsFile()), expected);
 
@@ -113,13 +115,14 @@ void TestStartup::secondStartReadsTheFileQuietly()
     QCOMPARE(m_state->ReadColor, 255);
     QCOMPARE(m_state->LinesPerPage, int16_t(30));
     QCOMPARE(m_state->LibraryDir, QStringLiteral("/libri/"));
-    QVERIFY(form->fileActions[14]->isVisible());
-    QVERIFY(form->fileActions[15]->isVisible());
-    QCOMPARE(form->fileActions[15]->data().toString(), QStringLiteral("/libri/ultimo.txt"));
-    QCOMPARE(form->editorBox->BackColor(), 15790320);
-    form->editorBox->selectAll();
-    QCOMPARE(form->editorBox->SelBold(), std::optional<bool>(true));
-    QCOMPARE(form->editorBox->SelColor(), std::optional<int32_t>(128));
+    QVERIFY(form->action(FileItem::RecentSeparator)->isVisible());
+    QVERIFY(form->action(FileItem::Recent)->isVisible());
+    QCOMPARE(form->action(FileItem::Recent)->data().toString(),
+             QStringLiteral("/libri/ultimo.txt"));
+    QCOMPARE(controls(*form).editorBox->BackColor(), 15790320);
+    controls(*form).editorBox->selectAll();
+    QCOMPARE(controls(*form).editorBox->SelBold(), std::optional<bool>(true));
+    QCOMPARE(controls(*form).editorBox->SelColor(), std::optional<int32_t>(128));
 
     // An empty line 11 still shows the entry, with an empty caption.
     form.reset();
@@ -127,8 +130,8 @@ void TestStartup::secondStartReadsTheFileQuietly()
     emptyRecent.replace("/libri/ultimo.txt", "");
     writeFile(settingsFile(), emptyRecent);
     form = start();
-    QVERIFY(form->fileActions[15]->isVisible());
-    QCOMPARE(form->fileActions[15]->text(), QString());
+    QVERIFY(form->action(FileItem::Recent)->isVisible());
+    QCOMPARE(form->action(FileItem::Recent)->text(), QString());
 }
 
 void TestStartup::damagedLinesTakeTheirDefaultsAlone_data()
@@ -177,9 +180,10 @@ void TestStartup::damagedLinesTakeTheirDefaultsAlone()
     QCOMPARE(m_state->BookFontSize, expect(8, int16_t(9), int16_t(11)));
     QCOMPARE(m_state->LinesPerPage, expect(10, int16_t(25), int16_t(30)));
     QCOMPARE(m_state->LibraryDir, expect(12, QString(), QStringLiteral("/libri/")));
-    QCOMPARE(form->fileActions[15]->isVisible(), !defaulted.contains(11));
-    form->editorBox->selectAll();
-    QCOMPARE(form->editorBox->SelFontSize(), std::optional<double>(m_state->TextFontSize));
+    QCOMPARE(form->action(FileItem::Recent)->isVisible(), !defaulted.contains(11));
+    controls(*form).editorBox->selectAll();
+    QCOMPARE(controls(*form).editorBox->SelFontSize(),
+             std::optional<double>(m_state->TextFontSize));
 
     // At exit the good lines are written back as they were, the damaged ones with their defaults.
     form->close();
@@ -218,11 +222,11 @@ void TestStartup::commandLineDocument()
     writeFile(doc, "primo\nsecondo\n");
     m_host.commandLine = doc;
     auto form = start();
-    QCOMPARE(form->editorBox->Text(), QStringLiteral("primo\r\nsecondo\r\n"));
+    QCOMPARE(controls(*form).editorBox->Text(), QStringLiteral("primo\r\nsecondo\r\n"));
     QCOMPARE(m_state->DocPath, doc);
     QCOMPARE(m_state->IsRtf, int16_t(0)); // a folder named RTFDOC does not make a .txt rich
     QCOMPARE(form->windowTitle(), QStringLiteral(" 16  L=") + doc);
-    QCOMPARE(form->fileActions[15]->data().toString(), doc);
+    QCOMPARE(form->action(FileItem::Recent)->data().toString(), doc);
 
     // A path that does not exist: the opening's message, then the editor, empty, names it.
     form.reset();
@@ -255,7 +259,7 @@ void TestStartup::shutDownKeepsSavedOptionsAndRecordsTheDocument()
     // "Salva opzioni" is what makes a change last.
     form = start();
     m_state->LinesPerPage = 40;
-    form->saveOptionsAction->trigger();
+    form->action(SetItem::SaveOptions)->trigger();
     form->close();
     const auto saved = parseSettings(readAll(settingsFile()));
     QVERIFY(saved);
@@ -282,25 +286,27 @@ void TestStartup::aboutWindowComesForwardAndClosesOnOk()
     QPointer<AboutWindow> about = form->aboutWindow();
     QVERIFY(about && about->isVisible());
     QCOMPARE(about->windowTitle(), QStringLiteral("About Paginor"));
-    QCOMPARE(about->aboutLabels[0]->text(), QString::fromUtf8("PAGINOR by Team Paginor ©"));
-    QCOMPARE(about->aboutLabels[2]->text().split(u'\n').size(), 3);
-    QVERIFY(about->aboutLabels[2]->text().contains(QStringLiteral("Programma libero e gratuito")));
+    QCOMPARE(controls(*about).aboutLabels[0]->text(),
+             QString::fromUtf8("PAGINOR by Team Paginor ©"));
+    QCOMPARE(controls(*about).aboutLabels[2]->text().split(u'\n').size(), 3);
+    QVERIFY(controls(*about).aboutLabels[2]->text().contains(
+        QStringLiteral("Programma libero e gratuito")));
     // Laid out as its own arithmetic says.
     const int width = about->width();
-    QVERIFY(std::abs(about->aboutLabels[0]->x() + about->aboutLabels[0]->width() / 2 - width / 2) <=
-            1);
-    QVERIFY(about->okButton->y() >=
-            about->aboutLabels[2]->y() + about->aboutLabels[2]->height() - 1);
+    QVERIFY(std::abs(controls(*about).aboutLabels[0]->x() +
+                     controls(*about).aboutLabels[0]->width() / 2 - width / 2) <= 1);
+    QVERIFY(controls(*about).okButton->y() >=
+            controls(*about).aboutLabels[2]->y() + controls(*about).aboutLabels[2]->height() - 1);
 
-    form->aboutAction->trigger();
+    form->action(HelpItem::About)->trigger();
     QCOMPARE(form->aboutWindow(), about.data()); // brought forward, not built again
 
-    QTest::mouseClick(about->okButton, Qt::LeftButton);
+    QTest::mouseClick(controls(*about).okButton, Qt::LeftButton);
     QTRY_VERIFY(!about);
     QVERIFY(form->isVisible());
-    form->aboutAction->trigger();
+    form->action(HelpItem::About)->trigger();
     QVERIFY(form->aboutWindow() && form->aboutWindow()->isVisible());
-    QCOMPARE(form->aboutWindow()->aboutLabels[0]->text().count(QChar(0xA9)), 1);
+    QCOMPARE(controls(*form->aboutWindow()).aboutLabels[0]->text().count(QChar(0xA9)), 1);
 }
 
 QTEST_MAIN(TestStartup)

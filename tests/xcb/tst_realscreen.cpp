@@ -8,6 +8,7 @@
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "testfiles.h"
+#include "windowcontrols.h"
 #include "windows/bookwindow.h"
 #include "windows/editorwindow.h"
 
@@ -216,7 +217,7 @@ QWidget *ownerOf(QWidget *dialog)
 // The 1-based page shown on the left of the book.
 QString leftPageLabel(const BookWindow &book)
 {
-    return book.pageNumbers[0]->text();
+    return controls(book).pageNumbers[0]->text();
 }
 
 } // namespace
@@ -253,7 +254,7 @@ private slots:
 private:
     // Opens menu from bar with a click, then clicks item in it (or closes it when item is null).
     void choose(QMenuBar *bar, QMenu *menu, QAction *item);
-    BookWindow &book() { return *m_form->bookWindow; }
+    BookWindow &book() { return *m_form->bookWindow(); }
     void showPair(int left);
     void waitForFocus(QWidget *window);
     void bringForward(QWidget *window);
@@ -299,7 +300,7 @@ void TestRealScreen::startProgram()
 void TestRealScreen::cleanupTestCase()
 {
     if (m_form)
-        delete m_form->bookWindow.data();
+        delete m_form->bookWindow();
     m_form.reset();
 }
 
@@ -393,20 +394,20 @@ void TestRealScreen::elementiFrameLiesInsideTheEditor()
 {
     m_state->DocPath = m_document;
     FileCommand(*m_form, FileItem::OpenCurrent);
-    QGroupBox *frame = m_form->elementsFrame;
+    QGroupBox *frame = controls(*m_form).elementsFrame;
     QVERIFY(frame->isVisible());
     auto check = [this, frame](const char *when) {
         const QRect client = m_form->centralWidget()->rect();
         QVERIFY2(client.contains(frame->geometry()), when);
         // One line under the other, the buttons under the lines.
         for (int i = 1; i < 4; ++i)
-            QVERIFY2(m_form->elementLabels[i]->geometry().top() >=
-                         m_form->elementLabels[i - 1]->geometry().bottom(),
+            QVERIFY2(controls(*m_form).elementLabels[i]->geometry().top() >=
+                         controls(*m_form).elementLabels[i - 1]->geometry().bottom(),
                      when);
-        QVERIFY2(m_form->elementButtons[0]->geometry().top() >
-                     m_form->elementLabels[3]->geometry().bottom(),
+        QVERIFY2(controls(*m_form).elementButtons[0]->geometry().top() >
+                     controls(*m_form).elementLabels[3]->geometry().bottom(),
                  when);
-        QVERIFY2(frame->rect().contains(m_form->elementButtons[1]->geometry()), when);
+        QVERIFY2(frame->rect().contains(controls(*m_form).elementButtons[1]->geometry()), when);
         // The caption keeps clear of the frame's left edge.
         QStyleOptionGroupBox option;
         option.initFrom(frame);
@@ -428,7 +429,7 @@ void TestRealScreen::elementiFrameLiesInsideTheEditor()
     m_form->resize(300, 300);
     QTRY_COMPARE(m_form->width(), 300);
     check("narrowed");
-    m_form->elementButtons[0]->click();
+    controls(*m_form).elementButtons[0]->click();
     QVERIFY(!frame->isVisible());
 }
 
@@ -441,9 +442,9 @@ void TestRealScreen::checkLaidOutAtShownSize()
     // The callers have waited for the layout already: these waits are short, so that a window
     // the window manager leaves unmaximized fails here rather than holding the suite.
     QTRY_COMPARE_WITH_TIMEOUT(b.outerGeometry().size(), area.size(), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(b.pageBoxes[0]->Width(), 0.43 * b.outerWidthTwips(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(controls(b).pageBoxes[0]->Width(), 0.43 * b.outerWidthTwips(), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!b.ActivationPending() && !b.SettlingSize(), kWait);
-    const double width = b.pageBoxes[0]->Width();
+    const double width = controls(b).pageBoxes[0]->Width();
     const int pages = m_state->PageCount;
     QCOMPARE(b.Caption(), QStringLiteral("%1 (Pagine: %2)").arg(m_document).arg(pages));
     QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 1"));
@@ -480,8 +481,9 @@ void TestRealScreen::bookIsLaidOutAtItsShownSize()
     m_form->resize(600, 400);
     QTRY_COMPARE(m_form->size(), QSize(600, 400));
     bringForward(m_form.get());
-    choose(m_form->menuBar(), m_form->bookMenu, m_form->bookMenu->actions().at(0)); // "Apri"
-    QVERIFY(m_form->bookWindow);
+    choose(m_form->menuBar(), m_form->menu(EditorMenu::Book),
+           m_form->action(BookItem::Open)); // "Apri"
+    QVERIFY(m_form->bookWindow());
     BookWindow &b = book();
     QTRY_VERIFY_WITH_TIMEOUT(b.Caption().contains(QStringLiteral("(Pagine: ")), kLayoutWait);
     waitForFocus(&b);
@@ -491,7 +493,7 @@ void TestRealScreen::bookIsLaidOutAtItsShownSize()
 
     // The book's own "Refresh" finds the same count.
     const int pages = m_state->PageCount;
-    b.refreshAction->trigger();
+    b.action(BookBarItem::Refresh)->trigger();
     QCOMPARE(int(m_state->PageCount), pages);
     QCOMPARE(m_state->PageEnd[pages + 1], 0);
 }
@@ -510,7 +512,7 @@ void TestRealScreen::bookIsLaidOutAtItsFinalSize()
     QFETCH(bool, sizeAfterTheWait);
     // A new book window, with the editor's size, as at start-up.
     book().close();
-    QTRY_VERIFY(!m_form->bookWindow);
+    QTRY_VERIFY(!m_form->bookWindow());
     bringForward(m_form.get());
     BookWindow &b = m_form->BookWindowOrNew();
     const QSize before = b.size();
@@ -579,7 +581,7 @@ void TestRealScreen::parametersKeepThePage()
     BookWindow &b = book();
     waitForFocus(&b);
     showPair(500);
-    const QString left = b.pageBoxes[0]->Text();
+    const QString left = controls(b).pageBoxes[0]->Text();
     const int size = m_state->BookFontSize;
     const bool bold = m_state->BookFontBold != 0;
     struct Step {
@@ -589,23 +591,25 @@ void TestRealScreen::parametersKeepThePage()
     };
     for (const Step step : {Step{1, size + 1, bold}, Step{2, size, bold}, Step{0, size, !bold},
                             Step{0, size, bold}}) {
-        choose(b.menuBar(), b.settingsMenu, b.settingsActions[step.item]);
+        choose(b.menuBar(), b.menu(BookMenu::Settings),
+               b.action(static_cast<ParametersItem>(step.item)));
         waitForFocus(&b);
         QCOMPARE(int(m_state->BookFontSize), step.size);
         QCOMPARE(m_state->BookFontBold != 0, step.bold);
         QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
-        QCOMPARE(b.pageBoxes[0]->Text(), left);
-        b.pageBoxes[0]->SetSelStart(0);
-        b.pageBoxes[0]->SetSelLength(b.pageBoxes[0]->TextLength());
-        QCOMPARE(b.pageBoxes[0]->SelFontSize().value_or(0), double(step.size));
-        QCOMPARE(b.pageBoxes[0]->SelBold().value_or(!step.bold), step.bold);
+        QCOMPARE(controls(b).pageBoxes[0]->Text(), left);
+        controls(b).pageBoxes[0]->SetSelStart(0);
+        controls(b).pageBoxes[0]->SetSelLength(controls(b).pageBoxes[0]->TextLength());
+        QCOMPARE(controls(b).pageBoxes[0]->SelFontSize().value_or(0), double(step.size));
+        QCOMPARE(controls(b).pageBoxes[0]->SelBold().value_or(!step.bold), step.bold);
     }
     // The sample stays in the left page; the right one keeps page 501 and its number.
-    choose(b.menuBar(), b.settingsMenu, b.settingsActions[4]);
+    choose(b.menuBar(), b.menu(BookMenu::Settings), b.action(ParametersItem::Sample));
     waitForFocus(&b);
-    QVERIFY(b.pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\nRiga # 2\r\n")));
+    QVERIFY(
+        controls(b).pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\nRiga # 2\r\n")));
     QCOMPARE(leftPageLabel(b), QString());
-    QCOMPARE(b.pageNumbers[1]->text(), QStringLiteral("pag. 501"));
+    QCOMPARE(controls(b).pageNumbers[1]->text(), QStringLiteral("pag. 501"));
 }
 
 void TestRealScreen::dialogsBelongToTheBook()
@@ -622,7 +626,7 @@ void TestRealScreen::dialogsBelongToTheBook()
         owner = ownerOf(box);
         static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
     });
-    choose(b.menuBar(), b.settingsMenu, b.settingsActions[3]);
+    choose(b.menuBar(), b.menu(BookMenu::Settings), b.action(ParametersItem::LinesPerPage));
     QCOMPARE(owner, &b);
     waitForFocus(&b);
     QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
@@ -640,7 +644,7 @@ void TestRealScreen::dialogsBelongToTheBook()
         });
     });
     owner = nullptr;
-    choose(b.menuBar(), b.settingsMenu, b.settingsActions[3]);
+    choose(b.menuBar(), b.menu(BookMenu::Settings), b.action(ParametersItem::LinesPerPage));
     QCOMPARE(owner, &b);
     QCOMPARE(inputOwner, &b);
     waitForFocus(&b);
@@ -688,7 +692,7 @@ void TestRealScreen::returnFromTheEditorShowsPagesOneAndTwo()
 void TestRealScreen::quickMenuOpensAtThePointerAndActs()
 {
     bringForward(m_form.get());
-    RichTextBox &rtb = *m_form->editorBox;
+    RichTextBox &rtb = *controls(*m_form).editorBox;
     const int32_t at = static_cast<int32_t>(rtb.Text().indexOf(QStringLiteral("Renzo"), 20000));
     int32_t caret = at;
     ShowCaretAt(rtb, caret);
@@ -739,22 +743,22 @@ void TestRealScreen::quickMenuOpensAtThePointerAndActs()
     realClick(rows[0], rows[0]->rect().center()); // "Copia in appunti"
     QTRY_VERIFY(!m_form->quickMenu());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Renzo"));
-    QCOMPARE(m_form->clipboardBox->Text(), QStringLiteral("Renzo"));
+    QCOMPARE(controls(*m_form).clipboardBox->Text(), QStringLiteral("Renzo"));
     waitForFocus(m_form.get()); // back in the editor
 }
 
 void TestRealScreen::findPanelOpensByItsKeyAndIsDragged()
 {
-    RichTextBox &rtb = *m_form->editorBox;
+    RichTextBox &rtb = *controls(*m_form).editorBox;
     waitForFocus(m_form.get());
     rtb.setFocus();
     QTRY_VERIFY(rtb.hasFocus());
     rtb.SetSelLength(5);
     realKey(QStringLiteral("ctrl+f"));
-    FindPanel &panel = *m_form->findPanel;
+    FindPanel &panel = *controls(*m_form).findPanel;
     QTRY_VERIFY(panel.isVisible());
-    QCOMPARE(panel.searchBox->text(), rtb.SelText());
-    QTRY_VERIFY(panel.searchBox->hasFocus());
+    QCOMPARE(controls(panel).searchBox->text(), rtb.SelText());
+    QTRY_VERIFY(controls(panel).searchBox->hasFocus());
 
     const int32_t first = rtb.SelStart();
     const QPoint before = panel.pos();
@@ -764,36 +768,40 @@ void TestRealScreen::findPanelOpensByItsKeyAndIsDragged()
     realKey(QStringLiteral("F3")); // the next hit, from the menu's key
     QTRY_VERIFY(rtb.SelStart() > first);
     QCOMPARE(rtb.SelText().toLower(), m_state->SearchText.toLower());
-    realClick(panel.findButtons[3], panel.findButtons[3]->rect().center()); // "Torna"
+    realClick(controls(panel).findButtons[3],
+              controls(panel).findButtons[3]->rect().center()); // "Torna"
     QTRY_VERIFY(!panel.isVisible());
 }
 
 void TestRealScreen::lineReadingByButtonsAndKey()
 {
-    RichTextBox &rtb = *m_form->editorBox;
+    RichTextBox &rtb = *controls(*m_form).editorBox;
     bringForward(m_form.get());
     rtb.SetSelStart(static_cast<int32_t>(rtb.Text().indexOf(QStringLiteral("Quel ramo"))));
-    choose(m_form->menuBar(), m_form->readMenu, m_form->readActions[2]); // "Per  rigo"
-    QVERIFY(m_form->readingLine->isVisible());
-    QVERIFY(!m_form->readingLine->text().isEmpty());
+    choose(m_form->menuBar(), m_form->menu(EditorMenu::Read),
+           m_form->action(ReadItem::ByLine)); // "Per  rigo"
+    QVERIFY(controls(*m_form).readingLine->isVisible());
+    QVERIFY(!controls(*m_form).readingLine->text().isEmpty());
     // The line under the editor, the buttons at the right end of the status line.
-    QVERIFY(m_form->readingLine->geometry().top() >= rtb.geometry().bottom());
-    QVERIFY(m_form->centralWidget()->rect().contains(m_form->readingLine->geometry()));
-    for (QToolButton *b : m_form->readingButtons) {
+    QVERIFY(controls(*m_form).readingLine->geometry().top() >= rtb.geometry().bottom());
+    QVERIFY(m_form->centralWidget()->rect().contains(controls(*m_form).readingLine->geometry()));
+    for (QToolButton *b : controls(*m_form).readingButtons) {
         QVERIFY(b->isVisible());
-        QVERIFY(m_form->statusLine->geometry().contains(b->geometry().center()));
+        QVERIFY(controls(*m_form).statusLine->geometry().contains(b->geometry().center()));
     }
     const int32_t first = m_state->ReadStart;
-    realClick(m_form->readingButtons[1], m_form->readingButtons[1]->rect().center()); // next
+    realClick(controls(*m_form).readingButtons[1],
+              controls(*m_form).readingButtons[1]->rect().center()); // next
     QTRY_VERIFY(m_state->ReadStart > first);
     const int32_t second = m_state->ReadStart;
     waitForFocus(m_form.get());
     QTRY_VERIFY(rtb.hasFocus());
     realKey(QStringLiteral("Down"));
     QTRY_VERIFY(m_state->ReadStart > second);
-    realClick(m_form->readingButtons[0], m_form->readingButtons[0]->rect().center()); // stop
-    QTRY_VERIFY(!m_form->readingLine->isVisible());
-    QVERIFY(!m_form->readingButtons[0]->isVisible());
+    realClick(controls(*m_form).readingButtons[0],
+              controls(*m_form).readingButtons[0]->rect().center()); // stop
+    QTRY_VERIFY(!controls(*m_form).readingLine->isVisible());
+    QVERIFY(!controls(*m_form).readingButtons[0]->isVisible());
     QCOMPARE(m_state->ReadLength, 0);
 }
 
@@ -841,7 +849,7 @@ void TestRealScreen::aboutAndQuickMenuHaveNoMinimiseOrMaximise()
     QTRY_VERIFY(!about);
     waitForFocus(m_form.get());
 
-    RichTextBox &rtb = *m_form->editorBox;
+    RichTextBox &rtb = *controls(*m_form).editorBox;
     rtb.SetSelLength(0);
     realClick(rtb.viewport(), QPoint(40, 20), 3);
     QTRY_VERIFY(m_form->quickMenu() && m_form->quickMenu()->isVisible());
@@ -858,7 +866,8 @@ void TestRealScreen::aboutAndQuickMenuHaveNoMinimiseOrMaximise()
 void TestRealScreen::helpOpensOverTheWindowThatAsked()
 {
     bringForward(m_form.get());
-    choose(m_form->menuBar(), m_form->helpMenu, m_form->helpActions[0]); // "Indice"
+    choose(m_form->menuBar(), m_form->menu(EditorMenu::Help),
+           m_form->action(HelpItem::Contents)); // "Indice"
     QWidget *help = nullptr;
     QTRY_VERIFY([&help] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
