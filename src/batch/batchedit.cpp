@@ -27,11 +27,14 @@ struct Request {
 const char *kHelp =
     "Uso: paginor-batch edit VOCE [--answer TESTO] [--yes|--no] [-o USCITA] [--] FILE\n"
     "\n"
-    "Apre FILE come \"Apri\" e applica a tutto il testo la voce VOCE (da 0 a 13) del menu Edit,\n"
-    "come dopo \"Sì\" a \"Vuoi modificare tutto il testo?\"; scrive il risultato come \"Salva\",\n"
-    "riferimenti delle pagine e indice compresi, su USCITA (RTF se il nome finisce in .rtf) o\n"
-    "sullo standard output. Se la voce risponde con un messaggio, lo scrive sullo standard\n"
-    "error, non scrive nulla ed esce con 3.\n"
+    "Apre FILE come \"Apri\" e applica a tutto il testo la voce VOCE del menu Edit, data col suo\n"
+    "numero o col suo nome (le voci sono qui sotto), come dopo \"Sì\" a \"Vuoi modificare\n"
+    "tutto il testo?\"; scrive il risultato come \"Salva\", riferimenti delle pagine e indice\n"
+    "compresi, su USCITA (RTF se il nome finisce in .rtf) o sullo standard output. Se la voce\n"
+    "risponde con un messaggio, lo scrive sullo standard error, non scrive nulla ed esce con 3.\n"
+    "\n"
+    "Voci:\n"
+    "%1"
     "\n"
     "Opzioni:\n"
     "  --answer TESTO   la risposta alla domanda della voce (senza: la risposta proposta)\n"
@@ -39,10 +42,37 @@ const char *kHelp =
     "  -o USCITA        il file scritto (- = standard output, come senza -o)\n"
     "  -h, --help       mostra questo aiuto ed esce\n";
 
+// The help, listing the items the command runs: number, name and caption (blanks as shown).
+QString help()
+{
+    QString items;
+    for (const EditItemRow &row : editItemRows()) {
+        if (row.name) {
+            items += QStringLiteral("  %1  %2 \"%3\"\n")
+                         .arg(static_cast<int>(row.item), 2)
+                         .arg(QString::fromUtf8(row.name), -19)
+                         .arg(QString::fromUtf8(row.caption));
+        }
+    }
+    return QString::fromUtf8(kHelp).arg(items);
+}
+
+// The item word names: its number (0 to 13) or its name.
+std::optional<EditItem> itemNamed(const QByteArray &word)
+{
+    bool ok = false;
+    const int number = word.toInt(&ok);
+    if (!ok)
+        return editItemNamed(QString::fromUtf8(word));
+    if (number < 0 || number > static_cast<int>(kLastAskingEditItem))
+        return std::nullopt;
+    return static_cast<EditItem>(number);
+}
+
 // The request, or the exit status when there is none to run.
 std::variant<Request, int> parse(const BatchArgs &args)
 {
-    BatchCommandLine line(QString::fromUtf8(kHelp));
+    BatchCommandLine line(help());
     line.addOption({QStringLiteral("answer")}, QStringLiteral("TESTO"));
     line.addOption({QStringLiteral("o")}, QStringLiteral("USCITA"));
     line.addOption({QStringLiteral("yes")});
@@ -54,12 +84,11 @@ std::variant<Request, int> parse(const BatchArgs &args)
         return line.refuse(positional.size() < 2 ? QStringLiteral("Servono la VOCE e il FILE")
                                                  : QStringLiteral("Un FILE solo"));
     Request r;
-    bool ok = false;
-    const int item = positional[0].toInt(&ok);
-    if (!ok || item < 0 || item > static_cast<int>(kLastAskingEditItem))
+    const std::optional<EditItem> item = itemNamed(positional[0]);
+    if (!item)
         return line.refuse(QStringLiteral("Voce del menu Edit inesistente: ") +
                            shownName(positional[0]) + QStringLiteral(" (da 0 a 13)"));
-    r.item = static_cast<EditItem>(item);
+    r.item = *item;
     r.answer = line.text(QStringLiteral("answer"));
     r.transform =
         line.lastOf({QStringLiteral("yes"), QStringLiteral("no")}) == QStringLiteral("yes");

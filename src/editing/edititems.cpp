@@ -8,33 +8,60 @@
 
 namespace {
 
-const std::array<QString, kEditItemCount> kCaptions{
-    QStringLiteral("Toglie gli EOL"),
-    QStringLiteral("Toglie o trasforma i mark <..>"),
-    QStringLiteral("Toglie gli LF e CR"),
-    QStringLiteral("Mette EOL dopo  ....."),
-    QStringLiteral("Toglie  spazi eccedenti"),
-    QStringLiteral("Aggiunge spazi a capo"),
-    QStringLiteral("Toglie spazi a capo"),
-    QStringLiteral("Raddoppia gli EOL  "),
-    QStringLiteral("Toglie EOL multipli"),
-    QStringLiteral("Tutto Maiuscolo"),
-    QStringLiteral("Tutto Minuscolo"),
-    QStringLiteral("Maiuscola a capoverso"),
-    QStringLiteral("Numera Versi"),
-    QStringLiteral("Trasforma accentate"),
-    QStringLiteral("-"),
-    QStringLiteral("Mette EOL a Click"),
-    QStringLiteral("Toglie EOL a Click"),
-    QStringLiteral("Appone FF  "),
+using enum EditItem;
+constexpr EditItemRow kRows[] = {
+    {RemoveEols, "Toglie gli EOL", "unwrap-lines"},
+    {Markup, "Toglie o trasforma i mark <..>", "markup"},
+    {RemoveLfCr, "Toglie gli LF e CR", "join-lines"},
+    {BreakAfter, "Mette EOL dopo  .....", "break-after"},
+    {CollapseSpaces, "Toglie  spazi eccedenti", "collapse-spaces"},
+    {Indent, "Aggiunge spazi a capo", "indent"},
+    {Unindent, "Toglie spazi a capo", "unindent"},
+    {DoubleEols, "Raddoppia gli EOL  ", "double-line-ends"},
+    {CollapseEols, "Toglie EOL multipli", "collapse-line-ends"},
+    {Upper, "Tutto Maiuscolo", "upper-case"},
+    {Lower, "Tutto Minuscolo", "lower-case"},
+    {Capitalise, "Maiuscola a capoverso", "capitalise"},
+    {NumberVerses, "Numera Versi", "number-verses"},
+    {DosAccents, "Trasforma accentate", "dos-accents"},
+    {Separator, nullptr},
+    {PutEolByClick, "Mette EOL a Click"},
+    {RemoveEolByClick, "Toglie EOL a Click"},
+    {FormFeed, "Appone FF  ", nullptr, QKeyCombination(Qt::Key_F2)},
 };
+static_assert(std::size(kRows) == kEditItemCount);
+static_assert(
+    [] {
+        for (int i = 0; i < kEditItemCount; ++i) {
+            if (kRows[i].item != static_cast<EditItem>(i))
+                return false;
+        }
+        return true;
+    }(),
+    "the rows stand in the order of the items' numbers");
 
 } // namespace
+
+std::span<const EditItemRow> editItemRows()
+{
+    return kRows;
+}
 
 QString editItemCaption(EditItem item)
 {
     const int index = static_cast<int>(item);
-    return index >= 0 && index < kEditItemCount ? kCaptions[index] : QString();
+    if (index < 0 || index >= kEditItemCount)
+        return QString();
+    return kRows[index].caption ? QString::fromUtf8(kRows[index].caption) : QStringLiteral("-");
+}
+
+std::optional<EditItem> editItemNamed(QStringView name)
+{
+    for (const EditItemRow &row : kRows) {
+        if (row.name && name == QLatin1StringView(row.name))
+            return row.item;
+    }
+    return std::nullopt;
 }
 
 std::optional<EditQuestion> editItemQuestion(EditItem item)

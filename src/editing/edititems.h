@@ -2,8 +2,11 @@
 
 #include "editing/editprogress.h"
 
+#include <QKeyCombination>
 #include <QString>
+#include <QStringView>
 #include <optional>
+#include <span>
 
 // The items of the Edit menu, by index, and what they do to a text without the editor.
 
@@ -31,8 +34,23 @@ inline constexpr int kEditItemCount = 18;
 // Items up to this one ask before working on the whole text.
 inline constexpr EditItem kLastAskingEditItem = EditItem::DosAccents;
 
+// One item of the Edit menu: its caption (UTF-8, blanks as shown; none for the separator), its
+// shortcut, and for the items paginor-batch runs (those up to kLastAskingEditItem) the stable
+// English name it accepts besides the item's number (none for the others). The menu runs every
+// item through EditCommand.
+struct EditItemRow {
+    EditItem item;
+    const char *caption;
+    const char *name = nullptr;
+    QKeyCombination shortcut = {};
+};
+// The rows in menu order, which is the order of the items' numbers.
+std::span<const EditItemRow> editItemRows();
+
 // The caption of an item, blanks as shown; "-" for the separator.
 QString editItemCaption(EditItem item);
+// The item paginor-batch runs under name (matched exactly); nothing for any other name.
+std::optional<EditItem> editItemNamed(QStringView name);
 
 // The input box an item shows (items 3, 5 and 12).
 struct EditQuestion {

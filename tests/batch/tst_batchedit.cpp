@@ -3,6 +3,8 @@
 #include "testfiles.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,8 @@ private slots:
     void messageLeavesEverything();
     void refusals_data();
     void refusals();
+    void namesRunTheirItems();
+    void helpListsTheItems();
 
 private:
     QString write(const QString &name, const QByteArray &bytes)
@@ -34,6 +38,29 @@ private:
 namespace {
 
 using Run = ProgramRun;
+
+// The items paginor-batch runs: number, stable name and caption (blanks as shown).
+struct NamedItem {
+    int number;
+    const char *name;
+    const char *caption;
+};
+const NamedItem kNamedItems[] = {
+    {0, "unwrap-lines", "Toglie gli EOL"},
+    {1, "markup", "Toglie o trasforma i mark <..>"},
+    {2, "join-lines", "Toglie gli LF e CR"},
+    {3, "break-after", "Mette EOL dopo  ....."},
+    {4, "collapse-spaces", "Toglie  spazi eccedenti"},
+    {5, "indent", "Aggiunge spazi a capo"},
+    {6, "unindent", "Toglie spazi a capo"},
+    {7, "double-line-ends", "Raddoppia gli EOL  "},
+    {8, "collapse-line-ends", "Toglie EOL multipli"},
+    {9, "upper-case", "Tutto Maiuscolo"},
+    {10, "lower-case", "Tutto Minuscolo"},
+    {11, "capitalise", "Maiuscola a capoverso"},
+    {12, "number-verses", "Numera Versi"},
+    {13, "dos-accents", "Trasforma accentate"},
+};
 
 Run batch(const QStringList &args)
 {
@@ -167,6 +194,14 @@ void TestBatchEdit::refusals_data()
         << QStringList{"-1", "in.txt"} << 2 << "Opzione sconosciuta: -1" + usage;
     QTest::newRow("item not a number") << QStringList{"due", "in.txt"} << 2
                                        << "Voce del menu Edit inesistente: due (da 0 a 13)" + usage;
+    QTest::newRow("unknown name") << QStringList{"join", "in.txt"} << 2
+                                  << "Voce del menu Edit inesistente: join (da 0 a 13)" + usage;
+    QTest::newRow("name in another case")
+        << QStringList{"Join-Lines", "in.txt"} << 2
+        << "Voce del menu Edit inesistente: Join-Lines (da 0 a 13)" + usage;
+    QTest::newRow("item the command does not run")
+        << QStringList{"15", "in.txt"} << 2
+        << "Voce del menu Edit inesistente: 15 (da 0 a 13)" + usage;
     QTest::newRow("no file") << QStringList{"4"} << 2 << "Servono la VOCE e il FILE" + usage;
     QTest::newRow("missing file") << QStringList{"4", "nessuno.txt"} << 1
                                   << QByteArray("Impossibile leggere il file ");
@@ -191,6 +226,43 @@ void TestBatchEdit::refusals()
         QCOMPARE(r.err, line);
     }
     QVERIFY(r.out.isEmpty());
+}
+
+void TestBatchEdit::namesRunTheirItems()
+{
+    // A text every item changes in its own way: the outputs of two items never agree, so a name
+    // that runs another item than its number shows.
+    const QString in = write(QStringLiteral("named.txt"),
+                             QByteArray("  uno.  due <b>tre</b>\r\n\r\n\r\nquattro, Cinque\x85\r\n"
+                                        "sei\n  sette\r\notto\r\nnove\r\ndieci\r\n"));
+    QSet<QByteArray> outputs;
+    for (const NamedItem &item : kNamedItems) {
+        const Run byNumber = batch({QString::number(item.number), in});
+        const Run byName = batch({QString::fromLatin1(item.name), in});
+        QVERIFY2(byNumber.status == 0 || byNumber.status == 3, item.name);
+        QCOMPARE(byName.status, byNumber.status);
+        QCOMPARE(byName.out, byNumber.out);
+        QCOMPARE(byName.err, byNumber.err);
+        outputs.insert(byNumber.out + byNumber.err);
+    }
+    QCOMPARE(outputs.size(), qsizetype(std::size(kNamedItems)));
+}
+
+void TestBatchEdit::helpListsTheItems()
+{
+    const Run r = batch({QStringLiteral("--help")});
+    QCOMPARE(r.status, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split(u'\n');
+    for (const NamedItem &item : kNamedItems) {
+        const QString line = QStringLiteral("  %1  %2 \"%3\"")
+                                 .arg(item.number, 2)
+                                 .arg(QString::fromLatin1(item.name), -19)
+                                 .arg(QString::fromUtf8(item.caption));
+        QVERIFY2(lines.contains(line), qPrintable(line));
+    }
+    // Only those: the items the menu runs by a click, and the separator, have no name.
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ +\\d+  \\S+ +\".*\"$"))).size(),
+             qsizetype(std::size(kNamedItems)));
 }
 
 QTEST_GUILESS_MAIN(TestBatchEdit)
