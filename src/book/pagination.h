@@ -168,9 +168,6 @@ struct PaginationObserver {
     std::function<void()> firstPairReady;
 };
 
-// The first page never ends before this 1-based position.
-constexpr int32_t kFirstPageSearchStart = 30;
-
 // Cuts state.WorkText into pages of state.LinesPerPage display lines, asking lines for the display
 // line after each form feed, line feed and space it considers. Writes PageEnd cells from
 // state.PageCount + 1 upward (callers set PageCount to 0) and leaves PageCount at the number of

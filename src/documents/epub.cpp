@@ -3,6 +3,7 @@
 #include "documents/epubarchive.h"
 #include "documents/epubxhtml.h"
 #include "documents/epubxml.h"
+#include "state/booklimits.h"
 
 #include <QHash>
 #include <QSet>
@@ -27,9 +28,9 @@ const QSet<QString> &fontObfuscations()
     return names;
 }
 
-// The book window never ends its first page within the first 30 characters of the text, so a
-// form feed there would start no page: a shorter first part is made up with empty lines.
-constexpr qsizetype kFirstPageLeast = 30;
+// The book window never ends its first page within the first kFirstPageSearchStart characters of
+// the text, so a form feed there would start no page: a shorter first part is made up with empty
+// lines.
 
 // Why a book cannot be read; thrown from anywhere in the reading and caught at its top.
 struct Refusal {
@@ -299,7 +300,7 @@ Book readBook(QByteArrayView bytes, const Limits &limits)
         qsizetype before = 0;
         for (qsizetype i = 0; i < firstChapterStart; ++i)
             before += book.paragraphs[i].text().size() + 2;
-        const qsizetype lines = (std::max<qsizetype>(kFirstPageLeast - before, 0) + 1) / 2;
+        const qsizetype lines = (std::max<qsizetype>(kFirstPageSearchStart - before, 0) + 1) / 2;
         book.paragraphs.insert(firstChapterStart, lines, Paragraph{});
     }
     return book;
