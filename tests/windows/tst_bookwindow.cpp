@@ -1220,6 +1220,21 @@ void ctrlWheel(QWidget *under, const QList<int> &deltas)
     }
 }
 
+// The page ends of richChapter(90) written in type of percent, laid out as the book is in pages
+// of page's size, with the lines of that type that fill the height of 12 lines of the chapter's
+// own type; workText is the book's text.
+auto chapterPageEnds(const QString &workText, const RichTextBox &page, int percent)
+{
+    AppState expected;
+    expected.WorkText = workText;
+    expected.LinesPerPage = static_cast<int16_t>(std::max(1, 12 * 100 / percent));
+    expected.IsRtf = kTrue;
+    RichTextBox box;
+    sizeLayoutBox(box, page.Width(), page.Height());
+    paginateInLayoutBox(expected, box, richChapter(90, percent));
+    return expected.PageEnd;
+}
+
 } // namespace
 
 // For a rich-text document the keys and the wheel scale the book's type (the items "Aum. car" and
@@ -1262,18 +1277,8 @@ void TestBookWindow::richTypeScale()
     QVERIFY(!book.action(ParametersItem::Larger)->isEnabled() &&
             !book.action(ParametersItem::Smaller)->isEnabled());
 
-    // The pages of the same chapter written in type of that size, laid out as the book is, with
-    // the lines of that type that fill the height of 12 lines of the chapter's own type.
     const auto layoutAt = [&](int percent) {
-        AppState expected;
-        expected.WorkText = m_state->WorkText;
-        expected.LinesPerPage = static_cast<int16_t>(std::max(1, 12 * 100 / percent));
-        expected.IsRtf = kTrue;
-        RichTextBox box;
-        sizeLayoutBox(box, controls(book).pageBoxes[0]->Width(),
-                      controls(book).pageBoxes[0]->Height());
-        paginateInLayoutBox(expected, box, richChapter(90, percent));
-        return expected.PageEnd;
+        return chapterPageEnds(m_state->WorkText, *controls(book).pageBoxes[0], percent);
     };
     QCOMPARE(m_state->PageEnd, layoutAt(startScale));
 

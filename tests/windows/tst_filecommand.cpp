@@ -33,6 +33,10 @@
 #include <sys/stat.h>
 
 // The File menu as a user drives it, every dialog answered by the script.
+// How the reader changes the book, and how the document is then left.
+enum class BookChange { EntryOfSelection, FormFeedLines, Bookmark, EntriesRemoved, LinesPerPage };
+enum class Leave { Open, NewText, NewRtf, Recent, Library, Quit };
+
 class TestFileCommand : public QObject {
     Q_OBJECT
 private slots:
@@ -77,6 +81,11 @@ private:
     QString openLaidOutBook();
     // "Libro" > "Apri", waiting until the pages are shown.
     BookWindow &showBook();
+    // The reader changes the book's index, bookmark or pages in the book window.
+    void changeBook(BookWindow &book, BookChange change);
+    // The document left as leave leaves it; other is the document "Apri ..." (answered) and the
+    // library choose.
+    void leaveDocument(Leave leave, bool answeredYes, const QString &other);
 
     QTemporaryDir m_dir;
     ScriptedHost m_host;
@@ -571,10 +580,6 @@ BookRecord savedBookOf(const QString &path)
     return bookRecord(state);
 }
 
-// How the reader changes the book, and how the document is then left.
-enum class BookChange { EntryOfSelection, FormFeedLines, Bookmark, EntriesRemoved, LinesPerPage };
-enum class Leave { Open, NewText, NewRtf, Recent, Library, Quit };
-
 } // namespace
 
 QString TestFileCommand::openLaidOutBook()
@@ -641,7 +646,46 @@ void TestFileCommand::bookChangesAreNotLeftUnasked()
     QCOMPARE(savedBookOf(doc), before);
 
     BookWindow &book = showBook();
-    switch (BookChange(change)) {
+    changeBook(book, BookChange(change));
+    if (QTest::currentTestFailed())
+        return;
+    if (backWithTorna)
+        book.ReturnToEditor();
+    const BookRecord changed = bookRecord(*m_state);
+    QVERIFY(changed != before);
+    QVERIFY(!controls(*m_form).editorBox->document()->isModified());
+
+    const QString other = path(QStringLiteral("altro.txt"));
+    writeFile(other, "Un altro testo\r\n");
+
+    // Cancel: the document, and the book with it, stay.
+    m_host.queueMsgBox(MsgAnswer::Cancel);
+    leaveDocument(Leave(leave), false, other);
+    QCOMPARE(m_host.dialogs().last().prompt,
+             QStringLiteral("L'indice o le pagine del libro ") + doc + kBookChangedPrompt);
+    QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoCancel);
+    QCOMPARE(m_state->DocPath, doc);
+    QCOMPARE(bookRecord(*m_state), changed);
+    QVERIFY(m_form->isVisible());
+
+    // Yes: "Salva" offers to keep the book, as it always does, and keeps it.
+    const qsizetype asked = m_host.dialogs().size();
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    m_host.queueMsgBox(MsgAnswer::Yes);
+    leaveDocument(Leave(leave), true, other);
+    QCOMPARE(m_host.dialogs().at(asked + 1).title, QStringLiteral("Salvataggio Indice e pagine"));
+    QCOMPARE(savedBookOf(doc), changed);
+    if (leave == int(Leave::Quit))
+        QVERIFY(!m_form->isVisible());
+    else if (leave == int(Leave::Recent))
+        QCOMPARE(bookRecord(*m_state), changed); // the same document, opened again as saved
+    else
+        QVERIFY(m_state->DocPath != doc);
+}
+
+void TestFileCommand::changeBook(BookWindow &book, BookChange change)
+{
+    switch (change) {
     case BookChange::EntryOfSelection:
         controls(book).pageBoxes[0]->SetSelStart(0);
         controls(book).pageBoxes[0]->SetSelLength(4);
@@ -665,57 +709,33 @@ void TestFileCommand::bookChangesAreNotLeftUnasked()
         QTRY_VERIFY(book.Caption().contains(QStringLiteral("(Pagine: ")));
         break;
     }
-    if (backWithTorna)
-        book.ReturnToEditor();
-    const BookRecord changed = bookRecord(*m_state);
-    QVERIFY(changed != before);
-    QVERIFY(!controls(*m_form).editorBox->document()->isModified());
+}
 
-    const QString other = path(QStringLiteral("altro.txt"));
-    writeFile(other, "Un altro testo\r\n");
-    const auto leaveDocument = [&](bool answeredYes) {
-        switch (Leave(leave)) {
-        case Leave::Open:
-            if (answeredYes)
-                m_host.queueFile(other);
-            return FileCommand(*m_form, FileItem::Open);
-        case Leave::NewText:
-            return FileCommand(*m_form, FileItem::NewText);
-        case Leave::NewRtf:
-            return FileCommand(*m_form, FileItem::NewRtf);
-        case Leave::Recent:
-            return FileCommand(*m_form, FileItem::Recent);
-        case Leave::Library:
-            m_state->LibraryChoice = other;
-            return takeLibraryChoice(*m_form);
-        case Leave::Quit:
-            return FileCommand(*m_form, FileItem::Quit);
-        }
-    };
-
-    // Cancel: the document, and the book with it, stay.
-    m_host.queueMsgBox(MsgAnswer::Cancel);
-    leaveDocument(false);
-    QCOMPARE(m_host.dialogs().last().prompt,
-             QStringLiteral("L'indice o le pagine del libro ") + doc + kBookChangedPrompt);
-    QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoCancel);
-    QCOMPARE(m_state->DocPath, doc);
-    QCOMPARE(bookRecord(*m_state), changed);
-    QVERIFY(m_form->isVisible());
-
-    // Yes: "Salva" offers to keep the book, as it always does, and keeps it.
-    const qsizetype asked = m_host.dialogs().size();
-    m_host.queueMsgBox(MsgAnswer::Yes);
-    m_host.queueMsgBox(MsgAnswer::Yes);
-    leaveDocument(true);
-    QCOMPARE(m_host.dialogs().at(asked + 1).title, QStringLiteral("Salvataggio Indice e pagine"));
-    QCOMPARE(savedBookOf(doc), changed);
-    if (leave == int(Leave::Quit))
-        QVERIFY(!m_form->isVisible());
-    else if (leave == int(Leave::Recent))
-        QCOMPARE(bookRecord(*m_state), changed); // the same document, opened again as saved
-    else
-        QVERIFY(m_state->DocPath != doc);
+void TestFileCommand::leaveDocument(Leave leave, bool answeredYes, const QString &other)
+{
+    switch (leave) {
+    case Leave::Open:
+        if (answeredYes)
+            m_host.queueFile(other);
+        FileCommand(*m_form, FileItem::Open);
+        break;
+    case Leave::NewText:
+        FileCommand(*m_form, FileItem::NewText);
+        break;
+    case Leave::NewRtf:
+        FileCommand(*m_form, FileItem::NewRtf);
+        break;
+    case Leave::Recent:
+        FileCommand(*m_form, FileItem::Recent);
+        break;
+    case Leave::Library:
+        m_state->LibraryChoice = other;
+        takeLibraryChoice(*m_form);
+        break;
+    case Leave::Quit:
+        FileCommand(*m_form, FileItem::Quit);
+        break;
+    }
 }
 
 void TestFileCommand::lookingAtTheBookIsNoChange()
@@ -1019,6 +1039,24 @@ void TestFileCommand::readerPlaceComesBack()
     writeTestSettings(m_host.configDir);
 }
 
+namespace {
+
+// The names in folder dir, sorted, as bytes (QDir leaves out a name that is no UTF-8).
+QList<QByteArray> namesIn(const QByteArray &dir)
+{
+    QList<QByteArray> names;
+    DIR *d = ::opendir(dir.constData());
+    while (const dirent *e = d ? ::readdir(d) : nullptr)
+        if (e->d_name[0] != '.')
+            names << QByteArray(e->d_name);
+    if (d)
+        ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
 // A document whose name is no UTF-8 ($'vecchio\xe9.txt', made under another locale) is read and
 // written under its own bytes, however its name came: the command line, a file dialog (which
 // shows it with U+FFFD in place of the byte), the recent list.
@@ -1033,18 +1071,7 @@ void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
     const QString shown = host::readableFileName(name);
     QVERIFY(shown.contains(QChar::ReplacementCharacter));
     QCOMPARE(host::replaceFile(bytes, "Testo vecchio\r\n"), host::WriteResult::Written);
-    // The folder's names as bytes (QDir leaves out a name that is no UTF-8).
-    const auto files = [&dir] {
-        QList<QByteArray> names;
-        DIR *d = ::opendir(dir.constData());
-        while (const dirent *e = d ? ::readdir(d) : nullptr)
-            if (e->d_name[0] != '.')
-                names << QByteArray(e->d_name);
-        if (d)
-            ::closedir(d);
-        std::sort(names.begin(), names.end());
-        return names;
-    };
+    const auto files = [&dir] { return namesIn(dir); };
     const QList<QByteArray> before = files();
     QCOMPARE(before, QList<QByteArray>{"vecchio\xe9.txt"});
 
