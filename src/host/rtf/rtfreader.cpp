@@ -3,6 +3,7 @@
 #include "rtfbuilder.h"
 #include "rtfcodepage.h"
 #include "rtfkeywords.h"
+#include "rtftables.h"
 
 #include <QHash>
 
@@ -138,7 +139,7 @@ private:
         if (m_stack.size() == 1)
             return; // a surplus '}': read on, as if the group had not been closed
         const Dest closing = state().dest;
-        if (closing == Dest::FontTable && m_stack.size() <= m_fontGroupDepth)
+        if (closing == Dest::FontTable && m_font.endsWithGroup(m_stack.size()))
             commitFont(); // a font entry written as a group may omit its ';'
         m_stack.pop_back();
         if (closing == Dest::Picture && state().dest != Dest::Picture) {
@@ -357,7 +358,7 @@ private:
             if (b == ';')
                 commitFont();
             else
-                m_fontNameBytes.append(char(b));
+                m_font.appendByte(char(b));
             break;
         case Dest::ColorTable:
             if (b == ';')
@@ -478,26 +479,21 @@ private:
             invalidateCodePage();
             return true;
         case Kw::FontCharset:
-            if (s.dest == Dest::FontTable && !m_fontCodePageGiven)
-                m_fontCodePage = codePageForCharset(p);
+            if (s.dest == Dest::FontTable)
+                m_font.setCharset(p);
             return true;
         case Kw::FontCodePage:
-            if (s.dest == Dest::FontTable && p > 0) {
-                m_fontCodePage = p;
-                m_fontCodePageGiven = true;
-            }
+            if (s.dest == Dest::FontTable)
+                m_font.setCodePage(p);
             return true;
         case Kw::Red:
-            m_colorRed = std::clamp(p, 0, 255);
-            m_colorGiven = true;
+            m_color.setRed(p);
             return true;
         case Kw::Green:
-            m_colorGreen = std::clamp(p, 0, 255);
-            m_colorGiven = true;
+            m_color.setGreen(p);
             return true;
         case Kw::Blue:
-            m_colorBlue = std::clamp(p, 0, 255);
-            m_colorGiven = true;
+            m_color.setBlue(p);
             return true;
         default:
             return false;
@@ -515,10 +511,7 @@ private:
         case Kw::Font:
             if (s.dest == Dest::FontTable) {
                 commitFont();
-                m_fontNumber = p;
-                m_fontGroupDepth = m_stack.size();
-                m_fontCodePage = 0;
-                m_fontCodePageGiven = false;
+                m_font.open(p, m_stack.size());
             } else {
                 s.chars.font = p;
             }
@@ -686,12 +679,11 @@ private:
         }
         if (kind == Kw::FontTable) {
             s.dest = Dest::FontTable;
-            m_fontNumber = INT_MIN;
+            m_font.closeWithoutFont();
         } else if (kind == Kw::ColorTable) {
             s.dest = Dest::ColorTable;
             m_builder.clearColors();
-            m_colorRed = m_colorGreen = m_colorBlue = 0;
-            m_colorGiven = false;
+            m_color = ColorEntry{};
         } else {
             s.dest = Dest::Picture;
             m_picture = Picture{};
@@ -701,40 +693,16 @@ private:
 
     // ---- Tables
 
-    void decodeFontNameBytes()
-    {
-        const int codePage = m_fontCodePage ? m_fontCodePage : m_ansiCodePage;
-        m_decoder.decode(codePage, m_fontNameBytes.constData(), size_t(m_fontNameBytes.size()),
-                         m_fontName);
-        m_fontNameBytes.clear();
-    }
-
-    void appendFontNameUnit(char16_t u)
-    {
-        decodeFontNameBytes();
-        m_fontName.append(QChar(u));
-    }
-
     void commitFont()
     {
-        if (m_fontNumber != INT_MIN) {
-            decodeFontNameBytes();
-            m_builder.setFontName(m_fontNumber, m_fontName.trimmed());
-            m_fontCodePages.insert(m_fontNumber, m_fontCodePage);
+        if (const std::optional<FontEntry::Font> font = m_font.take(m_decoder, m_ansiCodePage)) {
+            m_builder.setFontName(font->number, font->name);
+            m_fontCodePages.insert(font->number, font->codePage);
             invalidateCodePage();
         }
-        m_fontNumber = INT_MIN;
-        m_fontGroupDepth = 0;
-        m_fontName.clear();
-        m_fontNameBytes.clear();
     }
 
-    void commitColor()
-    {
-        m_builder.addColor(m_colorGiven ? QColor(m_colorRed, m_colorGreen, m_colorBlue) : QColor());
-        m_colorRed = m_colorGreen = m_colorBlue = 0;
-        m_colorGiven = false;
-    }
+    void commitColor() { m_builder.addColor(m_color.take()); }
 
     // ---- Text
 
@@ -762,7 +730,7 @@ private:
             if (u == ';')
                 commitFont();
             else
-                appendFontNameUnit(u);
+                m_font.appendCharacter(u, m_decoder, m_ansiCodePage);
             return;
         case Dest::ColorTable:
             if (u == ';')
@@ -817,15 +785,8 @@ private:
     int m_pendingCodePage = 1252;
 
     QHash<int, int> m_fontCodePages; // 0: the document's code page
-    int m_fontNumber = INT_MIN;
-    size_t m_fontGroupDepth = 0;
-    int m_fontCodePage = 0;
-    bool m_fontCodePageGiven = false;
-    QByteArray m_fontNameBytes;
-    QString m_fontName;
-
-    int m_colorRed = 0, m_colorGreen = 0, m_colorBlue = 0;
-    bool m_colorGiven = false;
+    FontEntry m_font;
+    ColorEntry m_color;
 
     Picture m_picture;
     int m_pictureNibble = -1; // the first hex digit of a byte, until the second comes
