@@ -131,7 +131,7 @@ void HelpWindow::showLink(const QUrl &url)
     m_page->setSource(url);
 }
 
-QLineEdit *HelpWindow::SearchWords() const
+QLineEdit *HelpWindow::searchWords() const
 {
     return m_engine->searchEngine()->queryWidget()->findChild<QLineEdit *>();
 }
@@ -209,7 +209,7 @@ HelpWindow &HelpWindow::Show(Place place)
     if (window->m_page->source().isEmpty())
         window->showLink(QUrl(QStringLiteral("qthelp://%1/doc/index.html").arg(kNamespace)));
     if (place == Place::Search) {
-        if (auto *words = window->m_engine->searchEngine()->queryWidget()->findChild<QLineEdit *>())
+        if (QLineEdit *words = window->searchWords())
             words->setFocus();
     }
     window->show();

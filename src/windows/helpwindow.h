@@ -24,14 +24,6 @@ public:
     // the build tree when the program runs from there; empty when there is none.
     static QString DocumentationFile();
 
-    QHelpEngine *Engine() const { return m_engine; }
-    QTabWidget *Tabs() const { return m_tabs; }
-    QTextBrowser *Page() const { return m_page; }
-    // The search: the words typed, and the pages found, one link each, or the word that none
-    // was. A word finds the words that start with it.
-    QLineEdit *SearchWords() const;
-    QTextBrowser *SearchResults() const { return m_results; }
-
     // The query the search engine gets for what the reader typed: every word as the start of a
     // word, all of them on the page. Empty when nothing was typed but blanks and signs.
     static QString prefixQuery(const QString &typed);
@@ -44,9 +36,17 @@ private:
     void search();
     void showResults(int count);
 
+    // The search's box of the words typed.
+    QLineEdit *searchWords() const;
+
+    // The help pages and the controls that show them. The window suites reach them through
+    // HelpWindowControls.
+    friend struct HelpWindowControls;
     QHelpEngine *m_engine = nullptr;
     QTabWidget *m_tabs = nullptr;
     QTextBrowser *m_page = nullptr;
+    // The pages the search found, one link each, or the word that none was. A word finds the
+    // words that start with it.
     QTextBrowser *m_results = nullptr;
     bool m_indexing = false;
     bool m_searchWaiting = false; // asked for while the pages were being indexed

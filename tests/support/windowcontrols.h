@@ -9,6 +9,7 @@
 #include "windows/bookwindow.h"
 #include "windows/editorwindow.h"
 #include "windows/findpanel.h"
+#include "windows/helpwindow.h"
 #include "windows/librarywindow.h"
 
 struct EditorWindowControls {
@@ -103,6 +104,19 @@ struct FindPanelControls {
     QCheckBox *wholeWordCheck;
 };
 
+struct HelpWindowControls {
+    explicit HelpWindowControls(const HelpWindow &w)
+        : engine(w.m_engine), tabs(w.m_tabs), page(w.m_page), searchWords(w.searchWords()),
+          searchResults(w.m_results)
+    {}
+
+    QHelpEngine *engine;
+    QTabWidget *tabs; // contents, index, search
+    QTextBrowser *page;
+    QLineEdit *searchWords;
+    QTextBrowser *searchResults;
+};
+
 inline EditorWindowControls controls(const EditorWindow &w)
 {
     return EditorWindowControls(w);
@@ -126,4 +140,9 @@ inline LibraryWindowControls controls(const LibraryWindow &w)
 inline FindPanelControls controls(const FindPanel &p)
 {
     return FindPanelControls(p);
+}
+
+inline HelpWindowControls controls(const HelpWindow &w)
+{
+    return HelpWindowControls(w);
 }

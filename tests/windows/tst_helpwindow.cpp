@@ -1,3 +1,4 @@
+#include "windowcontrols.h"
 #include "windows/helpwindow.h"
 
 #include <QApplication>
@@ -41,19 +42,20 @@ void TestHelpWindow::contentsSearchAndTheBookTopic()
 {
     HelpWindow &help = HelpWindow::Show(HelpWindow::Place::Contents);
     QVERIFY(help.isVisible());
-    QCOMPARE(help.Tabs()->currentIndex(), 0);
-    QVERIFY(help.Page()->toPlainText().contains(QStringLiteral("Argomenti")));
+    QCOMPARE(controls(help).tabs->currentIndex(), 0);
+    QVERIFY(controls(help).page->toPlainText().contains(QStringLiteral("Argomenti")));
 
     HelpWindow::Show(HelpWindow::Place::Search);
-    QCOMPARE(help.Tabs()->tabText(help.Tabs()->currentIndex()), QStringLiteral("Cerca"));
+    QCOMPARE(controls(help).tabs->tabText(controls(help).tabs->currentIndex()),
+             QStringLiteral("Cerca"));
 
     // The book window's topic, by its context number.
     HelpWindow::ShowTopic(1910);
-    QVERIFY(help.Page()->source().toString().endsWith(QStringLiteral("libro.html")));
-    QVERIFY(help.Page()->toPlainText().contains(QStringLiteral("Segue_cerca")));
+    QVERIFY(controls(help).page->source().toString().endsWith(QStringLiteral("libro.html")));
+    QVERIFY(controls(help).page->toPlainText().contains(QStringLiteral("Segue_cerca")));
     // A keyword of the index leads to its page.
     const QList<QHelpLink> links =
-        help.Engine()->documentsForKeyword(QStringLiteral("Lettura guidata"));
+        controls(help).engine->documentsForKeyword(QStringLiteral("Lettura guidata"));
     QCOMPARE(links.size(), 1);
     QVERIFY(links.first().url.toString().endsWith(QStringLiteral("leggi.html")));
     // The e-books, the book on paper and the page themes are told where a reader looks for them.
@@ -67,10 +69,10 @@ void TestHelpWindow::contentsSearchAndTheBookTopic()
                 {"Tema delle pagine", "libro.html", "<b>Notte</b>"}};
     for (const auto &t : told) {
         const QList<QHelpLink> found =
-            help.Engine()->documentsForKeyword(QString::fromUtf8(t.keyword));
+            controls(help).engine->documentsForKeyword(QString::fromUtf8(t.keyword));
         QCOMPARE(found.size(), 1);
         QVERIFY2(found.first().url.toString().endsWith(QLatin1String(t.page)), t.keyword);
-        const QString html = QString::fromUtf8(help.Engine()->fileData(found.first().url));
+        const QString html = QString::fromUtf8(controls(help).engine->fileData(found.first().url));
         QVERIFY2(html.contains(QString::fromUtf8(t.words)), t.keyword);
     }
 }
@@ -106,22 +108,22 @@ void TestHelpWindow::prefixQueries()
 void TestHelpWindow::searchFindsTheStartsOfWordsInItalian()
 {
     HelpWindow &help = HelpWindow::Show(HelpWindow::Place::Search);
-    QLineEdit *words = help.SearchWords();
+    QLineEdit *words = controls(help).searchWords;
     QVERIFY(words);
     // "segnal" is no word of the pages, but "segnalibro" is.
     words->setText(QStringLiteral("segnal"));
     QTest::keyClick(words, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(help.SearchResults()->toPlainText().contains(QStringLiteral("trovat")),
-                             20000);
-    QVERIFY2(help.SearchResults()->toHtml().contains(QStringLiteral("libro.html")),
-             qPrintable(help.SearchResults()->toPlainText()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        controls(help).searchResults->toPlainText().contains(QStringLiteral("trovat")), 20000);
+    QVERIFY2(controls(help).searchResults->toHtml().contains(QStringLiteral("libro.html")),
+             qPrintable(controls(help).searchResults->toPlainText()));
     // A page found opens when its link is followed.
-    const QString html = help.SearchResults()->toHtml();
+    const QString html = controls(help).searchResults->toHtml();
     QVERIFY(html.contains(QStringLiteral("<a href=")));
 
     words->setText(QStringLiteral("zzzqqq"));
     QTest::keyClick(words, Qt::Key_Return);
-    QTRY_COMPARE(help.SearchResults()->toPlainText(),
+    QTRY_COMPARE(controls(help).searchResults->toPlainText(),
                  QStringLiteral("Nessuna pagina contiene le parole cercate."));
 }
 
