@@ -10,8 +10,8 @@
 #include <QTest>
 #include <functional>
 
-// Failures the reader is not shown are logged in "paginor.failures": nothing is printed unless a
-// logging rule turns the category on, and then each such failure says what happened.
+// Failures the program recovers from on its own are logged in "paginor.failures": nothing prints
+// unless a logging rule turns the category on, and then each such failure says what happened.
 
 namespace {
 
