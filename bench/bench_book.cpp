@@ -309,7 +309,7 @@ void BM_OpenBookAfterRemovingLineEnds(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        editor.bookMenu->actions().at(0)->trigger(); // "Apri"
+        editor.action(BookItem::Open)->trigger(); // "Apri"
         while (!editor.bookWindow() ||
                !editor.bookWindow()->Caption().contains(QStringLiteral("(Pagine: ")))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);

@@ -133,7 +133,7 @@ void BM_BookFirstPairEpub(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        editor.bookMenu->actions().at(0)->trigger(); // "Apri"
+        editor.action(BookItem::Open)->trigger(); // "Apri"
         auto firstPage = [&editor] {
             if (!editor.bookWindow())
                 return QString();
