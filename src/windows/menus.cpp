@@ -28,12 +28,11 @@ template <typename Item, typename Target> struct MenuRow {
     QKeyCombination alternate = {};
 };
 
-// Puts the actions of rows into into (a menu or a menu bar) before before (at the end when null),
-// each running its command on target; they are kept in set by their items.
+// Puts the actions of rows at the end of into (a menu or a menu bar), each running its command on
+// target; they are kept in set by their items.
 template <typename Item, typename Target, typename Command, typename Menu>
 void addRows(QWidget &into, std::span<const MenuRow<Item, Target>> rows,
-             std::type_identity_t<Target> &target, MenuSet<Command, Menu> &set,
-             QAction *before = nullptr)
+             std::type_identity_t<Target> &target, MenuSet<Command, Menu> &set)
 {
     for (const MenuRow<Item, Target> &row : rows) {
         auto *action = new QAction(&into);
@@ -52,19 +51,14 @@ void addRows(QWidget &into, std::span<const MenuRow<Item, Target>> rows,
                                  [&target, run = row.run, item = row.item] { run(target, item); });
             }
         }
-        into.insertAction(before, action);
+        into.addAction(action);
         set.actions[row.item] = action;
     }
 }
 
-template <typename Command, typename Menu>
-QMenu *addMenu(QMenuBar &bar, const char *title, Menu which, MenuSet<Command, Menu> &set)
-{
-    return set.menus[which] = bar.addMenu(QString::fromUtf8(title));
-}
-
-template <typename Command, typename Menu>
-QMenu *addMenu(QMenu &into, const char *title, Menu which, MenuSet<Command, Menu> &set)
+// A menu titled title at the end of into (a menu bar or a menu), kept in set as which.
+template <typename Into, typename Command, typename Menu>
+QMenu *addMenu(Into &into, const char *title, Menu which, MenuSet<Command, Menu> &set)
 {
     return set.menus[which] = into.addMenu(QString::fromUtf8(title));
 }
