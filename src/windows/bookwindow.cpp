@@ -505,27 +505,6 @@ void BookWindow::buildLayoutBox(QWidget *client)
     connect(m_layoutBox, &RichTextBox::Click, this, [this] { ManualPageClick(*this); });
 }
 
-void BookWindow::buildMenus()
-{
-    m_menus = buildBookMenus(*menuBar(), *this);
-    // The keys work while the menu bar is hidden too.
-    for (BookMenu which : {BookMenu::Search, BookMenu::GoTo, BookMenu::Index})
-        addActions(menu(which)->actions());
-    QAction *larger = action(ParametersItem::Larger);
-    QAction *smaller = action(ParametersItem::Smaller);
-    addActions({larger, smaller});
-    // The same keys for a rich-text book, whose type has a scale instead of the book font: only
-    // one of each pair of actions is enabled at a time.
-    for (int i = 0; i < 2; ++i) {
-        m_scaleKeys[i] = new QAction(this);
-        m_scaleKeys[i]->setShortcuts((i == 0 ? larger : smaller)->shortcuts());
-        m_scaleKeys[i]->setEnabled(false);
-        connect(m_scaleKeys[i], &QAction::triggered, this,
-                [this, i] { ScaleBookType(i == 0 ? +1 : -1); });
-        addAction(m_scaleKeys[i]);
-    }
-}
-
 bool BookWindow::listEvent(QListWidget *list, QEvent *event)
 {
     AppState &s = state();

@@ -184,7 +184,8 @@ private:
     // The box the whole text is laid out in to find the page ends; shown while the pages are set
     // by hand.
     void buildLayoutBox(QWidget *client);
-    // The menus, and the keys that work while the menu bar is hidden.
+    // The menus, from their tables, and the keys that work while the menu bar is hidden
+    // (bookwindowmenus.cpp).
     void buildMenus();
     // The lists' mouse and keys: jumps, and dragging with a dead zone.
     bool listEvent(QListWidget *list, QEvent *event);

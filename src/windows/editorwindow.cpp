@@ -47,15 +47,6 @@ QFont statusFont()
     return f;
 }
 
-// A menu title is offered only while it has something to show.
-void refreshMenuTitle(QMenu *menu)
-{
-    bool any = false;
-    for (QAction *a : menu->actions())
-        any = any || (a->isVisible() && !a->isSeparator());
-    menu->menuAction()->setEnabled(any);
-}
-
 // The local file a drag carries (the first of its addresses, when that names one); nothing when
 // it carries none.
 std::optional<QString> draggedFile(const QMimeData *data)
@@ -196,31 +187,11 @@ void EditorWindow::buildReadingControls(QWidget *client)
     connect(m_readingTimer, &QTimer::timeout, this, [this] { ReadingTimerTick(*this); });
 }
 
-void EditorWindow::buildMenus()
-{
-    m_menus = buildEditorMenus(*menuBar(), *this);
-    for (QMenu *menu : topMenus()) {
-        connect(menu, &QMenu::aboutToShow, menu, [menu] { refreshMenuTitle(menu); });
-        refreshMenuTitle(menu);
-    }
-}
-
-QList<QMenu *> EditorWindow::topMenus() const
-{
-    QList<QMenu *> menus;
-    for (EditorMenu which :
-         {EditorMenu::File, EditorMenu::Edit, EditorMenu::Find, EditorMenu::Set, EditorMenu::GoTo,
-          EditorMenu::Read, EditorMenu::Book, EditorMenu::Help})
-        menus << menu(which);
-    return menus;
-}
-
 void EditorWindow::Load()
 {
     startUp();
     restoreWindowPlace();
-    for (QMenu *menu : topMenus())
-        refreshMenuTitle(menu);
+    refreshMenuTitles();
 }
 
 double EditorWindow::outerWidthTwips() const

@@ -151,9 +151,12 @@ private:
     void buildReadingControls(QWidget *client);
     // The "Elementi" frame, hidden, with its four lines and its "OK" and "Apri Libro" buttons.
     void buildElementi(QWidget *client);
+    // The menus, from their tables (editorwindowmenus.cpp).
     void buildMenus();
     // The menus on the bar, left to right.
     QList<QMenu *> topMenus() const;
+    // A menu title is offered only while it has something to show.
+    void refreshMenuTitles();
     void statusLabelClick();
     // The editor's mouse handlers, for the quick menu.
     void editorMouseDown(int button, double xTwips, double yTwips);

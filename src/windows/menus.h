@@ -11,19 +11,17 @@
 #include "reading/guidedreading.h"
 #include "state/sessionstate.h"
 
+#include <QAction>
 #include <QKeyCombination>
+#include <QMenu>
 #include <map>
+#include <span>
+#include <type_traits>
 #include <variant>
 
-class BookWindow;
-class EditorWindow;
-class QAction;
-class QMenu;
-class QMenuBar;
-
-// The windows' menus are built from tables: each command is one row giving its item, its caption,
-// what runs it and its shortcuts, in menu order. A window gives the action of a command by its
-// item, and its menus by name.
+// The windows' menus are built from tables (editorwindowmenus.cpp, bookwindowmenus.cpp): each
+// command is one row giving its item, its caption, what runs it and its shortcuts, in menu order.
+// A window gives the action of a command by its item, and its menus by name.
 
 // The editor's commands that are not a feature's items.
 enum class SetItem {
@@ -89,12 +87,48 @@ template <typename Command, typename Menu> struct MenuSet {
 using EditorMenus = MenuSet<EditorCommand, EditorMenu>;
 using BookMenus = MenuSet<BookWindowCommand, BookMenu>;
 
-// The editor's menu bar: "File" (its recent-file separator and entry hidden), "Edit", "Cerca",
-// "Set", "Vai_a", "Leggi", "Libro", "Help". File > "Recenti" lists the recent documents that
-// still exist, the most recent first, each opened as the recent-file entry opens its own, and
-// "Svuota elenco"; it is filled afresh whenever the File menu opens, and offered only while it
-// lists a document.
-EditorMenus buildEditorMenus(QMenuBar &bar, EditorWindow &window);
-// The book window's menu bar: "Cerca", "Vai a ...", "Indice", "Parametri" (with "Tema"),
-// "Occulta", "Tasto Dx" ("Cerca" chosen), "Refresh", "Torna", "Help", "Stampa".
-BookMenus buildBookMenus(QMenuBar &bar, BookWindow &window);
+// One command of a menu: its item, its caption (UTF-8, blanks as shown; none for a separator),
+// what runs it (none: the menu's own choice, such as a checked item of a group) and its
+// shortcuts.
+template <typename Item, typename Target> struct MenuRow {
+    Item item;
+    const char *caption;
+    void (*run)(Target &, Item) = nullptr;
+    QKeyCombination shortcut = {};
+    QKeyCombination alternate = {};
+};
+
+// Puts the actions of rows at the end of into (a menu or a menu bar), each running its command on
+// target; they are kept in set by their items.
+template <typename Item, typename Target, typename Command, typename Menu>
+void addRows(QWidget &into, std::span<const MenuRow<Item, Target>> rows,
+             std::type_identity_t<Target> &target, MenuSet<Command, Menu> &set)
+{
+    for (const MenuRow<Item, Target> &row : rows) {
+        auto *action = new QAction(&into);
+        if (!row.caption) {
+            action->setSeparator(true);
+        } else {
+            action->setText(QString::fromUtf8(row.caption));
+            QList<QKeySequence> keys;
+            for (const QKeyCombination key : {row.shortcut, row.alternate}) {
+                if (key.key() != Qt::Key_unknown)
+                    keys << QKeySequence(key);
+            }
+            action->setShortcuts(keys);
+            if (row.run) {
+                QObject::connect(action, &QAction::triggered, &into,
+                                 [&target, run = row.run, item = row.item] { run(target, item); });
+            }
+        }
+        into.addAction(action);
+        set.actions[row.item] = action;
+    }
+}
+
+// A menu titled title at the end of into (a menu bar or a menu), kept in set as which.
+template <typename Into, typename Command, typename Menu>
+QMenu *addMenu(Into &into, const char *title, Menu which, MenuSet<Command, Menu> &set)
+{
+    return set.menus[which] = into.addMenu(QString::fromUtf8(title));
+}

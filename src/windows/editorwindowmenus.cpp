@@ -1,69 +1,16 @@
-#include "windows/menus.h"
+#include "windows/editorwindow.h"
 
 #include "editing/editcommand.h"
 #include "host/fileio.h"
 #include "host/hostservices.h"
 #include "state/settings.h"
 #include "views/editorview.h"
-#include "windows/bookwindow.h"
-#include "windows/editorwindow.h"
 #include "windows/helpwindow.h"
+#include "windows/menus.h"
 
-#include <QActionGroup>
-#include <QMenu>
 #include <QMenuBar>
-#include <span>
-#include <type_traits>
 
 namespace {
-
-// One command of a menu: its item, its caption (UTF-8, blanks as shown; none for a separator),
-// what runs it (none: the menu's own choice, such as a checked item of a group) and its
-// shortcuts.
-template <typename Item, typename Target> struct MenuRow {
-    Item item;
-    const char *caption;
-    void (*run)(Target &, Item) = nullptr;
-    QKeyCombination shortcut = {};
-    QKeyCombination alternate = {};
-};
-
-// Puts the actions of rows at the end of into (a menu or a menu bar), each running its command on
-// target; they are kept in set by their items.
-template <typename Item, typename Target, typename Command, typename Menu>
-void addRows(QWidget &into, std::span<const MenuRow<Item, Target>> rows,
-             std::type_identity_t<Target> &target, MenuSet<Command, Menu> &set)
-{
-    for (const MenuRow<Item, Target> &row : rows) {
-        auto *action = new QAction(&into);
-        if (!row.caption) {
-            action->setSeparator(true);
-        } else {
-            action->setText(QString::fromUtf8(row.caption));
-            QList<QKeySequence> keys;
-            for (const QKeyCombination key : {row.shortcut, row.alternate}) {
-                if (key.key() != Qt::Key_unknown)
-                    keys << QKeySequence(key);
-            }
-            action->setShortcuts(keys);
-            if (row.run) {
-                QObject::connect(action, &QAction::triggered, &into,
-                                 [&target, run = row.run, item = row.item] { run(target, item); });
-            }
-        }
-        into.addAction(action);
-        set.actions[row.item] = action;
-    }
-}
-
-// A menu titled title at the end of into (a menu bar or a menu), kept in set as which.
-template <typename Into, typename Command, typename Menu>
-QMenu *addMenu(Into &into, const char *title, Menu which, MenuSet<Command, Menu> &set)
-{
-    return set.menus[which] = into.addMenu(QString::fromUtf8(title));
-}
-
-// The editor's menus.
 
 template <typename Item> using EditorRow = MenuRow<Item, EditorView>;
 template <typename Item> using EditorWindowRow = MenuRow<Item, EditorWindow>;
@@ -210,104 +157,22 @@ QMenu *buildRecentMenu(QMenu &file, QAction *before, EditorView &editor)
     return recent;
 }
 
-// The book window's menus.
-
-template <typename Item> using BookRow = MenuRow<Item, BookView>;
-template <typename Item> using BookWindowRow = MenuRow<Item, BookWindow>;
-
-// The help topic of the book window.
-constexpr int kBookHelpTopic = 1910;
-
-const BookRow<BookSearchItem> kSearchRows[] = {
-    {BookSearchItem::Phrase, "Cerca ...", &BookSearch, Qt::CTRL | Qt::Key_F},
-    {BookSearchItem::Next, "Segue_cerca", &BookSearch, QKeyCombination(Qt::Key_F3)},
-    {BookSearchItem::PageBreaks, "Cerca salti pagina", &BookSearch},
-};
-
-const BookRow<BookGoToItem> kBookGoToRows[] = {
-    {BookGoToItem::Start, "Inizio testo", &BookGoTo, Qt::CTRL | Qt::Key_A},
-    {BookGoToItem::End, "Fine testo", &BookGoTo, Qt::CTRL | Qt::Key_Z},
-    {BookGoToItem::Bookmark, "Segnalibro", &BookGoTo, Qt::CTRL | Qt::Key_S},
-};
-
-const BookRow<IndexMenuItem> kIndexRows[] = {
-    {IndexMenuItem::ByPage, "Visualizza per pag.", &IndexCommand, Qt::CTRL | Qt::Key_G},
-    {IndexMenuItem::Alphabetical, "Visualizza alfabetico", &IndexCommand, Qt::CTRL | Qt::Key_H},
-    {IndexMenuItem::AddSelected, "Aggiungi  Selezionato", &IndexCommand,
-     QKeyCombination(Qt::Key_F4)},
-    {IndexMenuItem::AddKeywordLines, "Agg. righe contenenti..", &IndexCommand},
-    {IndexMenuItem::AddFormFeedLines, "Agg. righe dopo FF", &IndexCommand},
-    {IndexMenuItem::Correct, "Correggi", &IndexCommand},
-    {IndexMenuItem::Remove, "Togli", &IndexCommand},
-    {IndexMenuItem::Empty, "Svuota", &IndexCommand},
-};
-
-const BookWindowRow<ParametersItem> kParametersRows[] = {
-    {ParametersItem::Bold, "Grassetto", [](BookWindow &w, ParametersItem) { w.ToggleBold(); }},
-    // The type size at a touch; Ctrl+= too, for keyboards where "+" needs Shift.
-    {ParametersItem::Larger, "Aum. car",
-     [](BookWindow &w, ParametersItem) { w.ChangeFontSize(+1); }, Qt::CTRL | Qt::Key_Plus,
-     Qt::CTRL | Qt::Key_Equal},
-    {ParametersItem::Smaller, "Dim. car",
-     [](BookWindow &w, ParametersItem) { w.ChangeFontSize(-1); }, Qt::CTRL | Qt::Key_Minus},
-    {ParametersItem::LinesPerPage, "Righe per pagina",
-     [](BookWindow &w, ParametersItem) { w.AskLinesPerPage(); }},
-    {ParametersItem::Sample, "Campione", [](BookWindow &w, ParametersItem) { w.ShowSample(); }},
-};
-
-void chooseTheme(BookWindow &window, BookTheme theme)
+// A menu title is offered only while it has something to show.
+void refreshMenuTitle(QMenu *menu)
 {
-    window.SetTheme(theme);
-    // A theme not kept costs the reader nothing now: the book shows it all the same.
-    writeBookTheme(sessionStateFolder(), theme);
-}
-const BookWindowRow<BookTheme> kThemeRows[] = {
-    {BookTheme::Paper, "Carta", &chooseTheme},
-    {BookTheme::Sepia, "Seppia", &chooseTheme},
-    {BookTheme::Night, "Notte", &chooseTheme},
-};
-
-const BookWindowRow<BookBarItem> kHideRows[] = {
-    {BookBarItem::HideMenus, "Occulta",
-     [](BookWindow &w, BookBarItem) { w.SetMenuBarShown(false); }},
-};
-// "Tasto Dx" only says what a right press in a page does.
-const BookWindowRow<RightButtonItem> kRightButtonRows[] = {
-    {RightButtonItem::Search, "Cerca"},
-    {RightButtonItem::AddToIndex, "Aggiunge ad indice"},
-};
-const BookWindowRow<BookBarItem> kBarRows[] = {
-    {BookBarItem::Refresh, "Refresh", [](BookWindow &w, BookBarItem) { w.Refresh(); }},
-    {BookBarItem::Return, "Torna", [](BookWindow &w, BookBarItem) { w.ReturnToEditor(); }},
-    {BookBarItem::Help, "Help",
-     [](BookWindow &, BookBarItem) { HelpWindow::ShowTopic(kBookHelpTopic); }},
-};
-
-// The book as a PDF and on paper, after the menus the book has always had.
-const BookWindowRow<PrintMenuItem> kPrintRows[] = {
-    {PrintMenuItem::ExportPdf, "Esporta PDF ...",
-     [](BookWindow &w, PrintMenuItem item) { PrintCommand(w, w, item); }},
-    {PrintMenuItem::Print, "Stampa ...",
-     [](BookWindow &w, PrintMenuItem item) { PrintCommand(w, w, item); }},
-};
-
-// The actions of rows made checkable, one of them checked at a time.
-template <typename Item, typename Target>
-void makeChoice(std::span<const MenuRow<Item, Target>> rows, BookMenus &set, QObject *owner)
-{
-    auto *group = new QActionGroup(owner);
-    for (const MenuRow<Item, Target> &row : rows) {
-        QAction *action = set.action(row.item);
-        action->setCheckable(true);
-        group->addAction(action);
-    }
+    bool any = false;
+    for (QAction *a : menu->actions())
+        any = any || (a->isVisible() && !a->isSeparator());
+    menu->menuAction()->setEnabled(any);
 }
 
 } // namespace
 
-EditorMenus buildEditorMenus(QMenuBar &bar, EditorWindow &window)
+void EditorWindow::buildMenus()
 {
-    EditorMenus set;
+    EditorMenus &set = m_menus;
+    EditorWindow &window = *this;
+    QMenuBar &bar = *menuBar();
     QMenu *file = addMenu(bar, "File", EditorMenu::File, set);
     addRows<FileItem, EditorView>(*file, kFileRows, window, set);
     set.action(FileItem::RecentSeparator)->setVisible(false);
@@ -342,32 +207,23 @@ EditorMenus buildEditorMenus(QMenuBar &bar, EditorWindow &window)
                                   set);
     addRows<HelpItem, EditorWindow>(*addMenu(bar, "Help", EditorMenu::Help, set), kHelpRows, window,
                                     set);
-    return set;
+    for (QMenu *menu : topMenus())
+        connect(menu, &QMenu::aboutToShow, menu, [menu] { refreshMenuTitle(menu); });
+    refreshMenuTitles();
 }
 
-BookMenus buildBookMenus(QMenuBar &bar, BookWindow &window)
+void EditorWindow::refreshMenuTitles()
 {
-    BookMenus set;
-    addRows<BookSearchItem, BookView>(*addMenu(bar, "Cerca", BookMenu::Search, set), kSearchRows,
-                                      window, set);
-    addRows<BookGoToItem, BookView>(*addMenu(bar, "Vai a ...", BookMenu::GoTo, set), kBookGoToRows,
-                                    window, set);
-    addRows<IndexMenuItem, BookView>(*addMenu(bar, "Indice", BookMenu::Index, set), kIndexRows,
-                                     window, set);
-    QMenu *settings = addMenu(bar, "Parametri", BookMenu::Settings, set);
-    addRows<ParametersItem, BookWindow>(*settings, kParametersRows, window, set);
-    set.action(ParametersItem::Bold)->setCheckable(true);
-    addRows<BookTheme, BookWindow>(*addMenu(*settings, "Tema", BookMenu::Theme, set), kThemeRows,
-                                   window, set);
-    makeChoice<BookTheme, BookWindow>(kThemeRows, set, &window);
+    for (QMenu *menu : topMenus())
+        refreshMenuTitle(menu);
+}
 
-    addRows<BookBarItem, BookWindow>(bar, kHideRows, window, set);
-    addRows<RightButtonItem, BookWindow>(*addMenu(bar, "Tasto Dx", BookMenu::RightButton, set),
-                                         kRightButtonRows, window, set);
-    makeChoice<RightButtonItem, BookWindow>(kRightButtonRows, set, &window);
-    set.action(RightButtonItem::Search)->setChecked(true);
-    addRows<BookBarItem, BookWindow>(bar, kBarRows, window, set);
-    addRows<PrintMenuItem, BookWindow>(*addMenu(bar, "Stampa", BookMenu::Print, set), kPrintRows,
-                                       window, set);
-    return set;
+QList<QMenu *> EditorWindow::topMenus() const
+{
+    QList<QMenu *> menus;
+    for (EditorMenu which :
+         {EditorMenu::File, EditorMenu::Edit, EditorMenu::Find, EditorMenu::Set, EditorMenu::GoTo,
+          EditorMenu::Read, EditorMenu::Book, EditorMenu::Help})
+        menus << menu(which);
+    return menus;
 }
