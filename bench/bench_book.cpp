@@ -48,12 +48,12 @@ const QString &novel()
 AppState bookState(int copies)
 {
     AppState s;
-    s.BookFontName = QStringLiteral("arial");
-    s.BookFontSize = 9;
-    s.BookFontBold = kTrue;
-    s.LinesPerPage = 25;
+    s.settings.bookFontName = QStringLiteral("arial");
+    s.settings.bookFontSize = 9;
+    s.settings.bookFontBold = true;
+    s.settings.linesPerPage = 25;
     for (int i = 0; i < copies; ++i)
-        s.WorkText += novel();
+        s.editor.workText += novel();
     return s;
 }
 
@@ -80,7 +80,7 @@ void BM_PaginateBook(benchmark::State &state)
         PaginationObserver observer;
         observer.firstPairReady = [&] { firstPair = clock.nsecsElapsed() / 1e6; };
         paginateInLayoutBox(s, box, QString(), observer);
-        pages = s.PageCount;
+        pages = s.book.pageCount;
     }
     state.counters["firstPair_ms"] = firstPair;
     state.counters["pages"] = pages;
@@ -105,8 +105,8 @@ void BM_PaginateBookInTheBox(benchmark::State &state)
         RichTextBox box;
         prepareBox(box);
         BoxLines lines(box, s);
-        paginateText(s, lines, static_cast<int32_t>(s.WorkText.size()));
-        pages = s.PageCount;
+        paginateText(s, lines, static_cast<int32_t>(s.editor.workText.size()));
+        pages = s.book.pageCount;
     }
     state.counters["pages"] = pages;
 }
@@ -121,11 +121,11 @@ void BM_PaginateBookUncapped(benchmark::State &state)
     int pages = 0;
     for (auto _ : state) {
         AppState s = bookState(copies);
-        s.LinesPerPage = static_cast<int16_t>(25 * copies);
+        s.settings.linesPerPage = static_cast<int16_t>(25 * copies);
         RichTextBox box;
         prepareBox(box);
         paginateInLayoutBox(s, box, QString());
-        pages = s.PageCount;
+        pages = s.book.pageCount;
     }
     state.counters["pages"] = pages;
 }
@@ -146,12 +146,12 @@ void BM_PaginateOneParagraph(benchmark::State &state)
     int pages = 0;
     for (auto _ : state) {
         AppState s = bookState(0);
-        s.WorkText = paragraph.repeated(copies);
-        s.LinesPerPage = static_cast<int16_t>(25 * copies);
+        s.editor.workText = paragraph.repeated(copies);
+        s.settings.linesPerPage = static_cast<int16_t>(25 * copies);
         RichTextBox box;
         prepareBox(box);
         paginateInLayoutBox(s, box, QString());
-        pages = s.PageCount;
+        pages = s.book.pageCount;
     }
     state.counters["pages"] = pages;
 }
@@ -169,7 +169,7 @@ void BM_PaginateEmptyLines(benchmark::State &state)
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         AppState s = bookState(0);
-        s.WorkText = QStringLiteral("\r\n").repeated(count);
+        s.editor.workText = QStringLiteral("\r\n").repeated(count);
         RichTextBox box;
         prepareBox(box);
         paginateInLayoutBox(s, box, QString());
@@ -194,9 +194,9 @@ void BM_CutPair(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < 2; ++i) {
             const auto range = pageRange(s, page + i);
-            benchmark::DoNotOptimize(plainPageText(s.WorkText, range->start, range->last));
+            benchmark::DoNotOptimize(plainPageText(s.editor.workText, range->start, range->last));
         }
-        page = page + 2 < s.PageCount ? page + 2 : 1;
+        page = page + 2 < s.book.pageCount ? page + 2 : 1;
     }
 }
 BENCHMARK(BM_CutPair)->Unit(benchmark::kMicrosecond);
@@ -209,7 +209,7 @@ struct ShownBook {
     BookWindow book{editor};
     ShownBook()
     {
-        controls(editor).editorBox->SetText(s.WorkText);
+        controls(editor).editorBox->SetText(s.editor.workText);
         book.resize(1280, 960);
         book.show(); // the pages are painted as on screen
         book.LayoutBook();
@@ -217,8 +217,8 @@ struct ShownBook {
         controls(book).layoutBox->SetWidth(controls(book).pageBoxes[0]->Width());
         controls(book).layoutBox->SetRightMargin(controls(book).pageBoxes[0]->RightMargin());
         paginateText(s, lines, loadLayoutBox(*controls(book).layoutBox, s, QString()));
-        s.DocPath = QStringLiteral("promessi_sposi.txt");
-        s.CurPage = 0;
+        s.document.path = QStringLiteral("promessi_sposi.txt");
+        s.book.curPage = 0;
     }
 };
 
@@ -231,13 +231,13 @@ void BM_PageTurn(benchmark::State &state)
     AppState &s = shown.s;
     int jump = 1;
     for (auto _ : state) {
-        if (mode == PageTurn::NextPair && s.CurPage >= s.PageCount)
-            s.CurPage = 0;
+        if (mode == PageTurn::NextPair && s.book.curPage >= s.book.pageCount)
+            s.book.curPage = 0;
         if (mode == PageTurn::PairFromCurPage)
-            s.CurPage = static_cast<int16_t>(jump = (jump * 37) % s.PageCount + 1);
+            s.book.curPage = static_cast<int16_t>(jump = (jump * 37) % s.book.pageCount + 1);
         ShowPages(shown.book, mode);
     }
-    state.counters["pages"] = s.PageCount;
+    state.counters["pages"] = s.book.pageCount;
 }
 BENCHMARK(BM_PageTurn)
     ->Arg(static_cast<int>(PageTurn::NextPair))
@@ -251,13 +251,13 @@ void BM_BookNextHit(benchmark::State &state)
 {
     ShownBook shown;
     AppState &s = shown.s;
-    s.SearchText = QStringLiteral("Renzo");
+    s.find.searchText = QStringLiteral("Renzo");
     int page = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        s.CurPage = static_cast<int16_t>(page = (page * 37) % (s.PageCount - 20) + 1);
+        s.book.curPage = static_cast<int16_t>(page = (page * 37) % (s.book.pageCount - 20) + 1);
         ShowPages(shown.book, PageTurn::PairFromCurPage);
-        s.BookFindPos = 0;
+        s.book.findPos = 0;
         state.ResumeTiming();
         BookSearch(shown.book, BookSearchItem::Next);
         QApplication::processEvents();
@@ -275,7 +275,7 @@ void BM_BookKeywordScan(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         shown.book.SetIndexEntries({});
-        s.CurPage = 1;
+        s.book.curPage = 1;
         ShowPages(shown.book, PageTurn::PairFromCurPage);
         state.ResumeTiming();
         ScanForIndex(shown.book, IndexScan::Keyword, word);
@@ -314,15 +314,15 @@ void BM_OpenBookAfterRemovingLineEnds(benchmark::State &state)
                !editor.bookWindow()->Caption().contains(QStringLiteral("(Pagine: ")))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        pages = s.PageCount;
+        pages = s.book.pageCount;
         state.PauseTiming();
         editor.CloseBookWindow();
-        s.PageCount = 0; // as the edit left it: the next book is laid out anew
+        s.book.pageCount = 0; // as the edit left it: the next book is laid out anew
         settle();
         state.ResumeTiming();
     }
     state.counters["pages"] = pages;
-    state.counters["chars"] = static_cast<double>(s.WorkText.size());
+    state.counters["chars"] = static_cast<double>(s.editor.workText.size());
 }
 BENCHMARK(BM_OpenBookAfterRemovingLineEnds)
     ->UseManualTime()

@@ -59,7 +59,7 @@ struct Fixture {
         host::writeFileAtomically(plain50, repeatedFile("texts/promessi_sposi.txt", 50'000'000));
         host::writeFileAtomically(rich, bigRtf());
         AppState settings;
-        settings.SettingsDir = config;
+        settings.folders.settingsDir = config;
         QDir().mkpath(config);
         applySettings(settings, defaultSettings(16777215));
         SaveSettings(settings);

@@ -45,7 +45,7 @@ struct Fixture {
             bytes = book.readAll();
         }
         AppState settings;
-        settings.SettingsDir = config;
+        settings.folders.settingsDir = config;
         QDir().mkpath(config);
         applySettings(settings, defaultSettings(16777215));
         SaveSettings(settings);
@@ -145,10 +145,10 @@ void BM_BookFirstPairEpub(benchmark::State &state)
         while (!editor.bookWindow()->Caption().contains(QStringLiteral("(Pagine: ")))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         laidOut = clock.nsecsElapsed() / 1e6;
-        pages = app.PageCount;
+        pages = app.book.pageCount;
         state.PauseTiming();
         editor.CloseBookWindow();
-        app.PageCount = 0;
+        app.book.pageCount = 0;
         state.ResumeTiming();
     }
     state.counters["laidOut_ms"] = laidOut;

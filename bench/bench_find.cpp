@@ -73,9 +73,9 @@ void BM_ReplaceAllInEditor(benchmark::State &state)
         editor.reload();
         controls(*controls(editor.form).findPanel).replaceAllCheck->setChecked(true);
         controls(*controls(editor.form).findPanel).wholeWordCheck->setChecked(true);
-        editor.app.SearchText = QStringLiteral("e");
-        editor.app.ReplaceText = QStringLiteral("E");
-        editor.app.ReplaceArmed = kTrue;
+        editor.app.find.searchText = QStringLiteral("e");
+        editor.app.find.replaceText = QStringLiteral("E");
+        editor.app.find.replaceArmed = true;
         state.ResumeTiming();
         editor.run(FindItem::FindNext);
     }

@@ -59,8 +59,8 @@ void BM_PeriodStep10MB(benchmark::State &state)
     ReadingEditor &e = editor();
     const int32_t start = startOf(state, 300);
     for (auto _ : state) {
-        e.app.ReadActive = 1;
-        e.app.ReadStart = start;
+        e.app.reading.active = true;
+        e.app.reading.start = start;
         ReadNextPeriod(e.form);
         QApplication::processEvents();
     }
@@ -74,8 +74,8 @@ void BM_LineStep10MB(benchmark::State &state)
     const int32_t start = startOf(state, 120);
     e.form.Reading().ShowReadingButtons(5);
     for (auto _ : state) {
-        e.app.ReadStart = start;
-        e.app.ReadLength = 0;
+        e.app.reading.start = start;
+        e.app.reading.length = 0;
         ReadNextLine(e.form);
         QApplication::processEvents();
     }

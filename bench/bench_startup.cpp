@@ -19,11 +19,11 @@ void BM_StartupToShownEditor(benchmark::State &state)
 {
     QTemporaryDir dir;
     AppState settingsState;
-    settingsState.SettingsDir = dir.path() + u'/';
+    settingsState.folders.settingsDir = dir.path() + u'/';
     applySettings(settingsState, defaultSettings(16777215));
     SaveSettings(settingsState);
     // With a settings file in place start-up asks no question.
-    BenchHost host(settingsState.SettingsDir, MsgAnswer::Ok);
+    BenchHost host(settingsState.folders.settingsDir, MsgAnswer::Ok);
     for (auto _ : state) {
         AppState app;
         EditorWindow form(app, host);

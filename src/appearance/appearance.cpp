@@ -25,17 +25,17 @@ struct Extras {
 void applyTextLook(RichTextBox &rtb, const AppState &state, const Extras &extras)
 {
     QTextCharFormat format;
-    if (!state.TextFontName.isEmpty())
-        format.setFontFamilies(QStringList{state.TextFontName});
-    if (state.TextFontSize > 0)
-        format.setFontPointSize(state.TextFontSize);
-    format.setFontWeight(state.TextFontBold != 0 ? QFont::Bold : QFont::Normal);
+    if (!state.settings.textFontName.isEmpty())
+        format.setFontFamilies(QStringList{state.settings.textFontName});
+    if (state.settings.textFontSize > 0)
+        format.setFontPointSize(state.settings.textFontSize);
+    format.setFontWeight(state.settings.textFontBold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(extras.italic);
     format.setFontStrikeOut(extras.strikethru);
     format.setFontUnderline(extras.underline);
-    const int32_t c = state.TextForeColor;
+    const int32_t c = state.settings.textForeColor;
     format.setForeground(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-    rtb.SetBackColor(state.TextBackColor);
+    rtb.SetBackColor(state.settings.textBackColor);
     const QString text = rtb.Text();
     RichTextBox::EditGroup oneStep(rtb);
     // The paragraphs' alignment goes too. The text put back takes the paragraph format of the one
@@ -63,14 +63,14 @@ Extras askTextFont(EditorView &editor)
     AppState &state = editor.state();
     HostServices &host = editor.host();
     HostServices::FontChoice font = host.dialogFont;
-    font.name = state.TextFontName;
-    font.bold = state.TextFontBold != 0;
-    font.size = state.TextFontSize;
+    font.name = state.settings.textFontName;
+    font.bold = state.settings.textFontBold;
+    font.size = state.settings.textFontSize;
     host.ShowFont(font);
     host.dialogFont = font;
-    state.TextFontName = font.name;
-    state.TextFontBold = flag(font.bold);
-    state.TextFontSize = static_cast<int16_t>(roundHalfEven(font.size));
+    state.settings.textFontName = font.name;
+    state.settings.textFontBold = font.bold;
+    state.settings.textFontSize = static_cast<int16_t>(roundHalfEven(font.size));
     return {font.italic, font.strikethru, font.underline};
 }
 
@@ -79,10 +79,10 @@ bool wholeTextAllowed(EditorView &editor)
 {
     if (editor.Editor().SelLength() != 0)
         return true;
-    return editor.host().MsgBox(
-               QStringLiteral("Non è operata alcuna selezione") + editor.state().CrLf +
-                   QStringLiteral("Vuoi modificare tutto il testo?"),
-               MsgButtons::YesNo, QStringLiteral("Operazione di edit")) == MsgAnswer::Yes;
+    return editor.host().MsgBox(QStringLiteral("Non è operata alcuna selezione") + kCrLf +
+                                    QStringLiteral("Vuoi modificare tutto il testo?"),
+                                MsgButtons::YesNo,
+                                QStringLiteral("Operazione di edit")) == MsgAnswer::Yes;
 }
 
 void selectAll(RichTextBox &rtb)
@@ -109,9 +109,9 @@ void TextColorCommand(EditorView &editor, TextColorItem item)
     RichTextBox &rtb = editor.Editor();
     ReadCommand(editor, ReadItem::Stop);
     const int32_t caret = rtb.SelStart();
-    int32_t &stored = item == TextColorItem::Background ? state.TextBackColor
-                      : item == TextColorItem::Text     ? state.TextForeColor
-                                                        : state.ReadColor;
+    int32_t &stored = item == TextColorItem::Background ? state.settings.textBackColor
+                      : item == TextColorItem::Text     ? state.settings.textForeColor
+                                                        : state.settings.readColor;
     int32_t color = stored;
     host.ShowColor(color);
     host.dialogColor = color;
@@ -119,7 +119,7 @@ void TextColorCommand(EditorView &editor, TextColorItem item)
         stored = color;
         return;
     }
-    state.TextBackColor = rtb.BackColor();
+    state.settings.textBackColor = rtb.BackColor();
     stored = color;
     applyTextLook(rtb, state, {});
     int32_t ahead = caret + 100;

@@ -184,7 +184,7 @@ int BatchCommandLine::refuseFileCount(qsizetype count) const
 
 QString savedSidecar(const AppState &state)
 {
-    if (state.PageCount == 0 && state.IndexItem[1].isEmpty())
+    if (state.book.pageCount == 0 && state.book.indexItem[1].isEmpty())
         return QString();
     return BuildSidecar(state).text();
 }
@@ -331,20 +331,20 @@ int runBatchSidecar(const BatchArgs &args)
         return 1;
     const OpenedDocument opened = loadDocumentInto(box, state, std::move(*file));
     QJsonArray pageEnd;
-    for (int p = 1; p <= state.PageCount; ++p)
-        pageEnd.append(state.PageEnd[p]);
+    for (int p = 1; p <= state.book.pageCount; ++p)
+        pageEnd.append(state.book.pageEnd[p]);
     QJsonArray index;
-    for (int n = 1; n < int(state.IndexItem.size()) && !state.IndexItem[n].isEmpty(); ++n)
-        index.append(state.IndexItem[n]);
+    for (int n = 1; n < int(state.book.indexItem.size()) && !state.book.indexItem[n].isEmpty(); ++n)
+        index.append(state.book.indexItem[n]);
     return printJson({
         {QStringLiteral("textLength"), box.TextLength()},
         {QStringLiteral("sidecarLength"), qint64(opened.sidecar.length)},
-        {QStringLiteral("pageCount"), state.PageCount},
+        {QStringLiteral("pageCount"), state.book.pageCount},
         {QStringLiteral("pageEnd"), pageEnd},
-        {QStringLiteral("linesPerPage"), state.LinesPerPage},
-        {QStringLiteral("bookFontSize"), state.BookFontSize},
-        {QStringLiteral("bookFontBold"), state.BookFontBold},
-        {QStringLiteral("bookmarkPage"), state.BookmarkPage},
+        {QStringLiteral("linesPerPage"), state.settings.linesPerPage},
+        {QStringLiteral("bookFontSize"), state.settings.bookFontSize},
+        {QStringLiteral("bookFontBold"), flag(state.settings.bookFontBold)},
+        {QStringLiteral("bookmarkPage"), state.book.bookmarkPage},
         {QStringLiteral("index"), index},
         {QStringLiteral("encoding"), encodingName(box.FileForm().encoding)},
         {QStringLiteral("rich"), opened.rich},

@@ -55,20 +55,20 @@ int runBatchIndex(const BatchArgs &args)
 
     AppState &state = *opened->state;
     RichTextBox &editor = *opened->editor;
-    if (state.IsRtf == 0)
-        editor.SetText(state.WorkText);
+    if (!state.document.isRtf)
+        editor.SetText(state.editor.workText);
     NoDialogHost host;
     HeadlessBookView book(state, host, editor);
     // As the book window, the scan adds to the index saved with the document, and the index's
     // limit counts the saved entries too.
     book.SetIndexEntries(storedIndex(state));
-    state.CurPage = 1;
+    state.book.curPage = 1;
     ShowPages(book, PageTurn::PairFromCurPage);
     ScanForIndex(book, keyword ? IndexScan::Keyword : IndexScan::FormFeeds,
                  keyword.value_or(QString()));
 
     QJsonObject out;
-    out.insert(QStringLiteral("pageCount"), state.PageCount);
+    out.insert(QStringLiteral("pageCount"), state.book.pageCount);
     out.insert(QStringLiteral("entries"), QJsonArray::fromStringList(book.IndexEntries()));
     return printJson(out);
 }

@@ -35,7 +35,7 @@ const char *kPaginateOwnHelp =
 // The book values of the settings file; those the start-up recovery writes where it gives none.
 void loadBookDefaults(AppState &state)
 {
-    state.SettingsDir = host::settingsFolder();
+    state.folders.settingsDir = host::settingsFolder();
     applySettings(state, LoadSettings(state, defaultSettings(0)).read.values);
 }
 
@@ -62,7 +62,8 @@ namespace {
 
 // The book values a command line gives; each given one wins over the document's own.
 struct LayoutOptions {
-    std::optional<int16_t> linesPerPage, fontSize, fontBold;
+    std::optional<int16_t> linesPerPage, fontSize;
+    std::optional<bool> fontBold;
     std::optional<QString> fontName;
     double width = kDefaultPageWidth;
 };
@@ -74,8 +75,9 @@ std::optional<LayoutOptions> readLayoutOptions(const BatchCommandLine &line)
     const struct {
         const char *name;
         ValueRange range;
-    } numbers[] = {
-        {"lines", kLinesPerPageRange}, {"size", kBookFontSizeRange}, {"width", {200, 1000000}}};
+    } numbers[] = {{"lines", StoredSettings::kLinesPerPageRange},
+                   {"size", StoredSettings::kBookFontSizeRange},
+                   {"width", {200, 1000000}}};
     for (const auto &number : numbers) {
         const QString name = QString::fromLatin1(number.name);
         const std::optional<QString> given = line.text(name);
@@ -99,7 +101,7 @@ std::optional<LayoutOptions> readLayoutOptions(const BatchCommandLine &line)
     }
     if (const std::optional<QString> bold =
             line.lastOf({QStringLiteral("bold"), QStringLiteral("no-bold")}))
-        options.fontBold = *bold == QLatin1String("bold") ? kTrue : kFalse;
+        options.fontBold = *bold == QLatin1String("bold");
     options.fontName = line.text(QStringLiteral("font"));
     return options;
 }
@@ -110,12 +112,12 @@ QString openAsTheEditorDoes(BatchBook &book, DocumentFile file)
 {
     AppState &state = *book.state;
     if (file.rich) {
-        state.IsRtf = flag(loadDocumentInto(*book.editor, state, std::move(file)).rich);
+        state.document.isRtf = loadDocumentInto(*book.editor, state, std::move(file)).rich;
         return book.editor->TextRTF();
     }
     // Plain text is laid out from the text alone; the editor's control would add nothing.
-    state.WorkText = std::move(file.plain.text);
-    ReadSidecar(state, state.WorkText);
+    state.editor.workText = std::move(file.plain.text);
+    ReadSidecar(state, state.editor.workText);
     return {};
 }
 
@@ -131,7 +133,7 @@ void layOut(BatchBook &book, double width, const QString &editorRtf)
 
     QElapsedTimer clock;
     clock.start();
-    state.PageCount = 0;
+    state.book.pageCount = 0;
     paginateInLayoutBox(state, layoutBox, editorRtf);
     book.seconds = clock.nsecsElapsed() / 1e9;
 }
@@ -156,10 +158,10 @@ std::optional<BatchBook> openBatchBook(const BatchCommandLine &line, const QByte
         return std::nullopt;
     }
     const QString editorRtf = openAsTheEditorDoes(book, std::move(*file));
-    state.LinesPerPage = options->linesPerPage.value_or(state.LinesPerPage);
-    state.BookFontSize = options->fontSize.value_or(state.BookFontSize);
-    state.BookFontBold = options->fontBold.value_or(state.BookFontBold);
-    state.BookFontName = options->fontName.value_or(state.BookFontName);
+    state.settings.linesPerPage = options->linesPerPage.value_or(state.settings.linesPerPage);
+    state.settings.bookFontSize = options->fontSize.value_or(state.settings.bookFontSize);
+    state.settings.bookFontBold = options->fontBold.value_or(state.settings.bookFontBold);
+    state.settings.bookFontName = options->fontName.value_or(state.settings.bookFontName);
     layOut(book, options->width, editorRtf);
     status = 0;
     return book;
@@ -184,20 +186,21 @@ int runBatchPaginate(const BatchArgs &args)
     const AppState &state = *book->state;
 
     QJsonObject out;
-    out.insert(QStringLiteral("pageCount"), state.PageCount);
+    out.insert(QStringLiteral("pageCount"), state.book.pageCount);
     QJsonArray ends;
-    for (int p = 1; p <= state.PageCount; ++p)
-        ends.append(state.PageEnd[p]);
+    for (int p = 1; p <= state.book.pageCount; ++p)
+        ends.append(state.book.pageEnd[p]);
     out.insert(QStringLiteral("pageEnd"), ends);
     // Timing only when asked: two runs on the same input print the same bytes.
     if (line.isSet(QStringLiteral("time")))
         out.insert(QStringLiteral("seconds"), book->seconds);
     if (line.isSet(QStringLiteral("pages"))) {
         QJsonArray pages;
-        for (int p = 1; p <= state.PageCount; ++p) {
+        for (int p = 1; p <= state.book.pageCount; ++p) {
             const auto range = pageRange(state, p);
-            pages.append(range ? plainPageText(state.WorkText, range->start, range->last).text
-                               : QString());
+            pages.append(range
+                             ? plainPageText(state.editor.workText, range->start, range->last).text
+                             : QString());
         }
         out.insert(QStringLiteral("pages"), pages);
     }

@@ -91,16 +91,16 @@ int runBatchPdf(const BatchArgs &args)
     if (!book)
         return status;
     const AppState &state = *book->state;
-    if (state.PageCount <= 0)
+    if (state.book.pageCount <= 0)
         return batchFailure(QStringLiteral("Il libro non ha pagine: nessun PDF scritto"), 1);
-    PageSpan span{1, state.PageCount};
+    PageSpan span{1, state.book.pageCount};
     if (wanted) {
-        if (wanted->from > state.PageCount)
+        if (wanted->from > state.book.pageCount)
             return line.refuse(QStringLiteral("Il libro ha %1 pagine: --pages %2-%3")
-                                   .arg(state.PageCount)
+                                   .arg(state.book.pageCount)
                                    .arg(wanted->from)
                                    .arg(wanted->to));
-        span = {wanted->from, std::min<int>(wanted->to, state.PageCount)};
+        span = {wanted->from, std::min<int>(wanted->to, state.book.pageCount)};
     }
 
     // Every page takes and gives back the same memory: kept by the process rather than returned
@@ -109,16 +109,16 @@ int runBatchPdf(const BatchArgs &args)
     mallopt(M_TOP_PAD, 64 << 20);
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     const std::shared_ptr<const PrintedBook> pages =
-        state.IsRtf != 0 ? PrintedBook::rich(state, *book->editor->document(), book->wrapTwips)
-                         : PrintedBook::plain(state, state.WorkText, book->wrapTwips);
+        state.document.isRtf ? PrintedBook::rich(state, *book->editor->document(), book->wrapTwips)
+                             : PrintedBook::plain(state, state.editor.workText, book->wrapTwips);
     const SheetPlan plan(span.from, span.to, pairs);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&buffer);
         pdf.setTitle(
-            state.Ebook && !state.Ebook->title.isEmpty()
-                ? state.Ebook->title
+            state.document.ebook && !state.document.ebook->title.isEmpty()
+                ? state.document.ebook->title
                 : (files[0] == "-" ? QString() : QFileInfo(shownName(files[0])).fileName()));
         pdf.setCreator(QStringLiteral("Paginor"));
         setUpSheets(pdf, pairs);
@@ -130,7 +130,7 @@ int runBatchPdf(const BatchArgs &args)
             return batchFailure(QStringLiteral("Impossibile scrivere il PDF"), 1);
     }
     const std::optional<QByteArray> bytes =
-        withPdfOutline(buffer.data(), outlineItems(storedIndex(state), state.PageCount, plan));
+        withPdfOutline(buffer.data(), outlineItems(storedIndex(state), state.book.pageCount, plan));
     if (!bytes)
         return batchFailure(QStringLiteral("Impossibile scrivere i segnalibri del PDF"), 1);
     return writeBatchOutput(files[1], *bytes);

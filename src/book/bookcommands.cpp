@@ -18,25 +18,26 @@ const QString kLinesTitle = QStringLiteral("Righe per pagina Libro");
 void BookCommand(EditorView &editor, BookItem item)
 {
     AppState &s = editor.state();
-    s.PagingMode = 0;
+    s.book.pagingMode = PagingMode::Automatic;
     if (item != BookItem::Open)
         clearPageEnd(s);
     if (item == BookItem::ManualPaging)
-        s.PagingMode = -1;
+        s.book.pagingMode = PagingMode::Manual;
     else if (item == BookItem::Sample)
-        s.PagingMode = -2;
-    if (s.PageEnd[1] == 0) {
-        s.PageCount = 0;
-        s.CurPage = 0;
+        s.book.pagingMode = PagingMode::Sample;
+    if (s.book.pageEnd[1] == 0) {
+        s.book.pageCount = 0;
+        s.book.curPage = 0;
     }
     BookView &book = editor.Book();
     QStringList entries;
-    for (int i = 1; i < static_cast<int>(s.IndexItem.size()) && !s.IndexItem[i].isEmpty(); ++i)
-        entries << s.IndexItem[i];
+    for (int i = 1; i < static_cast<int>(s.book.indexItem.size()) && !s.book.indexItem[i].isEmpty();
+         ++i)
+        entries << s.book.indexItem[i];
     book.SetIndexEntries(entries);
     for (int side : {0, 1})
         book.Page(side).SetText(QString());
-    s.WorkText = editor.Editor().Text();
+    s.editor.workText = editor.Editor().Text();
     // The page boxes are made ready before the window is shown. (Minimizing the window first, as
     // a way to prepare it unseen, leaves it minimized under some window managers.)
     for (int side : {0, 1}) {
@@ -46,7 +47,7 @@ void BookCommand(EditorView &editor, BookItem item)
         box.SetText(QString());
         giveBookFont(box, s);
     }
-    book.SetCaption(QStringLiteral("Lettura di: ") + s.DocPath);
+    book.SetCaption(QStringLiteral("Lettura di: ") + s.document.path);
     book.ShowMaximizedAndActivate();
 }
 
@@ -54,18 +55,18 @@ void ChooseBookFont(EditorView &editor)
 {
     AppState &s = editor.state();
     HostServices &host = editor.host();
-    if (s.IsRtf != 0) {
+    if (s.document.isRtf) {
         host.MsgBox(QStringLiteral("Il caratteri del file RTF vanno modificati sul testo"));
         return;
     }
     HostServices::FontChoice choice;
-    choice.name = s.BookFontName;
-    choice.bold = s.BookFontBold != 0;
-    choice.size = s.BookFontSize;
+    choice.name = s.settings.bookFontName;
+    choice.bold = s.settings.bookFontBold;
+    choice.size = s.settings.bookFontSize;
     host.ShowFont(choice);
-    s.BookFontName = choice.name;
-    s.BookFontBold = flag(choice.bold);
-    s.BookFontSize = static_cast<int16_t>(roundHalfEven(choice.size));
+    s.settings.bookFontName = choice.name;
+    s.settings.bookFontBold = choice.bold;
+    s.settings.bookFontSize = static_cast<int16_t>(roundHalfEven(choice.size));
     BookView &book = editor.Book();
     for (int side : {0, 1}) {
         RichTextBox &box = book.Page(side);
@@ -78,19 +79,19 @@ void ChooseBookFont(EditorView &editor)
 double askLinesPerPage(HostServices &host, const AppState &state)
 {
     return leadingNumber(
-        host.InputBox(kLinesPrompt, kLinesTitle, QString::number(state.LinesPerPage)));
+        host.InputBox(kLinesPrompt, kLinesTitle, QString::number(state.settings.linesPerPage)));
 }
 
 void takeLinesPerPage(AppState &state, double answer)
 {
     const int64_t lines = roundHalfEven(answer);
-    if (kLinesPerPageRange.holds(lines))
-        state.LinesPerPage = static_cast<int16_t>(lines);
+    if (StoredSettings::kLinesPerPageRange.holds(lines))
+        state.settings.linesPerPage = static_cast<int16_t>(lines);
 }
 
 void AskBookLinesPerPage(EditorView &editor)
 {
     AppState &s = editor.state();
     takeLinesPerPage(s, askLinesPerPage(editor.host(), s));
-    s.PageCount = 0;
+    s.book.pageCount = 0;
 }

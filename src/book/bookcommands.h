@@ -15,8 +15,8 @@ enum class BookItem {
     Sample = 3,       // "Campione"
 };
 
-// Copies the editor's text into WorkText and the index into the book window, and brings the book
-// window up maximized; its activation does the rest.
+// Copies the editor's text into editor.workText and the index into the book window, and brings the
+// book window up maximized; its activation does the rest.
 void BookCommand(EditorView &editor, BookItem item);
 // Set > "Libro" > "Carattere".
 void ChooseBookFont(EditorView &editor);

@@ -26,7 +26,7 @@ void AddSelectionsToIndex(BookView &book)
         RichTextBox &box = book.Page(i);
         if (box.SelLength() == 0)
             continue;
-        addIndexEntry(book, selectionEntry(s.CurPage - 1 + i, box.SelText()), &refused);
+        addIndexEntry(book, selectionEntry(s.book.curPage - 1 + i, box.SelText()), &refused);
         box.SetSelLength(0);
     }
     book.ShowIndexList(BookView::IndexList::ByPage);
@@ -68,16 +68,17 @@ void StoreIndex(BookView &book)
     AppState &s = book.state();
     clearIndexItem(s);
     const QStringList entries = book.IndexEntries();
-    const qsizetype n = std::min<qsizetype>(entries.size(), s.IndexItem.size() - 1);
+    const qsizetype n = std::min<qsizetype>(entries.size(), s.book.indexItem.size() - 1);
     for (qsizetype i = 1; i <= n; ++i)
-        s.IndexItem[i] = entries[i - 1];
+        s.book.indexItem[i] = entries[i - 1];
 }
 
 QStringList storedIndex(const AppState &state)
 {
     QStringList entries;
-    for (qsizetype i = 1; i < state.IndexItem.size() && !state.IndexItem[i].isEmpty(); ++i)
-        entries << state.IndexItem[i];
+    for (qsizetype i = 1;
+         i < qsizetype(state.book.indexItem.size()) && !state.book.indexItem[i].isEmpty(); ++i)
+        entries << state.book.indexItem[i];
     return entries;
 }
 
@@ -150,7 +151,7 @@ IndexJump alphabeticalJump(const QString &alphabetic)
 
 void JumpToIndexEntry(BookView &book, const IndexJump &jump)
 {
-    book.state().CurPage = static_cast<int16_t>(std::clamp(jump.page, 0, int(INT16_MAX)));
+    book.state().book.curPage = static_cast<int16_t>(std::clamp(jump.page, 0, int(INT16_MAX)));
     ShowPages(book, PageTurn::PairFromCurPage);
     if (!jump.text.isEmpty())
         book.Page(0).Find(jump.text, 0, 0);

@@ -19,9 +19,9 @@ void AddSelectionsToIndex(BookView &book);
 void CorrectIndexEntry(BookView &book);
 void RemoveIndexEntries(BookView &book);
 
-// Copies the index list into IndexItem from cell 1 up; the cells after it are emptied.
+// Copies the index list into book.indexItem from cell 1 up; the cells after it are emptied.
 void StoreIndex(BookView &book);
-// The index as IndexItem stores it: cells 1, 2, ... up to the first empty one.
+// The index as book.indexItem stores it: cells 1, 2, ... up to the first empty one.
 QStringList storedIndex(const AppState &state);
 
 // The order of the index by page: by the page each entry leads to (entryPage), entries of one

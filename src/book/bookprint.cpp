@@ -58,10 +58,10 @@ QString asShown(QString text)
 QTextCharFormat bookFormat(const AppState &state)
 {
     QTextCharFormat format;
-    format.setFontFamilies(QStringList{state.BookFontName});
-    if (state.BookFontSize > 0)
-        format.setFontPointSize(state.BookFontSize);
-    format.setFontWeight(state.BookFontBold != 0 ? QFont::Bold : QFont::Normal);
+    format.setFontFamilies(QStringList{state.settings.bookFontName});
+    if (state.settings.bookFontSize > 0)
+        format.setFontPointSize(state.settings.bookFontSize);
+    format.setFontWeight(state.settings.bookFontBold ? QFont::Bold : QFont::Normal);
     return format;
 }
 
@@ -80,7 +80,7 @@ PrintedBook::PrintedBook(const AppState &state, double wrapTwips)
     : m_state(state), m_wrapPixels(std::max(1, host::twipsToPixels(wrapTwips)))
 {
     // The page table and the book values are all the pages need.
-    m_state.WorkText.clear();
+    m_state.editor.workText.clear();
 }
 
 PrintedBook::~PrintedBook() = default;
@@ -209,8 +209,8 @@ void PrintedBook::fillRich(QTextDocument &page, int32_t start, int32_t last) con
 
 QFont PrintedBook::numberFont() const
 {
-    QFont font(m_state.BookFontName);
-    const double points = m_state.BookFontSize > 0 ? m_state.BookFontSize : 9;
+    QFont font(m_state.settings.bookFontName);
+    const double points = m_state.settings.bookFontSize > 0 ? m_state.settings.bookFontSize : 9;
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * host::logicalDpi() / 72))));
     return font;
 }

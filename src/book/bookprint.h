@@ -35,7 +35,7 @@ public:
     PrintedBook(const PrintedBook &) = delete;
     PrintedBook &operator=(const PrintedBook &) = delete;
 
-    int pageCount() const { return m_state.PageCount; }
+    int pageCount() const { return m_state.book.pageCount; }
     // Page p (1-based) as its page box shows it: the same text, fonts and display lines, laid out
     // at the page boxes' wrap width in pixels of the screen. Nothing for a page the table does not
     // hold.

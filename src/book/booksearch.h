@@ -16,7 +16,7 @@ enum class BookSearchItem {
 // The items of "Vai a ...", in order.
 enum class BookGoToItem { Start = 0, End = 1, Bookmark = 2 };
 
-// The search; while an index scan runs (IndexScanMode 100 or more) it goes on from hit to hit,
+// The search; while an index scan runs (book.indexScanMode 100 or more) it goes on from hit to hit,
 // adding each hit's line to the index, until the end of the text.
 void BookSearch(BookView &book, BookSearchItem item);
 void BookGoTo(BookView &book, BookGoToItem item);

@@ -16,9 +16,9 @@ void IndexCommand(BookView &book, IndexMenuItem item)
     case IndexMenuItem::AddSelected:
         return AddSelectionsToIndex(book);
     case IndexMenuItem::AddKeywordLines: {
-        const QString word =
-            book.host().InputBox(QStringLiteral("Immettere la parola chiave "),
-                                 QStringLiteral("Aggiunta in indice"), book.state().SearchText);
+        const QString word = book.host().InputBox(QStringLiteral("Immettere la parola chiave "),
+                                                  QStringLiteral("Aggiunta in indice"),
+                                                  book.state().find.searchText);
         if (!word.isEmpty())
             ScanForIndex(book, IndexScan::Keyword, word);
         return;

@@ -15,12 +15,12 @@ std::optional<PageRange> pageRange(const AppState &state, int page)
 {
     if (page < 1)
         page = 1;
-    if (page >= static_cast<int>(state.PageEnd.size()))
+    if (page >= static_cast<int>(state.book.pageEnd.size()))
         return std::nullopt;
-    const int32_t last = state.PageEnd[page];
+    const int32_t last = state.book.pageEnd[page];
     if (last == 0)
         return std::nullopt;
-    return PageRange{page > 1 ? state.PageEnd[page - 1] + 1 : 0, last};
+    return PageRange{page > 1 ? state.book.pageEnd[page - 1] + 1 : 0, last};
 }
 
 PlainPage plainPageText(const QString &text, int32_t start, int32_t last)
@@ -41,7 +41,7 @@ PlainPage plainPageText(const QString &text, int32_t start, int32_t last)
 
 void giveBookFont(RichTextBox &box, const AppState &state)
 {
-    box.SetSelFontName(state.BookFontName);
-    box.SetSelFontSize(state.BookFontSize);
-    box.SetSelBold(state.BookFontBold != 0);
+    box.SetSelFontName(state.settings.bookFontName);
+    box.SetSelFontSize(state.settings.bookFontSize);
+    box.SetSelBold(state.settings.bookFontBold);
 }

@@ -17,16 +17,16 @@ namespace {
 void showSlider(BookView &book)
 {
     const AppState &s = book.state();
-    book.ShowSlider(s.PageCount);
-    book.SetCaption(pagesCaption(s.DocPath, s.PageCount));
+    book.ShowSlider(s.book.pageCount);
+    book.SetCaption(pagesCaption(s.document.path, s.book.pageCount));
 }
 
 // A layout shorter than the one before it must not leave that one's page ends above its own:
 // the display and the saved page references take a cell that is not 0 for a page.
 void clearCellsAfterLastPage(AppState &s)
 {
-    std::fill(s.PageEnd.begin() + std::min<int>(s.PageCount + 1, kMaxPages + 1), s.PageEnd.end(),
-              0);
+    std::fill(s.book.pageEnd.begin() + std::min<int>(s.book.pageCount + 1, kMaxPages + 1),
+              s.book.pageEnd.end(), 0);
 }
 
 void setPagePointers(BookView &book, MousePointer pointer)
@@ -43,7 +43,7 @@ void repaintPages(BookView &book)
 
 QString editorRtfFor(BookView &book)
 {
-    return book.state().IsRtf ? book.EditorBox().TextRTF() : QString();
+    return book.state().document.isRtf ? book.EditorBox().TextRTF() : QString();
 }
 
 } // namespace
@@ -66,7 +66,7 @@ void PaginateBook(BookView &book)
     sizeLayoutBox(layout, left.Width(), left.Height());
     left.SetText(QStringLiteral("attendere"));
     left.repaint();
-    if (s.WorkText.isEmpty()) {
+    if (s.editor.workText.isEmpty()) {
         host.SetMousePointer(MousePointer::Default);
         return;
     }
@@ -74,17 +74,17 @@ void PaginateBook(BookView &book)
     const QString editorRtf = editorRtfFor(book);
 
     // The bar counts in characters; its Max lies 2 % beyond the text.
-    const int max = static_cast<int>(1.02 * s.WorkText.size());
+    const int max = static_cast<int>(1.02 * s.editor.workText.size());
     book.ShowProgress(max);
 
-    s.CurPage = 0;
+    s.book.curPage = 0;
     bool firstPairShown = false;
     PaginationObserver observer;
     observer.progress = [&book, max](int32_t end) {
         book.SetProgress(end < max ? static_cast<int>(end) : max);
     };
     observer.firstPairReady = [&] {
-        s.CurPage = 0;
+        s.book.curPage = 0;
         ShowPages(book, PageTurn::NextPair);
         firstPairShown = true;
         left.setFocus();
@@ -101,7 +101,7 @@ void PaginateBook(BookView &book)
     layout.SetText(QString());
 
     showSlider(book);
-    s.CurPage = 2;
+    s.book.curPage = 2;
     setPagePointers(book, MousePointer::Custom);
     host.SetMousePointer(MousePointer::Default);
     if (!firstPairShown)
@@ -116,44 +116,44 @@ void StartManualPaging(BookView &book)
     sizeLayoutBox(layout, left.Width(), left.Height());
     layout.SetTop(left.Top());
     layout.SetLeft(left.Left());
-    if (s.WorkText.isEmpty())
+    if (s.editor.workText.isEmpty())
         return;
     loadLayoutBox(layout, s, editorRtfFor(book));
     book.ShowLayoutBox();
     book.SetPageLabel(0, QStringLiteral("Cliccare sul punto di termine pagina"));
     giveBookFont(left, s);
-    left.SetText(s.WorkText);
-    s.CurPage = 0;
+    left.SetText(s.editor.workText);
+    s.book.curPage = 0;
 }
 
 void ManualPageClick(BookView &book)
 {
     AppState &s = book.state();
     RichTextBox &layout = book.LayoutBox();
-    if (layout.isHidden() || s.PageCount >= kMaxPages)
+    if (layout.isHidden() || s.book.pageCount >= kMaxPages)
         return;
     const QString rest = layout.Text();
     int32_t a = layout.SelStart();
     while (a < rest.size() && (rest[a] == u'\r' || rest[a] == u'\n'))
         ++a;
-    ++s.PageCount;
-    s.PageEnd[s.PageCount] = s.PageEnd[s.PageCount - 1] + a;
+    ++s.book.pageCount;
+    s.book.pageEnd[s.book.pageCount] = s.book.pageEnd[s.book.pageCount - 1] + a;
     clearCellsAfterLastPage(s);
-    s.CurPage = static_cast<int16_t>(s.PageCount - 1);
+    s.book.curPage = static_cast<int16_t>(s.book.pageCount - 1);
     ShowPages(book, PageTurn::RightPageOnly);
     layout.SetLocked(false);
     layout.SetSelStart(0);
     layout.SetSelLength(a);
     layout.SetSelText(QString());
     layout.SetLocked(true);
-    book.SetPageLabel(1, QStringLiteral("pag. ") + QString::number(s.PageCount));
+    book.SetPageLabel(1, QStringLiteral("pag. ") + QString::number(s.book.pageCount));
     // Line ends left over still wait for a click; only spaces do not.
     const QString left = layout.Text();
     if (std::any_of(left.begin(), left.end(), [](QChar c) { return c != u' '; }))
         return;
     book.HideLayoutBox();
     showSlider(book);
-    s.CurPage = 0;
+    s.book.curPage = 0;
     ShowPages(book, PageTurn::NextPair);
     book.Page(0).setFocus();
     repaintPages(book);

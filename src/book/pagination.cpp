@@ -312,7 +312,7 @@ BoxLines::BoxLines(RichTextBox &box, const AppState &state, int32_t part)
 
 bool BoxLines::partial() const
 {
-    return m_state != nullptr && m_loaded < m_state->WorkText.size();
+    return m_state != nullptr && m_loaded < m_state->editor.workText.size();
 }
 
 bool BoxLines::evenlySplit(int32_t paragraph, int32_t end)
@@ -323,7 +323,7 @@ bool BoxLines::evenlySplit(int32_t paragraph, int32_t end)
         m_evenBroken = false;
         m_evenScript = QChar::Script_Common;
     }
-    const QString &text = m_state->WorkText;
+    const QString &text = m_state->editor.workText;
     const qsizetype size = text.size();
     qsizetype i = m_evenUpTo;
     for (; i < end && !m_evenBroken; ++i) {
@@ -355,7 +355,7 @@ bool BoxLines::evenlySplit(int32_t paragraph, int32_t end)
 
 bool BoxLines::load(const Start &start, int32_t wanted, int32_t needed)
 {
-    const QString &text = m_state->WorkText;
+    const QString &text = m_state->editor.workText;
     const qsizetype size = text.size();
     qsizetype end = std::clamp<qsizetype>(std::max(wanted, needed + 1),
                                           std::min<qsizetype>(start.at + 1, size), size);
@@ -409,7 +409,7 @@ bool BoxLines::nextStart(Start &next)
     }
     // The last paragraph is cut: the part goes on from one of its last lines that wrap as in
     // the whole paragraph, after a blank, where nothing before the line changes how it breaks.
-    const QString &text = m_state->WorkText;
+    const QString &text = m_state->editor.workText;
     m_box.GetLineFromChar(m_loaded - m_from - 1);
     const QTextBlock last = m_box.document()->lastBlock();
     const QTextLayout *layout = last.layout();
@@ -616,7 +616,7 @@ LineSource &ParagraphLines::box()
 
 int32_t ParagraphLines::paragraphEnd(int32_t from) const
 {
-    const QString &text = m_state.WorkText;
+    const QString &text = m_state.editor.workText;
     const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
     const int32_t size = static_cast<int32_t>(text.size());
     const int32_t last = std::min<int32_t>(size, from + kLongestAlone + 1);
@@ -651,7 +651,7 @@ void ParagraphLines::layOutThrough(int32_t pos)
 
 void ParagraphLines::findNextBatch(int32_t pos)
 {
-    const int32_t size = static_cast<int32_t>(m_state.WorkText.size());
+    const int32_t size = static_cast<int32_t>(m_state.editor.workText.size());
     const int32_t from = m_starts.back();
     int32_t at = from;
     while (at - from < m_batch || at <= pos) {
@@ -675,7 +675,7 @@ void ParagraphLines::findNextBatch(int32_t pos)
 void ParagraphLines::layOutBatch(size_t first, size_t n)
 {
     // A paragraph that surely fits on one line takes one line; the others are laid out.
-    const QString &text = m_state.WorkText;
+    const QString &text = m_state.editor.workText;
     std::vector<char> oneLine(n, 0);
     std::vector<int32_t> starts, ends;
     int64_t total = 0;
@@ -882,45 +882,46 @@ private:
 void paginateText(AppState &state, LineSource &lines, int32_t loadedLength,
                   const PaginationObserver &observer)
 {
-    const QString &text = state.WorkText;
+    const QString &text = state.editor.workText;
     const int32_t length = static_cast<int32_t>(text.size());
     if (length == 0)
         return;
     PageBreaks breaks(text, lines, loadedLength - 1);
 
-    state.StepDelta = 0;
-    int32_t target = state.LinesPerPage - 1;
+    state.editor.stepDelta = 0;
+    int32_t target = state.settings.linesPerPage - 1;
     int32_t pos = kFirstPageSearchStart;
     while (const std::optional<PageBreak> page = breaks.next(pos, target)) {
         if (observer.progress)
-            observer.progress(state.PageEnd[state.PageCount]);
-        ++state.PageCount;
-        state.PageEnd[state.PageCount] = page->mark - 2;
+            observer.progress(state.book.pageEnd[state.book.pageCount]);
+        ++state.book.pageCount;
+        state.book.pageEnd[state.book.pageCount] = page->mark - 2;
 
         // The table's last cell takes the rest of the text.
-        if (state.PageCount >= kMaxPages - 1)
+        if (state.book.pageCount >= kMaxPages - 1)
             break;
         if (page->searchFrom + 100 > length)
             break;
-        if (state.PageCount == 3 && observer.firstPairReady)
+        if (state.book.pageCount == 3 && observer.firstPairReady)
             observer.firstPairReady();
-        target = state.LinesPerPage + (page->formFeedLine >= 0 ? page->formFeedLine : target);
+        target =
+            state.settings.linesPerPage + (page->formFeedLine >= 0 ? page->formFeedLine : target);
         pos = page->found + 1;
     }
 
-    ++state.PageCount;
-    state.PageEnd[state.PageCount] = length;
+    ++state.book.pageCount;
+    state.book.pageEnd[state.book.pageCount] = length;
 }
 
 int32_t loadLayoutBox(RichTextBox &box, const AppState &state, const QString &editorRtf)
 {
     setBookFont(box, state);
-    if (state.IsRtf != 0) {
+    if (state.document.isRtf) {
         box.SetTextRTF(editorRtf);
         scaleRichType(box); // the reader's type size, in the book's boxes
         return static_cast<int32_t>(editorRtf.size());
     }
-    box.SetText(state.WorkText);
+    box.SetText(state.editor.workText);
     return box.TextLength();
 }
 
@@ -934,7 +935,7 @@ void sizeLayoutBox(RichTextBox &box, double width, double height)
 void paginateInLayoutBox(AppState &state, RichTextBox &box, const QString &editorRtf,
                          const PaginationObserver &observer)
 {
-    if (state.IsRtf != 0) {
+    if (state.document.isRtf) {
         const int32_t loaded = loadLayoutBox(box, state, editorRtf);
         BoxLines lines(box);
         const ScaledLinesPerPage scaled(state, box);
@@ -942,5 +943,5 @@ void paginateInLayoutBox(AppState &state, RichTextBox &box, const QString &edito
         return;
     }
     ParagraphLines lines(box, state);
-    paginateText(state, lines, static_cast<int32_t>(state.WorkText.size()), observer);
+    paginateText(state, lines, static_cast<int32_t>(state.editor.workText.size()), observer);
 }

@@ -35,8 +35,8 @@ class BoxLines : public LineSource {
 public:
     // The box holds the whole text.
     explicit BoxLines(RichTextBox &box) : m_box(box) {}
-    // The box is loaded here with the plain text state.WorkText, in the book font, a part at a
-    // time: about `part` characters, ending with a paragraph where one ends near there. When a
+    // The box is loaded here with the plain text state.editor.workText, in the book font, a part at
+    // a time: about `part` characters, ending with a paragraph where one ends near there. When a
     // question goes beyond the part, the box is loaded with the next one, which starts at a line
     // start already known, so the cost grows with the text, not with the square of a paragraph.
     // Only the lines well before a cut inside a paragraph are taken as answers.
@@ -168,18 +168,19 @@ struct PaginationObserver {
     std::function<void()> firstPairReady;
 };
 
-// Cuts state.WorkText into pages of state.LinesPerPage display lines, asking lines for the display
-// line after each form feed, line feed and space it considers. Writes PageEnd cells from
-// state.PageCount + 1 upward (callers set PageCount to 0) and leaves PageCount at the number of
-// pages; the last cell holds the length of WorkText. loadedLength is the length of the string
-// loaded into the layout box (the RTF source for a rich-text document): its last character gives
-// the last line. Sets StepDelta to 0. Does nothing for an empty WorkText.
+// Cuts state.editor.workText into pages of state.settings.linesPerPage display lines, asking lines
+// for the display line after each form feed, line feed and space it considers. Writes book.pageEnd
+// cells from state.book.pageCount + 1 upward (callers set book.pageCount to 0) and leaves
+// book.pageCount at the number of pages; the last cell holds the length of editor.workText.
+// loadedLength is the length of the string loaded into the layout box (the RTF source for a
+// rich-text document): its last character gives the last line. Sets editor.stepDelta to 0. Does
+// nothing for an empty editor.workText.
 void paginateText(AppState &state, LineSource &lines, int32_t loadedLength,
                   const PaginationObserver &observer = {});
 
-// Loads the layout box for a layout: emptied, given the book font, then filled with WorkText, or
-// with the editor's RTF source (editorRtf) when the document is rich text. Returns the length of
-// the string loaded.
+// Loads the layout box for a layout: emptied, given the book font, then filled with
+// editor.workText, or with the editor's RTF source (editorRtf) when the document is rich text.
+// Returns the length of the string loaded.
 int32_t loadLayoutBox(RichTextBox &box, const AppState &state, const QString &editorRtf);
 
 // A page wraps its lines this far across its width.

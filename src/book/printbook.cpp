@@ -166,7 +166,7 @@ private:
         qApp->removeEventFilter(this);
         // The slider comes back where the progress bar stood, at the pages shown.
         const AppState &s = m_book.state();
-        m_book.ShowSlider(s.PageCount);
+        m_book.ShowSlider(s.book.pageCount);
     }
 
     BookView &m_book;
@@ -186,7 +186,7 @@ std::shared_ptr<const PrintedBook> bookPages(BookView &book)
     const AppState &s = book.state();
     RichTextBox &page = book.Page(0);
     const double wrap = page.RightMargin() > 0 ? page.RightMargin() : page.Width();
-    if (s.IsRtf != 0)
+    if (s.document.isRtf)
         return PrintedBook::rich(s, *book.EditorBox().document(), wrap, typeScale(page));
     return PrintedBook::plain(s, book.EditorBox().Text(), wrap);
 }
@@ -197,12 +197,12 @@ PageSpan chosenPages(const AppState &s, const HostServices::BookPrintChoice &cho
     case HostServices::BookPrintChoice::Pages::Shown:
         return shownPages(s);
     case HostServices::BookPrintChoice::Pages::FromTo:
-        return {std::clamp<int>(std::min(choice.from, choice.to), 1, s.PageCount),
-                std::clamp<int>(std::max(choice.from, choice.to), 1, s.PageCount)};
+        return {std::clamp<int>(std::min(choice.from, choice.to), 1, s.book.pageCount),
+                std::clamp<int>(std::max(choice.from, choice.to), 1, s.book.pageCount)};
     case HostServices::BookPrintChoice::Pages::All:
         break;
     }
-    return {1, s.PageCount};
+    return {1, s.book.pageCount};
 }
 
 // The file the PDF goes to: a name without ".pdf" gets it, so that no other kind of file (the
@@ -210,10 +210,10 @@ PageSpan chosenPages(const AppState &s, const HostServices::BookPrintChoice &cho
 // (the file dialog asked about the name without the ending).
 std::optional<QString> pdfPath(HostServices &host, const AppState &s)
 {
-    QString dir = QFileInfo(s.DocPath).absolutePath();
-    if (!QFileInfo(s.DocPath).isAbsolute())
-        dir = !s.LibraryDir.isEmpty() ? s.LibraryDir : host.CurrentDir();
-    const QString base = QFileInfo(s.DocPath).completeBaseName();
+    QString dir = QFileInfo(s.document.path).absolutePath();
+    if (!QFileInfo(s.document.path).isAbsolute())
+        dir = !s.folders.libraryDir.isEmpty() ? s.folders.libraryDir : host.CurrentDir();
+    const QString base = QFileInfo(s.document.path).completeBaseName();
     HostServices::FileDialog request{QStringLiteral("Esporta PDF"), dir,
                                      (base.isEmpty() ? QStringLiteral("libro") : base) +
                                          QStringLiteral(".pdf"),
@@ -236,16 +236,16 @@ std::optional<QString> pdfPath(HostServices &host, const AppState &s)
 
 QString printedTitle(const AppState &state)
 {
-    if (state.Ebook && !state.Ebook->title.isEmpty())
-        return state.Ebook->title;
-    return QFileInfo(state.DocPath).fileName();
+    if (state.document.ebook && !state.document.ebook->title.isEmpty())
+        return state.document.ebook->title;
+    return QFileInfo(state.document.path).fileName();
 }
 
 PageSpan shownPages(const AppState &state)
 {
-    const int last = std::max<int>(1, state.PageCount);
-    const int right = std::clamp<int>(state.CurPage, 1, last);
-    const int left = std::clamp<int>(state.CurPage - 1, 1, right);
+    const int last = std::max<int>(1, state.book.pageCount);
+    const int right = std::clamp<int>(state.book.curPage, 1, last);
+    const int left = std::clamp<int>(state.book.curPage - 1, 1, right);
     return {left, right};
 }
 
@@ -277,7 +277,7 @@ void PrintCommand(BookView &book, QWidget &window, PrintMenuItem item)
                     MsgButtons::OkOnly, title);
         return;
     }
-    if (s.PageCount <= 0) {
+    if (s.book.pageCount <= 0) {
         host.MsgBox(QStringLiteral("Il libro non ha ancora pagine da stampare"), MsgButtons::OkOnly,
                     title);
         return;
@@ -288,7 +288,7 @@ void PrintCommand(BookView &book, QWidget &window, PrintMenuItem item)
         choice.from = shown.from;
         choice.to = shown.to;
     }
-    if (!host.ShowBookPrint({title, s.PageCount, shown.from, shown.to}, choice))
+    if (!host.ShowBookPrint({title, s.book.pageCount, shown.from, shown.to}, choice))
         return;
     lastChoice = choice;
     const PageSpan span = chosenPages(s, choice);
@@ -299,8 +299,8 @@ void PrintCommand(BookView &book, QWidget &window, PrintMenuItem item)
         if (!path)
             return;
         auto *job = new PrintJob(book, window, bookPages(book), plan);
-        job->toPdf(*path, printedTitle(s), outlineItems(book.IndexEntries(), s.PageCount, plan),
-                   choice.pairs);
+        job->toPdf(*path, printedTitle(s),
+                   outlineItems(book.IndexEntries(), s.book.pageCount, plan), choice.pairs);
         job->start();
         return;
     }

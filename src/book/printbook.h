@@ -26,7 +26,7 @@ bool PrintRunning(const QWidget &window);
 // What the book's title is on paper: the e-book's own title, else the document's file name.
 QString printedTitle(const AppState &state);
 // The pages a choice of the book print dialog prints, within the book's pages: (from, to),
-// 1-based, both included. Shown: the pair CurPage - 1, CurPage as far as it exists.
+// 1-based, both included. Shown: the pair book.curPage - 1, book.curPage as far as it exists.
 struct PageSpan {
     int from = 1;
     int to = 0;

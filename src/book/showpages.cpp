@@ -105,11 +105,11 @@ void fillRich(BookView &book, int i, const PageRange &range)
     scaleRichType(box);
     fitColoursToPage(box);
     if (i == 0)
-        s.StepDelta = 0;
+        s.editor.stepDelta = 0;
     if (removeFirst(box, QChar(u'\f'), false) && i == 0)
-        ++s.StepDelta;
+        ++s.editor.stepDelta;
     if (removeFirst(box, QChar(u'\n'), true) && i == 0)
-        ++s.StepDelta;
+        ++s.editor.stepDelta;
 }
 
 void fillPlain(BookView &book, int i, const PageRange &range)
@@ -118,7 +118,7 @@ void fillPlain(BookView &book, int i, const PageRange &range)
     const PlainPage page = plainPageText(book.EditorBox().Text(), range.start, range.last);
     book.Page(i).SetText(page.text);
     if (i == 0)
-        s.StepDelta = page.trimmedAtStart;
+        s.editor.stepDelta = page.trimmedAtStart;
 }
 
 } // namespace
@@ -206,16 +206,17 @@ void scaleRichType(RichTextBox &box)
 }
 
 ScaledLinesPerPage::ScaledLinesPerPage(AppState &state, const RichTextBox &box)
-    : m_state(state), m_lines(state.LinesPerPage)
+    : m_state(state), m_lines(state.settings.linesPerPage)
 {
     const int percent = typeScale(box);
     if (percent != 100 && m_lines > 0)
-        m_state.LinesPerPage = static_cast<int16_t>(std::clamp(m_lines * 100 / percent, 1, 32767));
+        m_state.settings.linesPerPage =
+            static_cast<int16_t>(std::clamp(m_lines * 100 / percent, 1, 32767));
 }
 
 ScaledLinesPerPage::~ScaledLinesPerPage()
 {
-    m_state.LinesPerPage = m_lines;
+    m_state.settings.linesPerPage = m_lines;
 }
 
 void ShowPages(BookView &book, PageTurn turn)
@@ -226,56 +227,56 @@ void ShowPages(BookView &book, PageTurn turn)
 
     switch (turn) {
     case PageTurn::PreviousPair:
-        if (s.CurPage < 2)
+        if (s.book.curPage < 2)
             return;
-        s.CurPage = static_cast<int16_t>(s.CurPage - 3);
-        if (s.CurPage == 0)
-            s.CurPage = 1;
+        s.book.curPage = static_cast<int16_t>(s.book.curPage - 3);
+        if (s.book.curPage == 0)
+            s.book.curPage = 1;
         break;
     case PageTurn::NextPair:
-        if (s.CurPage >= s.PageCount)
+        if (s.book.curPage >= s.book.pageCount)
             return;
-        ++s.CurPage;
+        ++s.book.curPage;
         break;
     case PageTurn::PairFromCurPage:
         // A jump beyond the book (an index entry corrected to a page it never had, a bookmark
         // of a longer layout, the slider's far end) shows the book's last pair rather than two
         // empty pages without numbers.
-        if (s.PageCount > 0 && s.CurPage > s.PageCount)
-            s.CurPage = static_cast<int16_t>(std::max(1, s.PageCount - 1));
+        if (s.book.pageCount > 0 && s.book.curPage > s.book.pageCount)
+            s.book.curPage = static_cast<int16_t>(std::max(1, s.book.pageCount - 1));
         break;
     case PageTurn::RightPageOnly:
         break;
     }
 
     for (int i = turn == PageTurn::RightPageOnly ? 1 : 0; i <= 1; ++i) {
-        s.CurPage = static_cast<int16_t>(s.CurPage + i);
+        s.book.curPage = static_cast<int16_t>(s.book.curPage + i);
         RichTextBox &box = book.Page(i);
         box.SetText(QString());
         book.SetPageLabel(i, QString());
         giveBookFont(box, s);
-        if (s.CurPage < 1)
-            s.CurPage = 1;
-        const auto range = pageRange(s, s.CurPage);
+        if (s.book.curPage < 1)
+            s.book.curPage = 1;
+        const auto range = pageRange(s, s.book.curPage);
         if (!range) {
             if (i == 0) {
                 book.Page(1).SetText(QString());
                 book.SetPageLabel(1, QString());
-                ++s.CurPage;
+                ++s.book.curPage;
             }
-            book.SetSliderValue(s.PageCount);
+            book.SetSliderValue(s.book.pageCount);
             return;
         }
-        if (s.IsRtf != 0)
+        if (s.document.isRtf)
             fillRich(book, i, *range);
         else
             fillPlain(book, i, *range);
-        book.SetPageLabel(i, QStringLiteral("pag. ") + QString::number(s.CurPage));
+        book.SetPageLabel(i, QStringLiteral("pag. ") + QString::number(s.book.curPage));
         box.SetSelStart(0);
     }
-    book.SetSliderValue(s.CurPage - 1);
+    book.SetSliderValue(s.book.curPage - 1);
     book.Page(0).setFocus();
     book.Page(0).repaint();
     if (turn != PageTurn::PairFromCurPage)
-        s.BookFindPos = 0;
+        s.book.findPos = 0;
 }

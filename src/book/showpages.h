@@ -21,10 +21,10 @@ int typeScale(const RichTextBox &box);
 void scaleType(QTextDocument &doc, int percent);
 // scaleType for the rich text just loaded into box, at the box's scale.
 void scaleRichType(RichTextBox &box);
-// While it lives, state.LinesPerPage is the number of lines of type at the box's scale that fill
-// the height of LinesPerPage lines of the document's own type (at least 1): a page of larger type
-// is no taller than the page the reader chose, and one of smaller type is as full. The number is
-// given back after.
+// While it lives, state.settings.linesPerPage is the number of lines of type at the box's scale
+// that fill the height of settings.linesPerPage lines of the document's own type (at least 1): a
+// page of larger type is no taller than the page the reader chose, and one of smaller type is as
+// full. The number is given back after.
 class ScaledLinesPerPage {
 public:
     ScaledLinesPerPage(AppState &state, const RichTextBox &box);
@@ -41,14 +41,15 @@ private:
 enum class PageTurn {
     PreviousPair = 0,
     NextPair = 1,
-    PairFromCurPage = 3, // CurPage is the page wanted on the left; beyond the book, the last pair
-    RightPageOnly = 4,   // the right box shows page CurPage + 1
+    // book.curPage is the page wanted on the left; beyond the book, the last pair.
+    PairFromCurPage = 3,
+    RightPageOnly = 4, // the right box shows page book.curPage + 1
 };
 
 // Puts a pair of pages into the book window's page boxes, cut out of the editor's text by
-// PageEnd: in the book font, or (for a rich-text document) with the editor's own formatting at
+// book.pageEnd: in the book font, or (for a rich-text document) with the editor's own formatting at
 // the box's type scale.
-// Leaves CurPage at the right-hand page shown, StepDelta at the characters trimmed from the start
-// of the left page, the slider at the left page; a page that does not exist leaves its box empty
-// (the right one after the last page; both when no layout exists). Never fails.
+// Leaves book.curPage at the right-hand page shown, editor.stepDelta at the characters trimmed from
+// the start of the left page, the slider at the left page; a page that does not exist leaves its
+// box empty (the right one after the last page; both when no layout exists). Never fails.
 void ShowPages(BookView &book, PageTurn turn);

@@ -76,7 +76,7 @@ constexpr const char *kNewTextPromptWithBlank = "Immettere qui il testo da crear
 HostServices::FileDialog dialogRequest(EditorView &editor, const QString &title,
                                        const QString &name, const QString &filter = kFileFilter)
 {
-    return {title, editor.state().LibraryDir, name, filter};
+    return {title, editor.state().folders.libraryDir, name, filter};
 }
 
 // The file a dialog's answer names (host::fileChosenInDialog): a name Qt showed with U+FFFD in
@@ -107,18 +107,18 @@ void resetDocument(EditorView &editor)
 {
     AppState &s = editor.state();
     RichTextBox &rtb = editor.Editor();
-    s.CurPage = 0;
-    s.PageCount = 0;
+    s.book.curPage = 0;
+    s.book.pageCount = 0;
     clearPageEnd(s);
     clearIndexItem(s);
     rtb.FileName.clear();
     rtb.SetText(QString());
-    s.WorkText.clear();
-    s.Ebook.reset();
+    s.editor.workText.clear();
+    s.document.ebook.reset();
     applyEditorFormat(rtb, s);
-    s.ReadStart = 0;
-    s.ReadLength = 0;
-    s.ReadActive = 0;
+    s.reading.start = 0;
+    s.reading.length = 0;
+    s.reading.active = false;
     editor.HideElementi(); // it summed up the document left behind
 }
 
@@ -127,14 +127,15 @@ void showElementi(EditorView &editor, int indexEntries)
     const AppState &s = editor.state();
     RichTextBox &rtb = editor.Editor();
     EditorView::Elementi frame;
-    frame.title = host::readableFileName(s.DocPath);
+    frame.title = host::readableFileName(s.document.path);
     frame.lines[0] = QStringLiteral("Titolo:") + documentTitle(rtb.Text());
     frame.lines[1] = QStringLiteral("Lunghezza: ") + numberWithSign(rtb.TextLength());
-    frame.lines[2] = s.PageCount != 0 ? QStringLiteral("Pagine: ") + QString::number(s.PageCount)
-                                      : QStringLiteral("Elementi Pagine mancanti");
+    frame.lines[2] = s.book.pageCount != 0
+                         ? QStringLiteral("Pagine: ") + QString::number(s.book.pageCount)
+                         : QStringLiteral("Elementi Pagine mancanti");
     frame.lines[3] =
         QStringLiteral("Indice ") +
-        (!s.IndexItem[1].isEmpty()
+        (!s.book.indexItem[1].isEmpty()
              ? QStringLiteral("di ") + QString::number(indexEntries) + QStringLiteral(" voci")
              : QStringLiteral("vuoto"));
     editor.ShowElementi(frame);
@@ -155,9 +156,10 @@ void openOrCreate(EditorView &editor, FileItem item)
     std::optional<DocumentFile> file;
     if (opensWithElementi(item)) {
         busy.emplace(editor);
-        file = readDocumentFile(s.DocPath);
+        file = readDocumentFile(s.document.path);
         if (file && file->refused())
-            throw Refused{epub::refusalMessage(*file->ebook, host::readableFileName(s.DocPath))};
+            throw Refused{
+                epub::refusalMessage(*file->ebook, host::readableFileName(s.document.path))};
     }
     RichTextBox::EditGroup group(rtb);
     // Undo never reaches into the document left behind, even when this one fails to open: the
@@ -165,35 +167,35 @@ void openOrCreate(EditorView &editor, FileItem item)
     const RichTextBox::FreshHistory history(rtb);
     resetDocument(editor);
     rtb.document()->setModified(false); // emptied by us, not by the user
-    s.SavedBook = bookRecord(s);
-    s.DocFile.reset();
+    s.document.savedBook = bookRecord(s);
+    s.document.file.reset();
     OpenedDocument opened;
     if (item == FileItem::NewRtf) {
-        s.DocPath = QStringLiteral("Nuovo testo.rtf");
-        s.IsRtf = kTrue;
+        s.document.path = QStringLiteral("Nuovo testo.rtf");
+        s.document.isRtf = true;
         rtb.SetTextRTF(QLatin1String(kNewTextPromptWithBlank));
     } else if (item == FileItem::NewText) {
-        s.DocPath = QLatin1String(kNewTextName);
-        s.IsRtf = kFalse;
+        s.document.path = QLatin1String(kNewTextName);
+        s.document.isRtf = false;
         rtb.SetText(QLatin1String(kNewTextPromptWithBlank));
     } else {
         if (file)
             opened = loadDocumentInto(rtb, s, std::move(*file));
         if (!opened.read)
             throw Failed{};
-        s.IsRtf = flag(opened.rich || isRichTextName(s.DocPath));
+        s.document.isRtf = opened.rich || isRichTextName(s.document.path);
         if (opened.ebookTitle)
-            s.Ebook = EbookSource{*opened.ebookTitle};
-        s.SavedBook = bookRecord(s);
+            s.document.ebook = EbookSource{*opened.ebookTitle};
+        s.document.savedBook = bookRecord(s);
         if (opened.stamp)
-            s.DocFile = DiskFile{s.DocPath, *opened.stamp};
+            s.document.file = DiskFile{s.document.path, *opened.stamp};
     }
     rtb.document()->setModified(false);
     editor.UpdateCaption();
     rtb.SetSelStart(0);
     if (opensWithElementi(item)) {
         restoreReaderPlace(editor);
-        addRecentFile(sessionStateFolder(), documentKey(s.DocPath));
+        addRecentFile(sessionStateFolder(), documentKey(s.document.path));
     }
     editor.LayoutEditor();
     if (opensWithElementi(item))
@@ -207,9 +209,9 @@ void openChosenFile(EditorView &editor, const QString &chosen)
     const QString name = chosen.trimmed();
     if (name.isEmpty())
         return;
-    s.DocPath = name;
-    s.IsRtf = flag(isRichTextName(name));
-    s.LibraryDir = folderOf(name);
+    s.document.path = name;
+    s.document.isRtf = isRichTextName(name);
+    s.folders.libraryDir = folderOf(name);
     editor.ShowRecentEntry(name);
     openOrCreate(editor, FileItem::Open);
 }
@@ -241,7 +243,7 @@ void writeDocumentFile(EditorView &editor, const QString &path, bool rich, const
         BusyPointer busy(editor);
         checkWritten(writeDocument(editor.Editor(), path, rich, sidecar, &written), path);
     }
-    editor.state().DocFile = DiskFile{path, written};
+    editor.state().document.file = DiskFile{path, written};
 }
 
 // Save, SaveAs and SaveAsRtf.
@@ -251,20 +253,20 @@ void saveItem(EditorView &editor, FileItem item)
     RichTextBox &rtb = editor.Editor();
     // A new document has no name yet; an e-book is never written over (whatever the editor
     // holds: also after an e-book named on the command line was refused).
-    const bool ebook = s.Ebook || isEbookFile(s.DocPath);
-    const bool ask =
-        item == FileItem::SaveAs || item == FileItem::SaveAsRtf ||
-        (item == FileItem::Save && (s.DocPath.contains(QStringLiteral("Nuovo testo.")) || ebook));
+    const bool ebook = s.document.ebook || isEbookFile(s.document.path);
+    const bool ask = item == FileItem::SaveAs || item == FileItem::SaveAsRtf ||
+                     (item == FileItem::Save &&
+                      (s.document.path.contains(QStringLiteral("Nuovo testo.")) || ebook));
     if (item == FileItem::SaveAsRtf) {
-        const QString name = rtfSaveName(s.DocPath);
+        const QString name = rtfSaveName(s.document.path);
         confirmOverwrite(editor, name);
         writeDocumentFile(editor, name, true, QString());
-        s.DocPath = name;
-        s.IsRtf = kTrue;
-        s.Ebook.reset();
+        s.document.path = name;
+        s.document.isRtf = true;
+        s.document.ebook.reset();
     }
     if (ask) {
-        const QString proposed = ebook ? rtfSaveName(s.DocPath) : s.DocPath;
+        const QString proposed = ebook ? rtfSaveName(s.document.path) : s.document.path;
         const auto chosen =
             editor.host().ShowSave(dialogRequest(editor, QStringLiteral("Salva"), proposed));
         if (!chosen || chosen->trimmed().isEmpty())
@@ -273,27 +275,27 @@ void saveItem(EditorView &editor, FileItem item)
         if (isEbookFile(name))
             throw Refused{QStringLiteral("Un libro EPUB non viene mai scritto: salvare il testo "
                                          "con un nome .rtf o .txt.")};
-        s.DocPath = name;
-        s.IsRtf = flag(isRichTextName(s.DocPath));
-        s.LibraryDir = folderOf(s.DocPath);
-        editor.ShowRecentEntry(s.DocPath);
+        s.document.path = name;
+        s.document.isRtf = isRichTextName(s.document.path);
+        s.folders.libraryDir = folderOf(s.document.path);
+        editor.ShowRecentEntry(s.document.path);
         editor.UpdateCaption();
     }
     QString sidecar;
-    if ((s.PageCount != 0 || !s.IndexItem[1].isEmpty()) &&
+    if ((s.book.pageCount != 0 || !s.book.indexItem[1].isEmpty()) &&
         editor.host().MsgBox(
             QStringLiteral("Vuoi salvare anche l' indice e gli elementi delle pagine?"),
             MsgButtons::YesNo, QStringLiteral("Salvataggio Indice e pagine")) == MsgAnswer::Yes)
         sidecar = BuildSidecar(s).text();
-    confirmOverwrite(editor, s.DocPath);
-    writeDocumentFile(editor, s.DocPath, s.IsRtf == kTrue, sidecar);
-    if (s.Ebook) {
-        s.Ebook.reset(); // the document has a file of its own now
+    confirmOverwrite(editor, s.document.path);
+    writeDocumentFile(editor, s.document.path, s.document.isRtf, sidecar);
+    if (s.document.ebook) {
+        s.document.ebook.reset(); // the document has a file of its own now
         editor.UpdateCaption();
     }
-    addRecentFile(sessionStateFolder(), documentKey(s.DocPath));
+    addRecentFile(sessionStateFolder(), documentKey(s.document.path));
     // Whether the book was kept or not, the reader has decided about it.
-    s.SavedBook = bookRecord(s);
+    s.document.savedBook = bookRecord(s);
     rtb.document()->setModified(false);
     rtb.SetSelStart(0);
 }
@@ -339,16 +341,16 @@ void insertFileItem(EditorView &editor)
         ReadSidecar(scratch, file->plain.text);
         rtb.SetSelText(file->plain.text);
     }
-    editor.state().WorkText = rtb.Text();
+    editor.state().editor.workText = rtb.Text();
 }
 
 // The clipboard items leave the clipboard alone right after a Ctrl key in the editor: the
 // editor has then done the same thing itself.
 bool skipAfterCtrlKey(AppState &s)
 {
-    if (s.LastShift != 2)
+    if (s.editor.lastShift != 2)
         return false;
-    s.LastShift = 0;
+    s.editor.lastShift = 0;
     return true;
 }
 
@@ -357,7 +359,7 @@ void clipboardItem(EditorView &editor, FileItem item)
     AppState &s = editor.state();
     HostServices &host = editor.host();
     RichTextBox &rtb = editor.Editor();
-    const bool rich = s.IsRtf == kTrue;
+    const bool rich = s.document.isRtf;
     const bool skip = skipAfterCtrlKey(s);
     switch (item) {
     case FileItem::CopySelection:
@@ -424,8 +426,8 @@ void runItem(EditorView &editor, FileItem item)
         insertFileItem(editor);
         break;
     case FileItem::Recent:
-        s.DocPath = editor.RecentEntry();
-        s.IsRtf = flag(isRichTextName(s.DocPath));
+        s.document.path = editor.RecentEntry();
+        s.document.isRtf = isRichTextName(s.document.path);
         openOrCreate(editor, FileItem::OpenCurrent);
         break;
     case FileItem::OpenCurrent:
@@ -439,7 +441,7 @@ void runItem(EditorView &editor, FileItem item)
 void failureMessage(EditorView &editor, const QString &message = {})
 {
     AppState &s = editor.state();
-    const QString shown = host::readableFileName(s.DocPath);
+    const QString shown = host::readableFileName(s.document.path);
     editor.host().MsgBox(message.isEmpty() ? QStringLiteral("Il file ") + shown +
                                                  QStringLiteral(" non è un file valido di testo")
                                            : message);
@@ -466,9 +468,9 @@ bool leaveDocument(EditorView &editor)
 void runCommand(EditorView &editor, const std::function<void()> &command)
 {
     AppState &s = editor.state();
-    const QString docPath = s.DocPath;
-    const int16_t isRtf = s.IsRtf;
-    const QString libraryDir = s.LibraryDir;
+    const QString docPath = s.document.path;
+    const bool isRtf = s.document.isRtf;
+    const QString libraryDir = s.folders.libraryDir;
     const QString recent = editor.RecentEntry();
     editor.EnableFormatMenus(true, true);
     editor.FindPanel().Hide();
@@ -482,14 +484,14 @@ void runCommand(EditorView &editor, const std::function<void()> &command)
         failureMessage(editor, failed.message);
         return;
     } catch (const Refused &refused) {
-        s.DocPath = docPath;
-        s.IsRtf = isRtf;
-        s.LibraryDir = libraryDir;
+        s.document.path = docPath;
+        s.document.isRtf = isRtf;
+        s.folders.libraryDir = libraryDir;
         if (!recent.isEmpty())
             editor.ShowRecentEntry(recent);
         editor.host().MsgBox(refused.message);
     }
-    editor.EnableFormatMenus(s.IsRtf != kTrue, s.IsRtf == kTrue);
+    editor.EnableFormatMenus(!s.document.isRtf, s.document.isRtf);
 }
 
 } // namespace
@@ -525,11 +527,11 @@ bool confirmLeaveDocument(EditorView &editor)
     const AppState &s = editor.state();
     QString prompt;
     if (editor.Editor().document()->isModified())
-        prompt = QStringLiteral("Il testo ") + host::readableFileName(s.DocPath) +
+        prompt = QStringLiteral("Il testo ") + host::readableFileName(s.document.path) +
                  QStringLiteral(" è stato modificato.\r\nVuoi salvarlo?");
-    else if (bookRecord(s) != s.SavedBook)
+    else if (bookRecord(s) != s.document.savedBook)
         prompt = QStringLiteral("L'indice o le pagine del libro ") +
-                 host::readableFileName(s.DocPath) +
+                 host::readableFileName(s.document.path) +
                  QStringLiteral(" sono stati modificati.\r\nVuoi salvarli?");
     else
         return true;
@@ -557,17 +559,17 @@ bool confirmLeaveDocument(EditorView &editor)
 void takeLibraryChoice(EditorView &editor)
 {
     AppState &s = editor.state();
-    if (s.LibraryChoice.isEmpty())
+    if (s.folders.libraryChoice.isEmpty())
         return;
-    const QString choice = s.LibraryChoice;
-    s.LibraryChoice.clear();
+    const QString choice = s.folders.libraryChoice;
+    s.folders.libraryChoice.clear();
     if (!leaveDocument(editor))
         return;
     // Inside the command, so that a refused e-book leaves the name of the document kept.
     runCommand(editor, [&] {
         // The library lists names as Qt shows them, as a file dialog does.
-        s.DocPath = fileChosen(choice);
-        editor.ShowRecentEntry(s.DocPath);
+        s.document.path = fileChosen(choice);
+        editor.ShowRecentEntry(s.document.path);
         runItem(editor, FileItem::OpenCurrent);
     });
 }

@@ -22,7 +22,7 @@ enum class FileItem {
     Quit = 13, // "Fine"
     RecentSeparator = 14,
     Recent = 15,      // the recent-file entry
-    OpenCurrent = 55, // opens DocPath without a dialog
+    OpenCurrent = 55, // opens document.path without a dialog
 };
 
 // The File menu's command. A command has one failure path: a cancelled dialog ends it silently;

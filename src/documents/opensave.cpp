@@ -85,16 +85,18 @@ OpenedDocument loadEbookInto(RichTextBox &box, AppState &state, DocumentFile &&f
     if (file.refused())
         return result;
     const SettingsValues defaults = defaultSettings(0);
-    const QString font = state.TextFontName.isEmpty() ? defaults.textFontName : state.TextFontName;
-    const int points =
-        kTextFontSizeRange.holds(state.TextFontSize) ? state.TextFontSize : defaults.textFontSize;
+    const QString font =
+        state.settings.textFontName.isEmpty() ? defaults.textFontName : state.settings.textFontName;
+    const int points = StoredSettings::kTextFontSizeRange.holds(state.settings.textFontSize)
+                           ? state.settings.textFontSize
+                           : defaults.textFontSize;
     {
         RichTextBox::EditGroup group(box);
         box.SetTextRTF(QString::fromLatin1(epub::toRtf(*file.ebook->book, font, points)));
         box.SetFileForm({});
         box.SetSelStart(0);
     }
-    state.WorkText = box.Text();
+    state.editor.workText = box.Text();
     result.read = true;
     result.rich = true;
     result.stamp = file.stamp;
@@ -115,20 +117,20 @@ OpenedDocument loadDocumentInto(RichTextBox &box, AppState &state, DocumentFile 
         box.SetTextRTF(QString::fromLatin1(file.rtfSource));
         file.rtfSource.clear();
         box.SetFileForm({});
-        state.WorkText = box.Text();
+        state.editor.workText = box.Text();
     } else {
-        state.WorkText = std::move(file.plain.text);
+        state.editor.workText = std::move(file.plain.text);
         box.SetFileForm(file.plain.form);
     }
     result.read = true;
     result.rich = file.rich;
     result.stamp = file.stamp;
-    result.sidecar = ReadSidecar(state, state.WorkText);
+    result.sidecar = ReadSidecar(state, state.editor.workText);
     if (!file.rich || result.sidecar.failed) {
         // A damaged sidecar leaves the text read so far, as plain text.
-        box.SetText(state.WorkText);
+        box.SetText(state.editor.workText);
     } else if (result.sidecar.length > 0) {
-        int32_t at = static_cast<int32_t>(state.WorkText.size());
+        int32_t at = static_cast<int32_t>(state.editor.workText.size());
         ShowCaretAt(box, at);
         box.SetSelLength(box.TextLength() - at);
         box.SetSelText(QString());
@@ -181,13 +183,13 @@ host::WriteResult writeDocument(RichTextBox &box, const QString &path, bool rich
 
 bool changedOnDisk(const AppState &state, const QString &path)
 {
-    if (!state.DocFile)
+    if (!state.document.file)
         return false;
     const std::optional<host::FileStamp> now = host::fileStamp(path);
     if (!now)
         return false; // gone (or out of reach): nothing there to lose
-    const host::FileStamp &then = state.DocFile->stamp;
-    const bool sameFile = documentKey(path) == documentKey(state.DocFile->path) ||
+    const host::FileStamp &then = state.document.file->stamp;
+    const bool sameFile = documentKey(path) == documentKey(state.document.file->path) ||
                           (now->device == then.device && now->inode == then.inode);
     return sameFile && *now != then;
 }

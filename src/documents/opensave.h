@@ -48,10 +48,10 @@ struct OpenedDocument {
 
 // Puts a document read by readDocumentFile into box as "Apri" does: RTF source as RTF, anything
 // else as plain text in its own encoding; the book sidecar is cut off and the book state restored
-// into state (whose page table and index were cleared by the caller). state.WorkText ends as the
-// text without its sidecar. The whole load is one undo step of the box. An e-book becomes rich
-// text in the editor's font (state.TextFontName and TextFontSize), and has no sidecar; a refused
-// one is not read (the box is left as it was).
+// into state (whose page table and index were cleared by the caller). state.editor.workText ends as
+// the text without its sidecar. The whole load is one undo step of the box. An e-book becomes rich
+// text in the editor's font (state.settings.textFontName and settings.textFontSize), and has no
+// sidecar; a refused one is not read (the box is left as it was).
 OpenedDocument loadDocumentInto(RichTextBox &box, AppState &state, DocumentFile &&file);
 // readDocumentFile, then loadDocumentInto; read is false when the file cannot be read.
 OpenedDocument openDocumentInto(RichTextBox &box, AppState &state, const QString &path);
@@ -73,8 +73,8 @@ QByteArray documentBytes(RichTextBox &box, bool rich, const QString &sidecar,
 host::WriteResult writeDocument(RichTextBox &box, const QString &path, bool rich,
                                 const QString &sidecar, host::FileStamp *written = nullptr);
 
-// Whether a save to path would replace the document's file (state.DocFile: the same name, or the
-// same file under another name) and that file has changed on disk since the document was opened
+// Whether a save to path would replace the document's file (state.document.file: the same name, or
+// the same file under another name) and that file has changed on disk since the document was opened
 // or last saved: another program, or another window, wrote it. False for any other file, for a
 // document without a file, and when the file is gone.
 bool changedOnDisk(const AppState &state, const QString &path);

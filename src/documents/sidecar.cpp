@@ -9,7 +9,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kReferencesFind = QStringLiteral("* RIFERIMENTI PAGINE *");
 
 struct Damaged {};
@@ -57,7 +56,7 @@ int readIndex(AppState &state, QStringView section)
         if (line.contains(u"Pag")) {
             if (++n > kMaxIndexEntries)
                 throw Damaged{};
-            state.IndexItem[n] = line.toString();
+            state.book.indexItem[n] = line.toString();
         }
     }
     return n;
@@ -71,7 +70,7 @@ void readReferences(AppState &state, QStringView section, qsizetype textLength)
     if (star < 0)
         return;
     QStringView s = trimBlanks(section.sliced(star + 1));
-    state.PageCount = 0;
+    state.book.pageCount = 0;
     clearPageEnd(state);
 
     auto nextField = [&s](QStringView &field) {
@@ -84,16 +83,16 @@ void readReferences(AppState &state, QStringView section, qsizetype textLength)
     };
     QStringView field;
     if (nextField(field))
-        state.LinesPerPage = bookSetting(field, kLinesPerPageRange);
+        state.settings.linesPerPage = bookSetting(field, StoredSettings::kLinesPerPageRange);
     if (nextField(field))
-        state.BookFontSize = bookSetting(field, kBookFontSizeRange);
+        state.settings.bookFontSize = bookSetting(field, StoredSettings::kBookFontSizeRange);
     if (nextField(field))
-        state.BookFontBold = wholeValue<int16_t>(field);
+        state.settings.bookFontBold = wholeValue<int16_t>(field) != 0;
     if (nextField(field)) {
         const int32_t bookmark = wholeValue<int32_t>(field);
         if (bookmark < 0 || bookmark > kMaxPages + 1)
             throw Damaged{};
-        state.BookmarkPage = bookmark;
+        state.book.bookmarkPage = bookmark;
     }
     while (nextField(field)) {
         const int32_t end = wholeValue<int32_t>(field);
@@ -101,12 +100,12 @@ void readReferences(AppState &state, QStringView section, qsizetype textLength)
             break;
         // A page end that falls back is the cell after the last page left over from an earlier,
         // longer layout (files saved before every layout cleared it): the table ends there.
-        if (end < 0 || state.PageCount == kMaxPages || end > textLength)
+        if (end < 0 || state.book.pageCount == kMaxPages || end > textLength)
             throw Damaged{};
-        if (end < state.PageEnd[state.PageCount])
+        if (end < state.book.pageEnd[state.book.pageCount])
             break;
-        ++state.PageCount;
-        state.PageEnd[state.PageCount] = end;
+        ++state.book.pageCount;
+        state.book.pageEnd[state.book.pageCount] = end;
     }
 }
 
@@ -162,20 +161,20 @@ qsizetype findReferencesMarker(const QString &text)
 Sidecar BuildSidecar(const AppState &s)
 {
     Sidecar out;
-    if (s.PageCount != 0) {
+    if (s.book.pageCount != 0) {
         QString r = kCrLf + kReferencesMarker;
-        for (int64_t v : {int64_t(s.LinesPerPage), int64_t(s.BookFontSize), int64_t(s.BookFontBold),
-                          int64_t(s.BookmarkPage)})
+        for (int64_t v : {int64_t(s.settings.linesPerPage), int64_t(s.settings.bookFontSize),
+                          int64_t(flag(s.settings.bookFontBold)), int64_t(s.book.bookmarkPage)})
             r += QString::number(v) + u' ';
-        const int last = std::min<int>(s.PageCount + 1, kMaxPages + 1);
+        const int last = std::min<int>(s.book.pageCount + 1, kMaxPages + 1);
         for (int p = 1; p <= last; ++p)
-            r += QString::number(p <= kMaxPages ? s.PageEnd[p] : 0) + u' ';
+            r += QString::number(p <= kMaxPages ? s.book.pageEnd[p] : 0) + u' ';
         out.references = r;
     }
-    if (!s.IndexItem[1].isEmpty()) {
+    if (!s.book.indexItem[1].isEmpty()) {
         QString i = kCrLf + kIndexMarker + kCrLf;
-        for (int n = 1; n <= kMaxIndexEntries && !s.IndexItem[n].isEmpty(); ++n)
-            i += s.IndexItem[n] + kCrLf;
+        for (int n = 1; n <= kMaxIndexEntries && !s.book.indexItem[n].isEmpty(); ++n)
+            i += s.book.indexItem[n] + kCrLf;
         out.index = i;
     }
     return out;
@@ -211,7 +210,7 @@ SidecarRead ReadSidecar(AppState &state, QString &workText)
     } catch (const Damaged &) {
         result.failed = true;
         for (int n = 1; n <= kMaxIndexEntries; ++n)
-            result.indexEntries = state.IndexItem[n].isEmpty() ? result.indexEntries : n;
+            result.indexEntries = state.book.indexItem[n].isEmpty() ? result.indexEntries : n;
         qCWarning(lcFailures, "damaged sidecar: read up to the damage, %d index entries kept",
                   result.indexEntries);
     }

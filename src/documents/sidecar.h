@@ -6,8 +6,9 @@
 
 // The book sidecar: a block of plain text at the end of a saved document that keeps the page
 // references and the index, written after the text as
-//   CR LF "* RIFERIMENTI PAGINE * " LinesPerPage BookFontSize BookFontBold BookmarkPage
-//         PageEnd(1) .. PageEnd(PageCount + 1), each number followed by a blank
+//   CR LF "* RIFERIMENTI PAGINE * " settings.linesPerPage settings.bookFontSize
+//   settings.bookFontBold book.bookmarkPage
+//         book.pageEnd(1) .. book.pageEnd(book.pageCount + 1), each number followed by a blank
 //   CR LF "* INDICE * " CR LF, then each index entry followed by CR LF.
 // Positions below are 0-based offsets into texts whose line ends are CR LF.
 
@@ -34,11 +35,11 @@ struct SidecarRead {
     bool failed = false;  // a damaged sidecar stopped the reading where it stood
 };
 
-// Cuts the sidecar off workText and restores IndexItem, PageEnd, PageCount, LinesPerPage,
-// BookFontSize, BookFontBold and BookmarkPage from it. Everything before the sidecar's first
-// marker is kept; a marker quoted in the document's own text (not at a line start, or followed
-// by more than a sidecar holds) is text. A damaged sidecar ends the reading there, and what was
-// restored stays: more than 200 index entries or 2000 pages, lines per page outside 1 to 500, a
-// font size outside 4 to 72, a bookmark beyond the page table, a page end that falls back or lies
-// beyond the text, a number beyond its field's width.
+// Cuts the sidecar off workText and restores book.indexItem, book.pageEnd, book.pageCount,
+// settings.linesPerPage, settings.bookFontSize, settings.bookFontBold and book.bookmarkPage from
+// it. Everything before the sidecar's first marker is kept; a marker quoted in the document's own
+// text (not at a line start, or followed by more than a sidecar holds) is text. A damaged sidecar
+// ends the reading there, and what was restored stays: more than 200 index entries or 2000 pages,
+// lines per page outside 1 to 500, a font size outside 4 to 72, a bookmark beyond the page table, a
+// page end that falls back or lies beyond the text, a number beyond its field's width.
 SidecarRead ReadSidecar(AppState &state, QString &workText);

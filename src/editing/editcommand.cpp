@@ -36,7 +36,7 @@ QString askItemQuestion(EditorView &editor, EditItem item)
 
 void startEolClickMode(EditorView &editor, int16_t mode)
 {
-    editor.state().EolClickMode = mode;
+    editor.state().editor.eolClickMode = mode;
     editor.SetStatusColor(mode == 1 ? QColor(255, 255, 0) : QColor(255, 0, 255));
     const QString word = mode == 1 ? QStringLiteral("METTE") : QStringLiteral("TOGLIE");
     editor.SetStatusText(QStringLiteral("ATTENZIONE  ") + word +
@@ -51,7 +51,7 @@ void runMarkup(EditorView &editor)
                                                 kTransformTitle) == MsgAnswer::Yes;
     int32_t start = 0;
     int32_t endPos = rtb.TextLength();
-    if (state.UseSelection == 1) {
+    if (state.editor.useSelection) {
         start = rtb.SelStart();
         endPos = start + rtb.SelLength();
     }
@@ -83,10 +83,10 @@ void runOnWorkText(EditorView &editor, EditItem item, int32_t savedPos)
         StartProgress(editor);
         break;
     case NumberVerses:
-        if (state.UseSelection == 0) {
+        if (!state.editor.useSelection) {
             // From the caret to the end, not the whole text.
             rtb.SetSelLength(rtb.TextLength() - rtb.SelStart());
-            state.UseSelection = 1;
+            state.editor.useSelection = true;
         }
         if (!TakeWorkText(editor))
             return;
@@ -102,10 +102,11 @@ void runOnWorkText(EditorView &editor, EditItem item, int32_t savedPos)
         break;
     }
     EditProgress progress = progressBarOf(editor);
-    const WorkTextOutcome outcome = transformWorkText(item, state.WorkText, answer, progress);
+    const WorkTextOutcome outcome =
+        transformWorkText(item, state.editor.workText, answer, progress);
     switch (outcome.kind) {
     case WorkTextOutcome::Written:
-        state.WorkText = outcome.text;
+        state.editor.workText = outcome.text;
         PutBackWorkText(editor);
         break;
     case WorkTextOutcome::Message:
@@ -128,11 +129,11 @@ void EditCommand(EditorView &editor, EditItem item)
     RichTextBox &rtb = editor.Editor();
     editor.FindPanel().Hide();
     rtb.setFocus();
-    state.UseSelection = 0;
+    state.editor.useSelection = false;
     const int32_t savedPos = rtb.SelStart();
     if (rtb.SelLength() != 0 || item > kLastAskingEditItem) {
-        state.UseSelection = 1;
-    } else if (editor.host().MsgBox(kWholeTextPrompt1 + state.CrLf + kWholeTextPrompt2,
+        state.editor.useSelection = true;
+    } else if (editor.host().MsgBox(kWholeTextPrompt1 + kCrLf + kWholeTextPrompt2,
                                     MsgButtons::YesNo, kWholeTextTitle) != MsgAnswer::Yes) {
         return;
     }
@@ -160,14 +161,14 @@ void EditCommand(EditorView &editor, EditItem item)
 bool TakeWorkText(EditorView &editor)
 {
     AppState &state = editor.state();
-    if (state.UseSelection == 1) {
-        state.WorkText = editor.Editor().SelText();
-        if (state.WorkText.isEmpty())
+    if (state.editor.useSelection) {
+        state.editor.workText = editor.Editor().SelText();
+        if (state.editor.workText.isEmpty())
             return false;
     } else {
-        state.WorkText = editor.Editor().Text();
+        state.editor.workText = editor.Editor().Text();
     }
-    state.WorkText += u' ';
+    state.editor.workText += u' ';
     return true;
 }
 
@@ -182,18 +183,18 @@ void PutBackWorkText(EditorView &editor)
 {
     AppState &state = editor.state();
     RichTextBox &rtb = editor.Editor();
-    const QString text = trimTrailingSpaces(state.WorkText);
-    if (state.UseSelection == 1) {
+    const QString text = trimTrailingSpaces(state.editor.workText);
+    if (state.editor.useSelection) {
         rtb.SetSelText(text);
     } else {
         // The whole text comes back plain, in the editor's own text format.
         QTextCharFormat plain;
-        if (!state.TextFontName.isEmpty())
-            plain.setFontFamilies(QStringList{state.TextFontName});
-        if (state.TextFontSize > 0)
-            plain.setFontPointSize(state.TextFontSize);
-        plain.setFontWeight(state.TextFontBold != 0 ? QFont::Bold : QFont::Normal);
-        const int32_t color = state.TextForeColor;
+        if (!state.settings.textFontName.isEmpty())
+            plain.setFontFamilies(QStringList{state.settings.textFontName});
+        if (state.settings.textFontSize > 0)
+            plain.setFontPointSize(state.settings.textFontSize);
+        plain.setFontWeight(state.settings.textFontBold ? QFont::Bold : QFont::Normal);
+        const int32_t color = state.settings.textForeColor;
         plain.setForeground(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
         QTextCursor c = rtb.textCursor();
         c.clearSelection();
@@ -201,12 +202,12 @@ void PutBackWorkText(EditorView &editor)
         rtb.setTextCursor(c);
         rtb.SetText(text);
     }
-    state.WorkText.clear();
+    state.editor.workText.clear();
 }
 
 void FinishEditCommand(EditorView &editor, int32_t savedPos)
 {
-    editor.state().UseSelection = 0;
+    editor.state().editor.useSelection = false;
     editor.host().SetMousePointer(MousePointer::Default);
     editor.HideProgress();
     ShowCaretAt(editor.Editor(), savedPos);
@@ -215,9 +216,9 @@ void FinishEditCommand(EditorView &editor, int32_t savedPos)
 void ApplyEolClick(EditorView &editor)
 {
     RichTextBox &rtb = editor.Editor();
-    switch (editor.state().EolClickMode) {
+    switch (editor.state().editor.eolClickMode) {
     case 1:
-        rtb.SetSelText(editor.state().CrLf);
+        rtb.SetSelText(kCrLf);
         break;
     case 2: {
         const int32_t caret = rtb.SelStart();

@@ -14,15 +14,15 @@ class EditorView;
 void EditCommand(EditorView &editor, EditItem item);
 
 // The frame's steps, in the order the items use them.
-// Fills WorkText from the selection (UseSelection 1) or the whole text and appends one space;
-// false when the selection is empty.
+// Fills editor.workText from the selection (editor.useSelection 1) or the whole text and appends
+// one space; false when the selection is empty.
 bool TakeWorkText(EditorView &editor);
 // Hourglass pointer and the progress bar shown over the status line.
 void StartProgress(EditorView &editor);
-// Writes WorkText, without its trailing spaces, over the selection or the whole text, and
+// Writes editor.workText, without its trailing spaces, over the selection or the whole text, and
 // empties it.
 void PutBackWorkText(EditorView &editor);
-// UseSelection back to 0, the default pointer, the progress bar hidden and the caret back at
+// editor.useSelection back to 0, the default pointer, the progress bar hidden and the caret back at
 // savedPos with nothing selected.
 void FinishEditCommand(EditorView &editor, int32_t savedPos);
 

@@ -5,13 +5,13 @@
 
 void applyEditorFormat(RichTextBox &editor, const AppState &state)
 {
-    editor.SetSelFontName(state.TextFontName);
-    editor.SetSelFontSize(state.TextFontSize);
-    editor.SetSelBold(state.TextFontBold != 0);
+    editor.SetSelFontName(state.settings.textFontName);
+    editor.SetSelFontSize(state.settings.textFontSize);
+    editor.SetSelBold(state.settings.textFontBold);
     editor.SetSelAlignment(0);
     editor.SetSelItalic(false);
     editor.SetSelStrikeThru(false);
     editor.SetSelUnderline(false);
-    editor.SetSelColor(state.TextForeColor);
-    editor.SetBackColor(state.TextBackColor);
+    editor.SetSelColor(state.settings.textForeColor);
+    editor.SetBackColor(state.settings.textBackColor);
 }

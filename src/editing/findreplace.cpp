@@ -23,7 +23,7 @@ Qt::CaseSensitivity caseOf(bool matchCase)
     return matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
 }
 
-// What replaces a hit: the clipboard's text (RTF source in a rich document) or ReplaceText.
+// What replaces a hit: the clipboard's text (RTF source in a rich document) or find.replaceText.
 struct Replacement {
     QString text;
     bool asRtf = false;
@@ -33,8 +33,8 @@ Replacement replacementOf(EditorView &editor)
 {
     const AppState &state = editor.state();
     if (editor.FindPanel().Checked(Option::FromClipboard))
-        return {editor.host().ClipboardGetText(), state.IsRtf == kTrue};
-    return {state.ReplaceText, false};
+        return {editor.host().ClipboardGetText(), state.document.isRtf};
+    return {state.find.replaceText, false};
 }
 
 void replaceAll(EditorView &editor)
@@ -43,12 +43,12 @@ void replaceAll(EditorView &editor)
     RichTextBox &rtb = editor.Editor();
     FindPanelView &panel = editor.FindPanel();
     editor.host().SetMousePointer(MousePointer::Hourglass);
-    state.WorkText = rtb.Text();
+    state.editor.workText = rtb.Text();
     editor.ShowProgress(static_cast<int32_t>(roundHalfEven(10 + rtb.TextLength() / 10.0)));
     const int32_t caret = rtb.SelStart();
     const int32_t lengthBefore = rtb.TextLength();
     const std::vector<TextRange> ranges =
-        replaceAllRanges(rtb.Text(), state.SearchText, panel.Checked(Option::MatchCase));
+        replaceAllRanges(rtb.Text(), state.find.searchText, panel.Checked(Option::MatchCase));
     const Replacement with = replacementOf(editor);
     // One batch, one undo step: a book holds a hundred thousand hits of a common letter.
     rtb.ReplaceRanges(ranges, with.text, with.asRtf);
@@ -71,12 +71,12 @@ void replaceAll(EditorView &editor)
         ShowCaretAt(rtb, at);
     }
     panel.SetChecked(Option::ReplaceAll, false);
-    editor.host().MsgBox(replacedMessage(state.SearchText, state.ReplaceText,
+    editor.host().MsgBox(replacedMessage(state.find.searchText, state.find.replaceText,
                                          static_cast<qsizetype>(ranges.size())));
     editor.host().SetMousePointer(MousePointer::Default);
     editor.HideProgress();
     panel.Hide();
-    state.ReplaceArmed = kFalse;
+    state.find.replaceArmed = false;
 }
 
 // "Segue Cerca" and "Segua Cambia", and the panel's buttons through them. start, when given, is
@@ -87,9 +87,9 @@ void findNext(EditorView &editor, FindItem item, std::optional<int32_t> start = 
     RichTextBox &rtb = editor.Editor();
     FindPanelView &panel = editor.FindPanel();
     panel.SelectBoxes();
-    if (state.SearchText.isEmpty())
+    if (state.find.searchText.isEmpty())
         return; // nothing to look for: no hit, no question
-    if (state.ReplaceArmed == kTrue && panel.Checked(Option::ReplaceAll))
+    if (state.find.replaceArmed && panel.Checked(Option::ReplaceAll))
         return replaceAll(editor);
 
     const int options = panel.Checked(Option::MatchCase) ? RichTextBox::kFindMatchCase : 0;
@@ -99,25 +99,26 @@ void findNext(EditorView &editor, FindItem item, std::optional<int32_t> start = 
             s = 0;
         panel.SetChecked(Option::FromStart, false);
         editor.host().SetMousePointer(MousePointer::Hourglass);
-        const int32_t h = rtb.Find(state.SearchText, s, options);
+        const int32_t h = rtb.Find(state.find.searchText, s, options);
         if (h != -1) {
             // Up to a hundred characters after the hit come into view; the hit stays selected.
-            const auto length = static_cast<int32_t>(state.SearchText.size());
+            const auto length = static_cast<int32_t>(state.find.searchText.size());
             rtb.SetSelLength(length + 100);
             rtb.SetSelLength(length);
             const int32_t line = rtb.GetLineFromChar(h + 1);
-            editor.SetStatusText(state.SearchText + QStringLiteral("  si trova a riga: ") +
+            editor.SetStatusText(state.find.searchText + QStringLiteral("  si trova a riga: ") +
                                  QString::number(line) + QStringLiteral(" di ") +
-                                 QString::number(state.LineCount) + QStringLiteral(" righe"));
-            if (state.ReplaceArmed == kTrue) {
+                                 QString::number(state.editor.lineCount) +
+                                 QStringLiteral(" righe"));
+            if (state.find.replaceArmed) {
                 const Replacement with = replacementOf(editor);
                 if (with.asRtf)
                     rtb.SetSelRTF(with.text);
                 else
                     rtb.SetSelText(with.text);
-                int32_t after = h + static_cast<int32_t>(state.ReplaceText.size()) + 1;
+                int32_t after = h + static_cast<int32_t>(state.find.replaceText.size()) + 1;
                 ShowCaretAt(rtb, after);
-                state.ReplaceArmed = kFalse;
+                state.find.replaceArmed = false;
             }
             if (item == FindItem::ReplaceNext)
                 panel.Raise();
@@ -139,11 +140,11 @@ void openPanel(EditorView &editor)
     AppState &state = editor.state();
     RichTextBox &rtb = editor.Editor();
     FindPanelView &panel = editor.FindPanel();
-    state.ReplaceArmed = kFalse;
+    state.find.replaceArmed = false;
     if (rtb.SelLength() != 0)
-        state.SearchText = rtb.Text().mid(rtb.SelStart(), rtb.SelLength());
-    panel.SetBoxText(Box::Search, state.SearchText);
-    panel.SetBoxText(Box::Replace, state.ReplaceText);
+        state.find.searchText = rtb.Text().mid(rtb.SelStart(), rtb.SelLength());
+    panel.SetBoxText(Box::Search, state.find.searchText);
+    panel.SetBoxText(Box::Replace, state.find.replaceText);
     editor.host().SetMousePointer(MousePointer::Default);
     for (Option o : {Option::FromStart, Option::MatchCase, Option::FromClipboard})
         panel.SetChecked(o, false);
@@ -156,24 +157,25 @@ void highlight(EditorView &editor)
     AppState &state = editor.state();
     RichTextBox &rtb = editor.Editor();
     const int32_t caret = rtb.SelStart();
-    state.SearchText = editor.host().InputBox(QStringLiteral("Immetti la parola da evidenziare"),
-                                              QStringLiteral("Evidenziazione"), state.SearchText);
-    const std::vector<TextRange> ranges = highlightRanges(rtb.Text(), state.SearchText);
+    state.find.searchText =
+        editor.host().InputBox(QStringLiteral("Immetti la parola da evidenziare"),
+                               QStringLiteral("Evidenziazione"), state.find.searchText);
+    const std::vector<TextRange> ranges = highlightRanges(rtb.Text(), state.find.searchText);
     if (!ranges.empty()) {
         rtb.ColorRanges(ranges, kRed);
         rtb.SetSelStart(caret);
-        editor.host().MsgBox(state.SearchText + QStringLiteral(" Evidenziato ") +
+        editor.host().MsgBox(state.find.searchText + QStringLiteral(" Evidenziato ") +
                              QString::number(ranges.size()) + QStringLiteral(" volte"));
     }
     editor.host().SetMousePointer(MousePointer::Default);
     editor.HideProgress();
 }
 
-// The search boxes into SearchText and ReplaceText.
+// The search boxes into find.searchText and find.replaceText.
 void takeBoxes(EditorView &editor)
 {
-    editor.state().SearchText = editor.FindPanel().BoxText(Box::Search);
-    editor.state().ReplaceText = editor.FindPanel().BoxText(Box::Replace);
+    editor.state().find.searchText = editor.FindPanel().BoxText(Box::Search);
+    editor.state().find.replaceText = editor.FindPanel().BoxText(Box::Replace);
 }
 
 } // namespace
@@ -199,16 +201,16 @@ void FindPanelClick(EditorView &editor, FindButton button)
     editor.host().SetMousePointer(MousePointer::Default);
     switch (button) {
     case FindButton::Find:
-        state.ReplaceArmed = kFalse;
+        state.find.replaceArmed = false;
         takeBoxes(editor);
         findNext(editor, FindItem::FindNext);
         break;
     case FindButton::Replace: {
         // A search text that starts with a control character, or the selection being the text
         // looked for, means the hit is there to be replaced.
-        const QString before = state.SearchText;
+        const QString before = state.find.searchText;
         const bool selectedIsHit = before.toUpper() == rtb.SelText().toUpper();
-        state.ReplaceArmed = flag((!before.isEmpty() && before[0].unicode() < 32) || selectedIsHit);
+        state.find.replaceArmed = (!before.isEmpty() && before[0].unicode() < 32) || selectedIsHit;
         // The search that follows starts at the selection, so a selected hit is found again,
         // also at the very first character.
         const int32_t selected = rtb.SelStart();
@@ -228,7 +230,7 @@ void FindPanelClick(EditorView &editor, FindButton button)
     case FindButton::Close:
         panel.Hide();
         rtb.SetSelLength(0);
-        state.ReplaceArmed = kFalse;
+        state.find.replaceArmed = false;
         break;
     }
 }
@@ -250,7 +252,7 @@ QString controlCharacters(int index)
 void ControlCharacterClick(EditorView &editor, int index)
 {
     FindPanelView &panel = editor.FindPanel();
-    const Box box = editor.state().FocusBox == 1 ? Box::Search : Box::Replace;
+    const Box box = editor.state().find.focusBox == 1 ? Box::Search : Box::Replace;
     panel.SetBoxText(box, panel.BoxText(box) + controlCharacters(index));
 }
 
@@ -379,8 +381,8 @@ std::vector<TextRange> highlightRanges(QStringView text, QStringView what)
 
 bool askSearchFromStart(HostServices &host, const AppState &state)
 {
-    return host.MsgBox(state.SearchText + state.CrLf +
-                           QStringLiteral("Fino alla fine non si trova") + state.CrLf +
+    return host.MsgBox(state.find.searchText + kCrLf +
+                           QStringLiteral("Fino alla fine non si trova") + kCrLf +
                            QStringLiteral("Vuoi cercare da capo?"),
                        MsgButtons::YesNo, QStringLiteral("Ricerca terminata")) == MsgAnswer::Yes;
 }

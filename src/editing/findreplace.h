@@ -30,7 +30,7 @@ void FindPanelClick(EditorView &editor, FindButton button);
 void ControlCharacterClick(EditorView &editor, int index);
 QString controlCharacters(int index);
 
-// A search for state.SearchText that reached the end of the text without a hit asks "Vuoi
+// A search for state.find.searchText that reached the end of the text without a hit asks "Vuoi
 // cercare da capo?" (after the phrase and "Fino alla fine non si trova"); true when the answer
 // is Yes.
 bool askSearchFromStart(HostServices &host, const AppState &state);

@@ -16,7 +16,7 @@ void copySelection(EditorView &editor)
     HostServices &host = editor.host();
     RichTextBox &rtb = editor.Editor();
     host.ClipboardClear();
-    if (editor.state().IsRtf == kTrue) {
+    if (editor.state().document.isRtf) {
         host.ClipboardSetText(rtb.SelRTF());
         editor.ClipboardBox().SetTextRTF(host.ClipboardGetText());
     } else {
@@ -31,18 +31,18 @@ void search(EditorView &editor)
     RichTextBox &rtb = editor.Editor();
     const int32_t p0 = rtb.SelStart();
     if (rtb.SelLength() != 0)
-        state.SearchText = rtb.Text().mid(p0, rtb.SelLength());
-    if (state.SearchText.isEmpty())
+        state.find.searchText = rtb.Text().mid(p0, rtb.SelLength());
+    if (state.find.searchText.isEmpty())
         return;
-    int32_t h = rtb.Find(state.SearchText, p0 + 2, 0);
+    int32_t h = rtb.Find(state.find.searchText, p0 + 2, 0);
     while (h == -1) {
         if (!askSearchFromStart(editor.host(), state))
             return;
-        h = rtb.Find(state.SearchText, 0, 0);
+        h = rtb.Find(state.find.searchText, 0, 0);
     }
     ShowCaretAt(rtb, h);
     rtb.SetSelLength(200); // brings the text after the hit into view
-    rtb.SetSelLength(static_cast<int32_t>(state.SearchText.size()));
+    rtb.SetSelLength(static_cast<int32_t>(state.find.searchText.size()));
 }
 
 } // namespace
@@ -73,13 +73,13 @@ QString quickSearchCaption(const QString &text)
 QString quickSearchText(EditorView &editor)
 {
     RichTextBox &rtb = editor.Editor();
-    return rtb.SelLength() != 0 ? rtb.SelText() : editor.state().SearchText;
+    return rtb.SelLength() != 0 ? rtb.SelText() : editor.state().find.searchText;
 }
 
 void QuickMenuAction(EditorView &editor, QuickItem item)
 {
     RichTextBox &rtb = editor.Editor();
-    const bool rich = editor.state().IsRtf == kTrue;
+    const bool rich = editor.state().document.isRtf;
     switch (item) {
     case QuickItem::Copy:
     case QuickItem::Cut:

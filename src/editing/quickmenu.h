@@ -13,8 +13,8 @@ QString quickMenuCaption(QuickItem item);
 // The search item's caption naming text: "Cerca " and the text, cut to its first 22 characters
 // and ".." when longer than 25.
 QString quickSearchCaption(const QString &text);
-// What the search item names: the selection, or SearchText when nothing is selected.
+// What the search item names: the selection, or find.searchText when nothing is selected.
 QString quickSearchText(EditorView &editor);
-// Copy, cut, paste, delete, or search the selection (or SearchText) from two characters after
+// Copy, cut, paste, delete, or search the selection (or find.searchText) from two characters after
 // the selection's start. What is copied is also shown in the find panel's copy box.
 void QuickMenuAction(EditorView &editor, QuickItem item);

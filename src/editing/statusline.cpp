@@ -24,8 +24,8 @@ QString editorCaption(int32_t textLength, const QString &docPath)
 
 QString editorCaption(int32_t textLength, const AppState &state)
 {
-    QString caption = editorCaption(textLength, state.DocPath);
-    if (state.Ebook && !state.Ebook->title.isEmpty())
-        caption += QStringLiteral(" - ") + state.Ebook->title;
+    QString caption = editorCaption(textLength, state.document.path);
+    if (state.document.ebook && !state.document.ebook->title.isEmpty())
+        caption += QStringLiteral(" - ") + state.document.ebook->title;
     return caption;
 }

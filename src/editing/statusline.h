@@ -14,8 +14,8 @@ QString caretStatusText(int32_t line, int32_t lineCount, int32_t caret);
 QString readingStatusText(int32_t firstLine, int32_t lastLine, int32_t lineCount);
 // The editor's caption: the text's length with its leading blank, two blanks, "L=" and the path.
 QString editorCaption(int32_t textLength, const QString &docPath);
-// The same for the current document (state.DocPath), followed by " - " and the e-book's title when
-// the document was read from an e-book that gives one.
+// The same for the current document (state.document.path), followed by " - " and the e-book's title
+// when the document was read from an e-book that gives one.
 QString editorCaption(int32_t textLength, const AppState &state);
 
 inline const QString kEolEndedText = QStringLiteral("Terminata Procedura EOL");

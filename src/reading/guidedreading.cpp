@@ -31,9 +31,9 @@ void stop(EditorView &editor)
     commonStart(editor);
     reading.SetTimerEnabled(false);
     editor.Editor().SetSelLength(0);
-    state.ReadActive = 0;
-    state.ReadStart = 0;
-    state.ReadLength = 0;
+    state.reading.active = false;
+    state.reading.start = 0;
+    state.reading.length = 0;
     reading.ShowReadingBox(false);
     editor.LayoutEditor();
     editor.EditorClick();
@@ -46,7 +46,7 @@ void endOfText(EditorView &editor, bool lineReading)
     editor.Reading().SetTimerEnabled(false);
     editor.Editor().setFocus();
     if (lineReading)
-        editor.state().ReadLine = 0;
+        editor.state().reading.line = 0;
     editor.host().MsgBox(QStringLiteral("Terminata Lettura"));
     stop(editor);
 }
@@ -65,18 +65,18 @@ void startPeriodReading(EditorView &editor)
     box.SetText(QString());
     reading.ShowReadingBox(true);
     // The passages put into the box later take this formatting.
-    box.SetSelColor(state.ReadColor);
+    box.SetSelColor(state.settings.readColor);
     box.SetSelBold(true);
-    box.SetSelFontSize(state.TextFontSize + 2);
-    if (box.SelFontSize() == state.TextFontSize)
-        box.SetSelFontSize(state.TextFontSize + 3);
+    box.SetSelFontSize(state.settings.textFontSize + 2);
+    if (box.SelFontSize() == state.settings.textFontSize)
+        box.SetSelFontSize(state.settings.textFontSize + 3);
     box.SetSelUnderline(true);
-    state.ReadStart = editor.Editor().SelStart();
-    state.ReadLength = 0; // no passage shown yet
+    state.reading.start = editor.Editor().SelStart();
+    state.reading.length = 0; // no passage shown yet
     reading.ShowReadingButtons(2);
     reading.SetTimerEnabled(false);
     editor.LayoutEditor();
-    state.ReadActive = 1;
+    state.reading.active = true;
     ReadNextPeriod(editor);
 }
 
@@ -85,16 +85,16 @@ void startLineReading(EditorView &editor, bool timed)
     AppState &state = editor.state();
     ReadingView &reading = editor.Reading();
     RichTextBox &rtb = editor.Editor();
-    if (state.ReadActive != 0) {
-        state.ReadActive = 0;
-        state.ReadStart = 0;
-        state.ReadLength = 0;
+    if (state.reading.active) {
+        state.reading.active = false;
+        state.reading.start = 0;
+        state.reading.length = 0;
         reading.ShowReadingBox(false);
     }
     reading.ShowReadingButtons(5);
     reading.ShowReadingLine(true);
-    reading.FormatReadingLine(state.ReadColor, state.TextFontName, state.TextFontSize,
-                              state.TextFontBold != 0);
+    reading.FormatReadingLine(state.settings.readColor, state.settings.textFontName,
+                              state.settings.textFontSize, state.settings.textFontBold);
     rtb.setFocus();
     editor.LayoutEditor();
     reading.SetTimerEnabled(false);
@@ -104,12 +104,12 @@ void startLineReading(EditorView &editor, bool timed)
     // From the display line after the caret's; on the last line there is none to read.
     const int32_t s = rtb.SelStart();
     const int32_t n = rtb.TextLength();
-    state.ReadLine = rtb.GetLineFromChar(s + 1);
+    state.reading.line = rtb.GetLineFromChar(s + 1);
     for (int32_t k = 1;; ++k) {
         const int32_t line = rtb.GetLineFromChar(s + k);
-        if (line != state.ReadLine) {
-            state.ReadStart = s + k;
-            state.ReadLine = line;
+        if (line != state.reading.line) {
+            state.reading.start = s + k;
+            state.reading.line = line;
             break;
         }
         if (s + k >= n)
@@ -143,12 +143,12 @@ void ReadNextPeriod(EditorView &editor)
     // The caret is followed as a position of Text: after a passage it stands on the line feed
     // that ended it, which the editor's caret cannot tell from the CR before it. The next passage
     // starts right after that line feed; the first one at the caret at 0, else two after it.
-    ShowCaretAt(rtb, state.ReadStart);
-    const bool afterPassage = state.ReadLength > 0;
-    const int32_t b = afterPassage           ? state.ReadStart + 1
-                      : state.ReadStart == 0 ? 0
-                                             : state.ReadStart + 2;
-    state.ReadStart = b;
+    ShowCaretAt(rtb, state.reading.start);
+    const bool afterPassage = state.reading.length > 0;
+    const int32_t b = afterPassage               ? state.reading.start + 1
+                      : state.reading.start == 0 ? 0
+                                                 : state.reading.start + 2;
+    state.reading.start = b;
 
     const QString &text = rtb.Text();
     const auto n = static_cast<int32_t>(text.size());
@@ -164,21 +164,21 @@ void ReadNextPeriod(EditorView &editor)
     }
     int32_t end = e;
     ShowCaretAt(rtb, end);
-    state.ReadLength = end - state.ReadStart;
-    ShowCaretAt(rtb, state.ReadStart);
-    if (state.ReadLength <= 0)
+    state.reading.length = end - state.reading.start;
+    ShowCaretAt(rtb, state.reading.start);
+    if (state.reading.length <= 0)
         return endOfText(editor, false);
 
-    const int32_t s = state.ReadStart;
+    const int32_t s = state.reading.start;
     const int32_t first = rtb.GetLineFromChar(s + 1);
-    const int32_t last = rtb.GetLineFromChar(s + state.ReadLength);
-    rtb.SetSelLength(state.ReadLength + 100); // the text that follows comes into view
-    rtb.SetSelLength(state.ReadLength);
-    editor.Reading().ReadingBox().SetText(text.mid(s, state.ReadLength));
-    editor.SetStatusText(readingStatusText(first, last + 1, state.LineCount));
+    const int32_t last = rtb.GetLineFromChar(s + state.reading.length);
+    rtb.SetSelLength(state.reading.length + 100); // the text that follows comes into view
+    rtb.SetSelLength(state.reading.length);
+    editor.Reading().ReadingBox().SetText(text.mid(s, state.reading.length));
+    editor.SetStatusText(readingStatusText(first, last + 1, state.editor.lineCount));
     editor.RepaintNow();
-    state.BookmarkPos = s;
-    state.ReadStart = s + state.ReadLength;
+    state.editor.bookmarkPos = s;
+    state.reading.start = s + state.reading.length;
 }
 
 void ReadNextLine(EditorView &editor)
@@ -186,9 +186,9 @@ void ReadNextLine(EditorView &editor)
     AppState &state = editor.state();
     ReadingView &reading = editor.Reading();
     RichTextBox &rtb = editor.Editor();
-    const int32_t p = state.ReadStart + state.ReadLength + 1;
+    const int32_t p = state.reading.start + state.reading.length + 1;
     // The line 20 characters on: a line shorter than that is read with the next.
-    state.ReadLine = rtb.GetLineFromChar(p + kLineScanStep);
+    state.reading.line = rtb.GetLineFromChar(p + kLineScanStep);
     const int32_t n = rtb.TextLength();
     if (p >= n)
         return endOfText(editor, true);
@@ -206,7 +206,7 @@ void ReadNextLine(EditorView &editor)
         if (k > n)
             return endOfText(editor, true);
         line = rtb.GetLineFromChar(s + k);
-        if (line != state.ReadLine)
+        if (line != state.reading.line)
             break;
         if (s + k >= n) {
             if (QStringView(text).mid(s).trimmed().isEmpty())
@@ -219,7 +219,7 @@ void ReadNextLine(EditorView &editor)
     if (!lastLine) {
         // Back to the last character on a line up to the one being read.
         int32_t j = 0;
-        while (line > state.ReadLine) {
+        while (line > state.reading.line) {
             --j;
             line = rtb.GetLineFromChar(s + k + j);
         }
@@ -233,7 +233,7 @@ void ReadNextLine(EditorView &editor)
     editor.SetStatusText((reading.TimerEnabled() ? QStringLiteral("Lettura temporizzata a riga: ")
                                                  : QStringLiteral("Lettura a comando a riga: ")) +
                          QString::number(line + 1) + QStringLiteral(" di ") +
-                         QString::number(state.LineCount) + QStringLiteral(" righe"));
+                         QString::number(state.editor.lineCount) + QStringLiteral(" righe"));
     rtb.setFocus();
     // The line feed the selection starts from belongs to the line before: the highlight starts
     // after it, so that it covers the line and nothing of the one above.
@@ -247,10 +247,10 @@ void ReadNextLine(EditorView &editor)
         t = t.mid(lf + 1);
     reading.SetReadingLine(t);
     editor.RepaintNow();
-    state.BookmarkPos = s;
-    state.ReadStart = s;
+    state.editor.bookmarkPos = s;
+    state.reading.start = s;
     // The next line starts from this one's last character; after the last line, past the end.
-    state.ReadLength = lastLine ? n - s : m - 1;
+    state.reading.length = lastLine ? n - s : m - 1;
 }
 
 void ReadingButtonClick(EditorView &editor, ReadButton button)
@@ -262,13 +262,13 @@ void ReadingButtonClick(EditorView &editor, ReadButton button)
         stop(editor);
         break;
     case ReadButton::Next:
-        if (state.ReadActive != 0)
+        if (state.reading.active)
             ReadNextPeriod(editor);
         else
             ReadNextLine(editor);
         break;
     case ReadButton::Pause:
-        if (state.ReadActive != 0)
+        if (state.reading.active)
             break;
         if (reading.TimerEnabled()) {
             reading.SetTimerEnabled(false);
@@ -279,12 +279,12 @@ void ReadingButtonClick(EditorView &editor, ReadButton button)
         break;
     case ReadButton::Faster:
     case ReadButton::Slower:
-        if (state.ReadActive != 0)
+        if (state.reading.active)
             break;
-        state.StepDelta = button == ReadButton::Faster ? -100 : 100;
-        if (reading.TimerInterval() + state.StepDelta >= kShortestInterval) {
+        state.editor.stepDelta = button == ReadButton::Faster ? -100 : 100;
+        if (reading.TimerInterval() + state.editor.stepDelta >= kShortestInterval) {
             reading.SetTimerEnabled(false);
-            reading.SetTimerInterval(reading.TimerInterval() + state.StepDelta);
+            reading.SetTimerInterval(reading.TimerInterval() + state.editor.stepDelta);
         }
         editor.SetStatusText(pauseText(reading));
         break;

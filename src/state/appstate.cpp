@@ -13,22 +13,23 @@ int32_t paletteColor(int n)
 
 void clearPageEnd(AppState &state)
 {
-    state.PageEnd.fill(0);
+    state.book.pageEnd.fill(0);
 }
 
 void clearIndexItem(AppState &state)
 {
-    state.IndexItem.fill(QString());
+    state.book.indexItem.fill(QString());
 }
 
 BookRecord bookRecord(const AppState &state)
 {
     BookRecord record;
-    const int pages = std::clamp<int>(state.PageCount, 0, int(state.PageEnd.size()) - 1);
-    record.pageEnds.assign(state.PageEnd.begin() + 1, state.PageEnd.begin() + 1 + pages);
-    record.bookmarkPage = pages > 0 ? state.BookmarkPage : 0;
-    for (std::size_t i = 1; i < state.IndexItem.size() && !state.IndexItem[i].isEmpty(); ++i)
-        record.index << state.IndexItem[i];
+    const int pages = std::clamp<int>(state.book.pageCount, 0, int(state.book.pageEnd.size()) - 1);
+    record.pageEnds.assign(state.book.pageEnd.begin() + 1, state.book.pageEnd.begin() + 1 + pages);
+    record.bookmarkPage = pages > 0 ? state.book.bookmarkPage : 0;
+    for (std::size_t i = 1; i < state.book.indexItem.size() && !state.book.indexItem[i].isEmpty();
+         ++i)
+        record.index << state.book.indexItem[i];
     record.index.sort();
     return record;
 }

@@ -14,9 +14,9 @@
 // pages only) and the index entries. Two records are equal when a save would keep the same; the
 // index is compared as a sorted list, since the index list sorts it anyway.
 struct BookRecord {
-    std::vector<int32_t> pageEnds; // PageEnd(1) to PageEnd(PageCount)
-    int32_t bookmarkPage = 0;      // BookmarkPage, 0 without pages
-    QStringList index;             // IndexItem's entries, sorted
+    std::vector<int32_t> pageEnds; // book.pageEnd[1] to book.pageEnd[book.pageCount]
+    int32_t bookmarkPage = 0;      // book.bookmarkPage, 0 without pages
+    QStringList index;             // book.indexItem's entries, sorted
     friend bool operator==(const BookRecord &, const BookRecord &) = default;
 };
 
@@ -32,69 +32,126 @@ struct EbookSource {
     QString title; // the e-book's own title ("" when it gives none), shown in the caption
 };
 
-// The one record of application-wide state, shared by every window. Fields keep their declared
-// order and widths: integers are 16 bits, longs 32 bits, flags -1 for true and 0 for false.
-// Editor positions are 0-based offsets into the editor's Text (a line end counts two).
-struct AppState {
-    QString DocPath;       // current document; "Nuovo testo.txt"/".rtf" while never saved
-    QString LibraryChoice; // path picked in the library window, opened on the editor's next focus
-    QString SettingsDir;   // folder of the settings file, ending in "/"
-    QString StartDir;      // current folder at start-up, ending in "/"
-    QString LibraryDir;    // last folder used by the file dialogs, ending in "/"
-    QString CrLf;          // CR LF
-    float DragX = 0;       // twips, last mouse-down on a draggable panel or list
-    float DragY = 0;
-    QString WorkText;       // working copy of a text during long operations
-    int16_t LastButton = 0; // last mouse button pressed in the editor or a page: 1, 2 or 4
-    int16_t LastShift = 0;  // shift state of the last key-down in the editor
-    int16_t IsRtf = 0;      // flag: the current document is rich text
-    int16_t IndexScanMode = 0;
-    QString TextFontName;
-    int16_t TextFontSize = 0;
-    int16_t TextFontBold = 0;                     // flag
-    std::array<int32_t, kMaxPages + 1> PageEnd{}; // PageEnd[p]: last character of page p
-    QString BookFontName;
-    int16_t BookFontSize = 0;
-    int16_t BookFontBold = 0; // flag
-    int16_t LinesPerPage = 0;
-    int16_t CurPage = 0;                                 // right-hand page of the pair shown
-    int16_t PageCount = 0;                               // 0 = not paginated
-    int32_t BookmarkPage = 0;                            // bookmarked page + 1
-    int16_t PagingMode = 0;                              // 0 automatic, -1 manual, -2 sample
-    std::array<QString, kMaxIndexEntries + 1> IndexItem; // from 1 up; the first empty ends it
-    int16_t LineCount = 0;
-    int32_t TextBackColor = 0; // colours: red + 256 green + 65536 blue
-    int32_t TextForeColor = 0;
-    int32_t ReadColor = 0;
-    QString SearchText;
-    QString ReplaceText;
-    int32_t BookFindPos = 0;
-    int16_t ReplaceArmed = 0; // flag
-    int16_t FocusBox = 0;     // 1 search box, 2 replace box
-    int32_t ReadStart = 0;
-    int32_t ReadLength = 0;
-    int16_t ReadActive = 0;
-    int16_t EolClickMode = 0; // 0 off, 1 a click puts an end of line, 2 a click removes one
-    int16_t UseSelection = 0;
-    int32_t ReadLine = 0;
-    int16_t StepDelta = 0;
-    int32_t BookmarkPos = 0; // editor bookmark
+// The values the book and the editor can work with. Anything else read from a file (settings,
+// sidecar) is damaged input.
+struct ValueRange {
+    int min;
+    int max;
+    constexpr bool holds(int64_t v) const { return v >= min && v <= max; }
+};
 
-    // Beyond the shared record: what tells whether the document changed besides its text.
+// The document in the editor.
+struct OpenDocument {
+    QString path;       // "Nuovo testo.txt"/".rtf" while never saved
+    bool isRtf = false; // rich text
     // The book as the document's file keeps it, taken when the document is opened, created or
     // saved: a book that differs from it is a change of the document.
-    BookRecord SavedBook;
+    BookRecord savedBook;
     // The document's file as it was opened or last saved (nothing for a document never read or
     // written): a save over it first asks when another program has changed it since.
-    std::optional<DiskFile> DocFile;
+    std::optional<DiskFile> file;
     // Set while the document is one read from an e-book and not yet saved under a name of its own.
-    std::optional<EbookSource> Ebook;
+    std::optional<EbookSource> ebook;
 };
+
+// Lines 1 to 10 of the settings file (state/settings.h reads and writes them), with the values
+// the windows work with. Colours are red + 256 green + 65536 blue.
+struct StoredSettings {
+    static constexpr ValueRange kTextFontSizeRange{1, 200};
+    static constexpr ValueRange kBookFontSizeRange{4, 72};
+    static constexpr ValueRange kLinesPerPageRange{1, 500};
+
+    QString textFontName;
+    int16_t textFontSize = 0;
+    bool textFontBold = false;
+    int32_t textBackColor = 0;
+    int32_t textForeColor = 0;
+    int32_t readColor = 0; // the passage being read
+    QString bookFontName;
+    int16_t bookFontSize = 0;
+    bool bookFontBold = false;
+    int16_t linesPerPage = 0;
+};
+
+// How the book's pages were made.
+enum class PagingMode : int16_t {
+    Automatic = 0, // by the pagination engine
+    Manual = -1,   // page ends clicked by the reader
+    Sample = -2,   // the sample page of the book font shown
+};
+
+// The book: the page table, the pair shown, the bookmark and the index. Page numbers count from 1;
+// the tables are sized once by kMaxPages and kMaxIndexEntries.
+struct BookState {
+    std::array<int32_t, kMaxPages + 1> pageEnd{}; // pageEnd[p]: last character of page p
+    int16_t pageCount = 0;                        // 0 = not paginated
+    int16_t curPage = 0;                          // right-hand page of the pair shown
+    int32_t bookmarkPage = 0;                     // bookmarked page + 1
+    PagingMode pagingMode = PagingMode::Automatic;
+    std::array<QString, kMaxIndexEntries + 1> indexItem; // from 1 up; the first empty ends it
+    int16_t indexScanMode = 0;
+    int32_t findPos = 0; // where the book's search goes on from
+};
+
+// Guided reading through the editor's text.
+struct ReadingState {
+    int32_t start = 0;
+    int32_t length = 0;
+    bool active = false;
+    int32_t line = 0;
+};
+
+// The find panel's texts and its replace step.
+struct FindState {
+    QString searchText;
+    QString replaceText;
+    bool replaceArmed = false;
+    int16_t focusBox = 0; // 1 search box, 2 replace box
+};
+
+// What the editor and its windows share between events. Positions are 0-based offsets into the
+// editor's Text (a line end counts two).
+struct EditorState {
+    QString workText;       // working copy of a text during long operations
+    int16_t lastButton = 0; // last mouse button pressed in the editor or a page: 1, 2 or 4
+    int16_t lastShift = 0;  // shift state of the last key-down in the editor
+    float dragX = 0;        // twips, last mouse-down on a draggable panel or list
+    float dragY = 0;
+    int16_t eolClickMode = 0;  // 0 off, 1 a click puts an end of line, 2 a click removes one
+    bool useSelection = false; // the Edit item works on the selection
+    int32_t bookmarkPos = 0;   // "Metti segnalibro"
+    int16_t lineCount = 0;     // lines of the editor's text, for the status line
+    // The last step taken: of the reading speed (ms), of the book's font size, or the characters
+    // the left page shown lost at its start (the book's search counts with it).
+    int16_t stepDelta = 0;
+};
+
+// The folders the program works with, each ending in "/".
+struct Folders {
+    QString settingsDir;   // of the settings file
+    QString startDir;      // current folder at start-up
+    QString libraryDir;    // last folder used by the file dialogs
+    QString libraryChoice; // path picked in the library window, opened on the editor's next focus
+};
+
+// The state shared by every window, each part with its owner.
+struct AppState {
+    OpenDocument document;
+    StoredSettings settings;
+    BookState book;
+    ReadingState reading;
+    FindState find;
+    EditorState editor;
+    Folders folders;
+};
+
+// Line ends as the program writes them in its messages.
+inline const QString kCrLf = QStringLiteral("\r\n");
 
 // The book of the record as BookRecord describes it.
 BookRecord bookRecord(const AppState &state);
 
-// Flags as the record stores them.
+// Flags as the settings file and the book sidecar write them.
 constexpr int16_t kTrue = -1;
 constexpr int16_t kFalse = 0;
 constexpr int16_t flag(bool on)
@@ -108,14 +165,3 @@ int32_t paletteColor(int n);
 // Sets both arrays back to all zeros and empty strings; their sizes never change.
 void clearPageEnd(AppState &state);
 void clearIndexItem(AppState &state);
-
-// The values the book and the editor can work with. Anything else read from a file (settings,
-// sidecar) is damaged input.
-struct ValueRange {
-    int min;
-    int max;
-    constexpr bool holds(int64_t v) const { return v >= min && v <= max; }
-};
-inline constexpr ValueRange kLinesPerPageRange{1, 500};
-inline constexpr ValueRange kBookFontSizeRange{4, 72};
-inline constexpr ValueRange kTextFontSizeRange{1, 200};

@@ -77,7 +77,7 @@ std::optional<QString> settingsText(const QByteArray &bytes)
 
 QString settingsPath(const AppState &state)
 {
-    return state.SettingsDir + QLatin1String(kSettingsFileName);
+    return state.folders.settingsDir + QLatin1String(kSettingsFileName);
 }
 
 SettingsRead readSettings(const QByteArray &bytes, const SettingsValues &defaults)
@@ -93,15 +93,15 @@ SettingsRead readSettings(const QByteArray &bytes, const SettingsValues &default
     SettingsValues &v = read.values;
     LineReader line(lines, read);
     line.fontName(1, v.textFontName);
-    line.number(2, v.textFontSize, kTextFontSizeRange);
+    line.number(2, v.textFontSize, StoredSettings::kTextFontSizeRange);
     line.number(3, v.textFontBold);
     line.number(4, v.textBackColor);
     line.number(5, v.textForeColor);
     line.number(6, v.readColor);
     line.fontName(7, v.bookFontName);
-    line.number(8, v.bookFontSize, kBookFontSizeRange);
+    line.number(8, v.bookFontSize, StoredSettings::kBookFontSizeRange);
     line.number(9, v.bookFontBold);
-    line.number(10, v.linesPerPage, kLinesPerPageRange);
+    line.number(10, v.linesPerPage, StoredSettings::kLinesPerPageRange);
     line.text(11, v.lastDocument);
     line.text(12, v.libraryDir);
     return read;
@@ -140,31 +140,31 @@ QByteArray formatSettings(const SettingsValues &v)
 SettingsValues settingsFromState(const AppState &s)
 {
     SettingsValues v;
-    v.textFontName = s.TextFontName;
-    v.textFontSize = s.TextFontSize;
-    v.textFontBold = s.TextFontBold;
-    v.textBackColor = s.TextBackColor;
-    v.textForeColor = s.TextForeColor;
-    v.readColor = s.ReadColor;
-    v.bookFontName = s.BookFontName;
-    v.bookFontSize = s.BookFontSize;
-    v.bookFontBold = s.BookFontBold;
-    v.linesPerPage = s.LinesPerPage;
+    v.textFontName = s.settings.textFontName;
+    v.textFontSize = s.settings.textFontSize;
+    v.textFontBold = flag(s.settings.textFontBold);
+    v.textBackColor = s.settings.textBackColor;
+    v.textForeColor = s.settings.textForeColor;
+    v.readColor = s.settings.readColor;
+    v.bookFontName = s.settings.bookFontName;
+    v.bookFontSize = s.settings.bookFontSize;
+    v.bookFontBold = flag(s.settings.bookFontBold);
+    v.linesPerPage = s.settings.linesPerPage;
     return v;
 }
 
 void applySettings(AppState &s, const SettingsValues &v)
 {
-    s.TextFontName = v.textFontName;
-    s.TextFontSize = v.textFontSize;
-    s.TextFontBold = v.textFontBold;
-    s.TextBackColor = v.textBackColor;
-    s.TextForeColor = v.textForeColor;
-    s.ReadColor = v.readColor;
-    s.BookFontName = v.bookFontName;
-    s.BookFontSize = v.bookFontSize;
-    s.BookFontBold = v.bookFontBold;
-    s.LinesPerPage = v.linesPerPage;
+    s.settings.textFontName = v.textFontName;
+    s.settings.textFontSize = v.textFontSize;
+    s.settings.textFontBold = v.textFontBold != 0;
+    s.settings.textBackColor = v.textBackColor;
+    s.settings.textForeColor = v.textForeColor;
+    s.settings.readColor = v.readColor;
+    s.settings.bookFontName = v.bookFontName;
+    s.settings.bookFontSize = v.bookFontSize;
+    s.settings.bookFontBold = v.bookFontBold != 0;
+    s.settings.linesPerPage = v.linesPerPage;
 }
 
 SettingsValues defaultSettings(int32_t textBackColor)
@@ -204,8 +204,8 @@ LoadedSettings LoadSettings(const AppState &state, const SettingsValues &default
 bool SaveSettings(const AppState &state)
 {
     SettingsValues v = settingsFromState(state);
-    v.lastDocument = state.DocPath;
-    v.libraryDir = state.LibraryDir;
+    v.lastDocument = state.document.path;
+    v.libraryDir = state.folders.libraryDir;
     const QString path = settingsPath(state);
     if (host::writeFileAtomically(path, formatSettings(v)))
         return true;

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-// The settings file "Paginor.ini" in SettingsDir: twelve lines, one value each, CR LF line ends.
-// A number is written with a blank before it (or its minus sign) and a blank after it.
+// The settings file "Paginor.ini" in folders.settingsDir: twelve lines, one value each, CR LF line
+// ends. A number is written with a blank before it (or its minus sign) and a blank after it.
 
 struct SettingsValues {
     QString textFontName;      // line 1
@@ -64,11 +64,11 @@ struct LoadedSettings {
     SettingsRead read;
 };
 
-// Reads the file in state.SettingsDir, defaults standing in for what it cannot give; a file that is
-// there and cannot be read is logged (host/failurelog.h).
+// Reads the file in state.folders.settingsDir, defaults standing in for what it cannot give; a file
+// that is there and cannot be read is logged (host/failurelog.h).
 LoadedSettings LoadSettings(const AppState &state, const SettingsValues &defaults);
-// Writes lines 1 to 10 from the record, 11 from DocPath and 12 from LibraryDir. False when the
-// file cannot be written (the old one is then left as it was, and the failure logged).
+// Writes lines 1 to 10 from the record, 11 from document.path and 12 from folders.libraryDir. False
+// when the file cannot be written (the old one is then left as it was, and the failure logged).
 bool SaveSettings(const AppState &state);
 
 // The messages about the settings file, naming its path.

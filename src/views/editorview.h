@@ -28,7 +28,7 @@ public:
     // The find panel's box showing what was last copied ("Copia tutto", the quick menu).
     virtual RichTextBox &ClipboardBox() = 0;
 
-    // The window's caption; UpdateCaption writes the document's (its length and DocPath).
+    // The window's caption; UpdateCaption writes the document's (its length and document.path).
     virtual void SetCaption(const QString &caption) = 0;
     virtual void UpdateCaption() = 0;
     // The status line: its text and its background.

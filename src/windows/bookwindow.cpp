@@ -390,7 +390,7 @@ void BookWindow::buildPages(QWidget *client)
         connect(box, &RichTextBox::MouseMove, this,
                 [this, i](int, int, double x, double y) { PageMouseMove(i, x, y); });
         connect(box, &RichTextBox::MouseDown, this, [this](int button, int, double, double) {
-            state().LastButton = static_cast<int16_t>(button);
+            state().editor.lastButton = static_cast<int16_t>(button);
             m_indexByPage->hide();
             m_indexByName->hide();
         });
@@ -528,8 +528,8 @@ bool BookWindow::listEvent(QListWidget *list, QEvent *event)
         return false;
     case QEvent::MouseButtonPress: {
         const QPointF p = list->mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition());
-        s.DragX = static_cast<float>(host::pixelsToTwips(p.x()));
-        s.DragY = static_cast<float>(host::pixelsToTwips(p.y()));
+        s.editor.dragX = static_cast<float>(host::pixelsToTwips(p.x()));
+        s.editor.dragY = static_cast<float>(host::pixelsToTwips(p.y()));
         return false;
     }
     case QEvent::MouseMove: {
@@ -538,8 +538,8 @@ bool BookWindow::listEvent(QListWidget *list, QEvent *event)
             return false;
         // The grabbed point follows the pointer, past a dead zone that keeps clicks still.
         const QPointF p = list->mapFromGlobal(move->globalPosition());
-        const double dx = host::pixelsToTwips(p.x()) - s.DragX;
-        const double dy = host::pixelsToTwips(p.y()) - s.DragY;
+        const double dx = host::pixelsToTwips(p.x()) - s.editor.dragX;
+        const double dy = host::pixelsToTwips(p.y()) - s.editor.dragY;
         const auto at = host::geometryTwips(list);
         if (std::abs(dx) > 50)
             host::setLeftTwips(list, at.left + dx);
@@ -596,30 +596,30 @@ void BookWindow::Activate()
     }
     m_pageTip->hide();
     showLinesPerPage();
-    action(ParametersItem::Bold)->setChecked(s.BookFontBold == kTrue);
+    action(ParametersItem::Bold)->setChecked(s.settings.bookFontBold);
     LayoutBook();
     if (!isVisible())
         show();
 
-    if (s.PagingMode == -2) {
+    if (s.book.pagingMode == PagingMode::Sample) {
         // Both pages were emptied: their numbers go with them.
         for (QLabel *label : m_pageNumbers)
             label->clear();
         ShowSample();
         return;
     }
-    if (s.PageCount != 0) {
-        s.CurPage = 0;
-        ShowSlider(s.PageCount);
-        SetCaption(pagesCaption(s.DocPath, s.PageCount));
+    if (s.book.pageCount != 0) {
+        s.book.curPage = 0;
+        ShowSlider(s.book.pageCount);
+        SetCaption(pagesCaption(s.document.path, s.book.pageCount));
         ShowPages(*this, PageTurn::NextPair);
         PlaceBookmarkIcon();
     } else {
-        s.CurPage = 0;
-        s.BookmarkPage = 1;
+        s.book.curPage = 0;
+        s.book.bookmarkPage = 1;
         clearPageEnd(s);
-        SetCaption(QStringLiteral("Attendere riordino pagine di: ") + s.DocPath);
-        if (s.PagingMode == -1) {
+        SetCaption(QStringLiteral("Attendere riordino pagine di: ") + s.document.path);
+        if (s.book.pagingMode == PagingMode::Manual) {
             StartManualPaging(*this);
         } else {
             m_laidOutWidth = m_pageBoxes[0]->Width();
@@ -630,9 +630,9 @@ void BookWindow::Activate()
     for (ParametersItem item :
          {ParametersItem::Bold, ParametersItem::Larger, ParametersItem::Smaller,
           ParametersItem::LinesPerPage, ParametersItem::Sample})
-        action(item)->setEnabled(s.IsRtf == 0 || item == ParametersItem::LinesPerPage);
+        action(item)->setEnabled(!s.document.isRtf || item == ParametersItem::LinesPerPage);
     for (QAction *keys : m_scaleKeys)
-        keys->setEnabled(s.IsRtf != 0);
+        keys->setEnabled(s.document.isRtf);
     // The layout lets the window paint: the window manager's size may have come meanwhile.
     if (m_settling) {
         m_settleClock.start();
@@ -710,10 +710,11 @@ void BookWindow::checkLaidOutSize()
     }
     m_settling = false;
     AppState &s = state();
-    if (m_laidOutWidth == 0 || m_pageBoxes[0]->Width() == m_laidOutWidth || s.PagingMode != 0)
+    if (m_laidOutWidth == 0 || m_pageBoxes[0]->Width() == m_laidOutWidth ||
+        s.book.pagingMode != PagingMode::Automatic)
         return;
     // Laid out for a size the window no longer has: as the activation would have done at this one.
-    s.PageCount = 0;
+    s.book.pageCount = 0;
     Activate();
 }
 
@@ -765,7 +766,7 @@ void BookWindow::LayoutBook()
         m_layoutBox->SetRightMargin(m_pageBoxes[0]->RightMargin());
     }
     host::setWidthTwips(m_pageSlider, w - 2 * host::geometryTwips(m_pageSlider).left);
-    if (state().PageCount != 0)
+    if (state().book.pageCount != 0)
         PlaceBookmarkIcon();
     if (m_menuButton->isVisible()) {
         const auto menu = host::geometryTwips(m_menuButton);
@@ -777,17 +778,18 @@ void BookWindow::LayoutBook()
 void BookWindow::showLinesPerPage()
 {
     action(ParametersItem::LinesPerPage)
-        ->setText(QStringLiteral("Righe per pagina: ") + QString::number(state().LinesPerPage));
+        ->setText(QStringLiteral("Righe per pagina: ") +
+                  QString::number(state().settings.linesPerPage));
 }
 
 void BookWindow::PlaceBookmarkIcon()
 {
     const AppState &s = state();
-    if (s.PageCount == 0)
+    if (s.book.pageCount == 0)
         return;
     const auto slider = host::geometryTwips(m_pageSlider);
-    host::setLeftTwips(m_bookmarkIcon,
-                       slider.left + (s.BookmarkPage - 1) * (slider.width - 140) / s.PageCount);
+    host::setLeftTwips(m_bookmarkIcon, slider.left + (s.book.bookmarkPage - 1) *
+                                                         (slider.width - 140) / s.book.pageCount);
 }
 
 void BookWindow::closeEvent(QCloseEvent *event)
@@ -796,8 +798,8 @@ void BookWindow::closeEvent(QCloseEvent *event)
         m_closing = true;
         StoreIndex(*this);
         AppState &s = state();
-        if (s.CurPage != 0) {
-            int32_t pos = s.PageEnd[std::clamp<int>(s.CurPage - 1, 0, kMaxPages)];
+        if (s.book.curPage != 0) {
+            int32_t pos = s.book.pageEnd[std::clamp<int>(s.book.curPage - 1, 0, kMaxPages)];
             ShowCaretAt(m_editor.Editor(), pos);
         }
         hide();
@@ -848,7 +850,7 @@ void BookWindow::onFocusWindowChanged(QWindow *window)
 bool BookWindow::readerKey(int key)
 {
     AppState &s = state();
-    if (s.PageCount == 0 || m_layoutBox->isVisible())
+    if (s.book.pageCount == 0 || m_layoutBox->isVisible())
         return false;
     switch (key) {
     case Qt::Key_Right:
@@ -861,11 +863,11 @@ bool BookWindow::readerKey(int key)
         ShowPages(*this, PageTurn::PreviousPair);
         return true;
     case Qt::Key_Home:
-        s.CurPage = 1;
+        s.book.curPage = 1;
         ShowPages(*this, PageTurn::PairFromCurPage);
         return true;
     case Qt::Key_End:
-        s.CurPage = s.PageCount;
+        s.book.curPage = s.book.pageCount;
         ShowPages(*this, PageTurn::PairFromCurPage);
         return true;
     default:
@@ -940,7 +942,7 @@ void BookWindow::wheelTypeSize(int delta)
     const int steps = m_sizeWheel / 120;
     m_sizeWheel -= steps * 120;
     // A rich book is laid out again for a new size: the notches of one turn make one layout.
-    if (state().IsRtf != 0) {
+    if (state().document.isRtf) {
         if (steps != 0)
             ScaleBookType(steps);
         return;
@@ -951,7 +953,7 @@ void BookWindow::wheelTypeSize(int delta)
 
 void BookWindow::wheelTurn(int delta)
 {
-    if (delta == 0 || state().PageCount == 0)
+    if (delta == 0 || state().book.pageCount == 0)
         return;
     // A burst of wheel events (a fast flick, a touchpad) turns one pair.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -83,7 +83,8 @@ public:
     // Places the picture, the pages, the slider and the MENU button for the window's size.
     // Gives up silently (leaving the rest as it was) when the window has no usable size.
     void LayoutBook();
-    // Puts the bookmark icon along the slider at BookmarkPage; nothing while PageCount is 0.
+    // Puts the bookmark icon along the slider at book.bookmarkPage; nothing while book.pageCount is
+    // 0.
     void PlaceBookmarkIcon();
     // The window's caption (it stands for the window's title).
     QString Caption() const { return windowTitle(); }
@@ -242,8 +243,8 @@ private:
     std::array<QAction *, 2> m_scaleKeys{};
     BookMenus m_menus;
     // Where the last change of scale put the reader: the text position kept and the pair it gave
-    // (CurPage, PageCount). While that pair is still shown, the next change keeps the same text,
-    // so that the type grown and made small again comes back to the same pages.
+    // (book.curPage, book.pageCount). While that pair is still shown, the next change keeps the
+    // same text, so that the type grown and made small again comes back to the same pages.
     struct ScaleAnchor {
         int32_t at = -1;
         int curPage = 0;

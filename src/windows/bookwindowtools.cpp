@@ -44,8 +44,8 @@ QString sampleText()
 void BookWindow::PictureMouseMove(double x, double y)
 {
     AppState &s = state();
-    s.DragX = static_cast<float>(x);
-    s.DragY = static_cast<float>(y);
+    s.editor.dragX = static_cast<float>(x);
+    s.editor.dragY = static_cast<float>(y);
     m_pageTip->clear();
     m_pageTip->hide();
     if (y > m_pageBoxes[0]->Top() + 0.1 * m_pageBoxes[0]->Height()) {
@@ -78,17 +78,17 @@ void BookWindow::PictureClick()
     const double width = host::geometryTwips(m_bookPicture).width;
     if (width <= 0)
         return;
-    const double r = s.DragX / width;
+    const double r = s.editor.dragX / width;
     if (std::abs(r - 0.5) < 0.01) {
         SetMenuBarShown(!MenuBarShown());
         return;
     }
-    if (s.DragY >= BookPicture::kTopBand)
+    if (s.editor.dragY >= BookPicture::kTopBand)
         return;
     if (std::abs(r - BookPicture::kLeftSpot) < 0.01)
-        s.BookmarkPage = s.CurPage;
+        s.book.bookmarkPage = s.book.curPage;
     else if (std::abs(r - BookPicture::kRightSpot) < 0.01)
-        s.BookmarkPage = s.CurPage + 1;
+        s.book.bookmarkPage = s.book.curPage + 1;
     else
         return;
     PlaceBookmarkIcon();
@@ -100,8 +100,8 @@ void BookWindow::PageMouseMove(int index, double x, double y)
     AppState &s = state();
     m_pageTip->clear();
     m_pageTip->hide();
-    s.DragX = static_cast<float>(x);
-    s.DragY = static_cast<float>(y);
+    s.editor.dragX = static_cast<float>(x);
+    s.editor.dragY = static_cast<float>(y);
     const int k = index != 0 ? 1 : 0;
     const auto shape = host::geometryTwips(m_turnMarker);
     host::setLeftTwips(m_turnMarker, m_pageBoxes[k]->Left() - shape.width);
@@ -112,9 +112,9 @@ void BookWindow::PageMouseMove(int index, double x, double y)
 void BookWindow::SliderMouseDown(double x)
 {
     AppState &s = state();
-    s.CurPage =
-        static_cast<int16_t>(sliderPage(x, host::geometryTwips(m_pageSlider).width, s.PageCount));
-    m_pageSlider->setValue(s.CurPage);
+    s.book.curPage = static_cast<int16_t>(
+        sliderPage(x, host::geometryTwips(m_pageSlider).width, s.book.pageCount));
+    m_pageSlider->setValue(s.book.curPage);
     m_pageSlider->update();
     ShowPages(*this, PageTurn::PairFromCurPage);
 }
@@ -122,9 +122,9 @@ void BookWindow::SliderMouseDown(double x)
 void BookWindow::SliderMouseMove(double x)
 {
     const AppState &s = state();
-    if (s.CurPage != m_pageSlider->value() + 1)
-        m_pageSlider->setValue(s.CurPage - 1);
-    int p = sliderPage(x, host::geometryTwips(m_pageSlider).width, s.PageCount);
+    if (s.book.curPage != m_pageSlider->value() + 1)
+        m_pageSlider->setValue(s.book.curPage - 1);
+    int p = sliderPage(x, host::geometryTwips(m_pageSlider).width, s.book.pageCount);
     if (p <= 0)
         p = 1;
     const QString caption = QStringLiteral("Pagina: ") + QString::number(p);
@@ -145,7 +145,7 @@ void BookWindow::SliderMouseMove(double x)
 void BookWindow::BookmarkIconClick()
 {
     AppState &s = state();
-    s.CurPage = static_cast<int16_t>(s.BookmarkPage - 1);
+    s.book.curPage = static_cast<int16_t>(s.book.bookmarkPage - 1);
     ShowPages(*this, PageTurn::PairFromCurPage);
 }
 
@@ -155,7 +155,7 @@ void BookWindow::BookmarkIconMouseMove()
     host::setLeftTwips(m_pageTip, icon.left + icon.width);
     m_pageTip->show();
     m_pageTip->setText(QStringLiteral("Segnalibro a: ") +
-                       QString::number(state().BookmarkPage - 1));
+                       QString::number(state().book.bookmarkPage - 1));
     m_pageTip->adjustSize();
 }
 
@@ -202,26 +202,26 @@ void reapplyBookFont(BookWindow &book, bool sample)
 void BookWindow::ToggleBold()
 {
     AppState &s = state();
-    s.BookFontBold = s.BookFontBold == kTrue ? kFalse : kTrue;
-    action(ParametersItem::Bold)->setChecked(s.BookFontBold == kTrue);
+    s.settings.bookFontBold = !s.settings.bookFontBold;
+    action(ParametersItem::Bold)->setChecked(s.settings.bookFontBold);
     reapplyBookFont(*this, false);
 }
 
 void BookWindow::ChangeFontSize(int step)
 {
     AppState &s = state();
-    s.StepDelta = static_cast<int16_t>(step);
-    const int size = s.BookFontSize + step;
-    if (!kBookFontSizeRange.holds(size))
+    s.editor.stepDelta = static_cast<int16_t>(step);
+    const int size = s.settings.bookFontSize + step;
+    if (!StoredSettings::kBookFontSizeRange.holds(size))
         return;
-    s.BookFontSize = static_cast<int16_t>(size);
+    s.settings.bookFontSize = static_cast<int16_t>(size);
     reapplyBookFont(*this, false);
 }
 
 void BookWindow::StepTypeSize(int step)
 {
     // A rich-text document keeps its own fonts: its type has a scale of its own.
-    if (state().IsRtf != 0) {
+    if (state().document.isRtf) {
         ScaleBookType(step);
         return;
     }
@@ -247,12 +247,12 @@ void BookWindow::ScaleBookType(int steps)
     if (percent == m_typeScale)
         return;
     // Pages set by hand, or a sample, are no layout to make again.
-    if (s.PagingMode != 0 || m_layoutBox->isVisible())
+    if (s.book.pagingMode != PagingMode::Automatic || m_layoutBox->isVisible())
         return;
     setTypeScaleOfBoxes(percent);
     // A scale not kept costs the reader nothing now: the book shows it all the same.
     writeBookTypeScale(sessionStateFolder(), percent);
-    if (s.IsRtf == 0 || s.PageCount == 0)
+    if (!s.document.isRtf || s.book.pageCount == 0)
         return;
 
     // The text to keep in sight: the left page's first character, or the text the last change
@@ -262,35 +262,35 @@ void BookWindow::ScaleBookType(int steps)
         return range ? range->start : -1;
     };
     int32_t at = -1;
-    if (s.CurPage >= 2) {
-        at = m_scaleAnchor.curPage == s.CurPage && m_scaleAnchor.pageCount == s.PageCount
+    if (s.book.curPage >= 2) {
+        at = m_scaleAnchor.curPage == s.book.curPage && m_scaleAnchor.pageCount == s.book.pageCount
                  ? m_scaleAnchor.at
-                 : firstOf(s.CurPage - 1);
+                 : firstOf(s.book.curPage - 1);
     }
-    // BookmarkPage is the bookmarked page + 1.
-    const int32_t bookmarkAt = s.BookmarkPage > 1 ? firstOf(s.BookmarkPage - 1) : -1;
+    // book.bookmarkPage is the bookmarked page + 1.
+    const int32_t bookmarkAt = s.book.bookmarkPage > 1 ? firstOf(s.book.bookmarkPage - 1) : -1;
 
-    s.PageCount = 0;
+    s.book.pageCount = 0;
     PaginateBook(*this);
     refreshSliderTip();
-    if (s.PageCount == 0)
+    if (s.book.pageCount == 0)
         return;
 
     // The page whose range holds position at: the first whose last character is at or after it.
     const auto pageOf = [&s](int32_t pos) {
         int page = 1;
-        while (page < s.PageCount && s.PageEnd[page] < pos)
+        while (page < s.book.pageCount && s.book.pageEnd[page] < pos)
             ++page;
         return page;
     };
     if (bookmarkAt >= 0)
-        s.BookmarkPage = pageOf(bookmarkAt) + 1;
+        s.book.bookmarkPage = pageOf(bookmarkAt) + 1;
     PlaceBookmarkIcon();
     if (at >= 0) {
-        s.CurPage = static_cast<int16_t>(pageOf(at));
+        s.book.curPage = static_cast<int16_t>(pageOf(at));
         ShowPages(*this, PageTurn::PairFromCurPage);
     }
-    m_scaleAnchor = {at, s.CurPage, s.PageCount};
+    m_scaleAnchor = {at, s.book.curPage, s.book.pageCount};
 }
 
 void BookWindow::SetTheme(BookTheme theme)
@@ -318,9 +318,9 @@ void BookWindow::SetTheme(BookTheme theme)
     // A rich-text page fits the document's colours to the page when it is shown: the pair is
     // shown again for the new page colour.
     AppState &s = state();
-    if (s.IsRtf != 0 && s.PageCount != 0 && s.CurPage > 1 && isVisible() &&
+    if (s.document.isRtf && s.book.pageCount != 0 && s.book.curPage > 1 && isVisible() &&
         !m_layoutBox->isVisible()) {
-        s.CurPage = static_cast<int16_t>(s.CurPage - 1);
+        s.book.curPage = static_cast<int16_t>(s.book.curPage - 1);
         ShowPages(*this, PageTurn::PairFromCurPage);
     }
 }
@@ -328,16 +328,16 @@ void BookWindow::SetTheme(BookTheme theme)
 void BookWindow::AskLinesPerPage()
 {
     AppState &s = state();
-    if (host().MsgBox(QStringLiteral("ATTENZIONE con questa manovra") + s.CrLf +
+    if (host().MsgBox(QStringLiteral("ATTENZIONE con questa manovra") + kCrLf +
                           QStringLiteral("Le pagine vanno ricompilate - Eseguo?"),
                       MsgButtons::YesNo, QStringLiteral("Variazione righe")) != MsgAnswer::Yes)
         return;
     const double answer = askLinesPerPage(host(), s);
-    if (answer == s.LinesPerPage)
+    if (answer == s.settings.linesPerPage)
         return;
     takeLinesPerPage(s, answer);
     showLinesPerPage();
-    s.PageCount = 0;
+    s.book.pageCount = 0;
     PaginateBook(*this);
     refreshSliderTip();
 }
@@ -351,7 +351,7 @@ void BookWindow::ShowSample()
 
 void BookWindow::Refresh()
 {
-    state().PageCount = 0;
+    state().book.pageCount = 0;
     PaginateBook(*this);
     refreshSliderTip();
 }

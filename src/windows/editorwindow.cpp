@@ -133,13 +133,13 @@ void EditorWindow::buildEditorBox(QWidget *client)
     connect(m_editorBox, &RichTextBox::MouseMove, this, &EditorWindow::editorMouseMove);
     connect(m_editorBox, &RichTextBox::KeyDown, this, [this](int key, int shift) {
         ReadingKeyDown(*this, key);
-        m_state.LastShift = static_cast<int16_t>(shift);
+        m_state.editor.lastShift = static_cast<int16_t>(shift);
     });
     connect(m_editorBox, &RichTextBox::Click, this, &EditorWindow::EditorClick);
     connect(m_editorBox, &RichTextBox::DblClick, this, [this] {
         // In the end-of-line-by-click modes a double click is one click: its click command has
         // run, and the word it selected must not be what the next one replaces.
-        if (m_state.EolClickMode != 0)
+        if (m_state.editor.eolClickMode != 0)
             m_editorBox->SetSelLength(0);
     });
     connect(m_editorBox, &RichTextBox::LinesCounted, this, &EditorWindow::writeStatusLine);
@@ -211,9 +211,9 @@ void EditorWindow::UpdateCaption()
 
 void EditorWindow::EditorClick()
 {
-    switch (m_state.LastButton) {
+    switch (m_state.editor.lastButton) {
     case 1:
-        if (m_state.EolClickMode == 0) {
+        if (m_state.editor.eolClickMode == 0) {
             // A click far into a big text does not wait for its lines to be counted: the line
             // comes when the editor has counted it in idle time (LinesCounted), unless another
             // click came first. The status line is then written by writeStatusLine.
@@ -221,16 +221,17 @@ void EditorWindow::EditorClick()
             delete findChild<QObject *>(waitName, Qt::FindDirectChildrenOnly);
             const int32_t caret = m_editorBox->SelStart();
             if (const auto line = m_editorBox->CountedLineFromChar(caret + 1, INT32_MAX)) {
-                m_statusLine->setText(caretStatusText(*line, m_state.LineCount, caret));
-                m_state.ReadLine = *line;
+                m_statusLine->setText(caretStatusText(*line, m_state.editor.lineCount, caret));
+                m_state.reading.line = *line;
             } else {
                 auto *wait = new QObject(this);
                 wait->setObjectName(waitName);
                 connect(m_editorBox, &RichTextBox::LinesCounted, wait, [this, wait, caret] {
                     if (const auto line = m_editorBox->CountedLineFromChar(caret + 1, INT32_MAX)) {
                         if (m_editorBox->SelStart() == caret)
-                            m_statusLine->setText(caretStatusText(*line, m_state.LineCount, caret));
-                        m_state.ReadLine = *line;
+                            m_statusLine->setText(
+                                caretStatusText(*line, m_state.editor.lineCount, caret));
+                        m_state.reading.line = *line;
                         wait->deleteLater();
                     }
                 });
@@ -249,7 +250,7 @@ void EditorWindow::EditorClick()
 
 void EditorWindow::editorMouseDown(int button, double xTwips, double yTwips)
 {
-    m_state.LastButton = static_cast<int16_t>(button);
+    m_state.editor.lastButton = static_cast<int16_t>(button);
     if (button != 2) {
         if (m_quickMenu)
             m_quickMenu->hide();
@@ -284,9 +285,9 @@ void EditorWindow::ShowQuickMenu()
 
 void EditorWindow::statusLabelClick()
 {
-    if (m_state.EolClickMode == 0)
+    if (m_state.editor.eolClickMode == 0)
         return;
-    m_state.EolClickMode = 0;
+    m_state.editor.eolClickMode = 0;
     SetStatusText(kEolEndedText);
     SetStatusColor(QColor(192, 192, 192));
 }
@@ -323,14 +324,14 @@ void EditorWindow::GoToEnd()
 
 void EditorWindow::SetBookmark()
 {
-    m_state.BookmarkPos = m_editorBox->SelStart();
+    m_state.editor.bookmarkPos = m_editorBox->SelStart();
 }
 
 void EditorWindow::GoToBookmark()
 {
-    int32_t ahead = m_state.BookmarkPos + 100;
+    int32_t ahead = m_state.editor.bookmarkPos + 100;
     ShowCaretAt(*m_editorBox, ahead);
-    int32_t at = m_state.BookmarkPos;
+    int32_t at = m_state.editor.bookmarkPos;
     ShowCaretAt(*m_editorBox, at);
 }
 
@@ -504,7 +505,7 @@ void EditorWindow::HideProgress()
 
 void EditorWindow::StopReading()
 {
-    m_state.ReadActive = 0;
+    m_state.reading.active = false;
     m_readingBox->hide();
     m_readingTimer->stop();
 }

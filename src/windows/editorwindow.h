@@ -51,9 +51,9 @@ public:
     // Recomputes the layout from the window's size and the visible controls, and writes the
     // status line.
     void LayoutEditor() override;
-    // After a click in the editor, acting on LastButton whoever calls it.
+    // After a click in the editor, acting on editor.lastButton whoever calls it.
     void EditorClick() override;
-    // The caption of a document: its length with a leading blank, two blanks, "L=", DocPath.
+    // The caption of a document: its length with a leading blank, two blanks, "L=", document.path.
     void UpdateCaption() override;
     // Shows the About window, or brings it forward when it is already open.
     void ShowAbout();

@@ -61,7 +61,7 @@ void EditorWindow::LayoutEditor()
 
     if (m_readingButtons[0]->isVisible()) {
         const double buttonWidth = host::geometryTwips(m_readingButtons[0]).width;
-        const int last = m_state.ReadActive != 0 ? 1 : 4;
+        const int last = m_state.reading.active ? 1 : 4;
         for (int i = 0; i <= last; ++i)
             host::setLeftTwips(m_readingButtons[i],
                                label.left + label.width - (i + 1) * buttonWidth);
@@ -90,7 +90,7 @@ void EditorWindow::writeStatusLine()
         // arrives when the editor has counted it (LinesCounted).
         if (const auto last =
                 m_editorBox->CountedLineFromChar(m_editorBox->TextLength() - 2, INT16_MAX))
-            m_state.LineCount = static_cast<int16_t>(std::min<int32_t>(*last, INT16_MAX));
+            m_state.editor.lineCount = static_cast<int16_t>(std::min<int32_t>(*last, INT16_MAX));
     }
 
     // The caret's lines too: far into a big text they come once counted in idle time, so that
@@ -103,10 +103,10 @@ void EditorWindow::writeStatusLine()
             : std::nullopt;
     if (!firstLine || !lastLine)
         return;
-    if (m_state.ReadActive != 0)
-        m_statusLine->setText(readingStatusText(*firstLine, *lastLine, m_state.LineCount));
-    else if (m_state.EolClickMode == 0)
-        m_statusLine->setText(caretStatusText(*firstLine, m_state.LineCount, caret));
+    if (m_state.reading.active)
+        m_statusLine->setText(readingStatusText(*firstLine, *lastLine, m_state.editor.lineCount));
+    else if (m_state.editor.eolClickMode == 0)
+        m_statusLine->setText(caretStatusText(*firstLine, m_state.editor.lineCount, caret));
 }
 
 void EditorWindow::buildElementi(QWidget *client)

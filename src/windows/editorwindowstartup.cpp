@@ -32,16 +32,15 @@ bool stageOne(EditorWindow &form)
 {
     AppState &s = form.state();
     HostServices &host = form.host();
-    s.CrLf = QStringLiteral("\r\n");
-    s.StartDir = withTrailingSlash(host.CurrentDir());
-    s.SettingsDir = withTrailingSlash(host.ConfigDir());
+    s.folders.startDir = withTrailingSlash(host.CurrentDir());
+    s.folders.settingsDir = withTrailingSlash(host.ConfigDir());
 
     const LoadedSettings loaded = LoadSettings(s, defaultSettings(form.Editor().BackColor()));
     if (loaded.file == SettingsFile::Missing)
         return false;
     const SettingsValues &values = loaded.read.values;
     applySettings(s, values);
-    s.LibraryDir = values.libraryDir;
+    s.folders.libraryDir = values.libraryDir;
     const std::vector<int> &defaulted = loaded.read.defaultedLines;
     if (std::find(defaulted.begin(), defaulted.end(), 11) == defaulted.end())
         form.ShowRecentEntry(values.lastDocument);
@@ -53,7 +52,7 @@ bool stageOne(EditorWindow &form)
 void startupRecovery(EditorWindow &form)
 {
     AppState &s = form.state();
-    form.host().MsgBox(QStringLiteral("su ") + s.SettingsDir +
+    form.host().MsgBox(QStringLiteral("su ") + s.folders.settingsDir +
                        QStringLiteral("paginor.ini non si trova"));
     applySettings(s, defaultSettings(form.Editor().BackColor()));
     SaveSettings(s); // the reader has just been told that there are no saved options
@@ -69,8 +68,8 @@ void stageTwo(EditorWindow &form)
 
     applyEditorFormat(rtb, s);
 
-    s.DocPath = QLatin1String(kNewTextName);
-    s.IsRtf = kFalse;
+    s.document.path = QLatin1String(kNewTextName);
+    s.document.isRtf = false;
     rtb.SetText(QLatin1String(kNewTextPrompt));
 
     RichTextBox &reading = form.ReadingBox();
@@ -81,8 +80,8 @@ void stageTwo(EditorWindow &form)
 
     const QString commandLine = form.host().CommandLine();
     if (!commandLine.isEmpty()) {
-        s.DocPath = commandLine;
-        s.IsRtf = flag(isRichTextName(commandLine));
+        s.document.path = commandLine;
+        s.document.isRtf = isRichTextName(commandLine);
         form.ShowRecentEntry(commandLine);
         FileCommand(form, FileItem::OpenCurrent);
     }
@@ -140,8 +139,8 @@ void EditorWindow::shutDown()
 {
     // The options stay as the file holds them; a line it cannot give keeps the value in use.
     SettingsValues inUse = settingsFromState(m_state);
-    inUse.lastDocument = m_state.DocPath;
-    inUse.libraryDir = m_state.LibraryDir;
+    inUse.lastDocument = m_state.document.path;
+    inUse.libraryDir = m_state.folders.libraryDir;
     const LoadedSettings loaded = LoadSettings(m_state, inUse);
     applySettings(m_state, loaded.read.values);
     if (!SaveSettings(m_state))

@@ -324,8 +324,8 @@ void FindPanel::keepInside()
 void FindPanel::mousePressEvent(QMouseEvent *event)
 {
     AppState &state = m_editor.state();
-    state.DragX = static_cast<float>(host::pixelsToTwips(event->position().x()));
-    state.DragY = static_cast<float>(host::pixelsToTwips(event->position().y()));
+    state.editor.dragX = static_cast<float>(host::pixelsToTwips(event->position().x()));
+    state.editor.dragY = static_cast<float>(host::pixelsToTwips(event->position().y()));
     event->accept();
 }
 
@@ -334,8 +334,8 @@ void FindPanel::mouseMoveEvent(QMouseEvent *event)
     if (event->buttons() != Qt::LeftButton)
         return;
     const AppState &state = m_editor.state();
-    const double dx = host::pixelsToTwips(event->position().x()) - state.DragX;
-    const double dy = host::pixelsToTwips(event->position().y()) - state.DragY;
+    const double dx = host::pixelsToTwips(event->position().x()) - state.editor.dragX;
+    const double dy = host::pixelsToTwips(event->position().y()) - state.editor.dragY;
     const host::TwipsRect at = host::geometryTwips(this);
     if (std::abs(dx) > kDragDeadZone)
         host::setLeftTwips(this, at.left + dx);
@@ -347,6 +347,6 @@ void FindPanel::mouseMoveEvent(QMouseEvent *event)
 bool FindPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn)
-        m_editor.state().FocusBox = watched == m_searchBox ? 1 : 2;
+        m_editor.state().find.focusBox = watched == m_searchBox ? 1 : 2;
     return QGroupBox::eventFilter(watched, event);
 }

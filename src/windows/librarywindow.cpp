@@ -313,7 +313,7 @@ void LibraryWindow::Activate()
 {
     move(m_editor.pos());
     m_filterLocked = false;
-    m_folderList->SetPath(libraryStartFolder(m_state.LibraryDir, QDir::homePath()));
+    m_folderList->SetPath(libraryStartFolder(m_state.folders.libraryDir, QDir::homePath()));
 }
 
 void LibraryWindow::FolderChange()
@@ -337,7 +337,7 @@ void LibraryWindow::ChooseFile()
     QString folder = m_fileList->Path();
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    m_state.LibraryChoice = folder + name;
+    m_state.folders.libraryChoice = folder + name;
     close();
     m_editor.raise();
     m_editor.activateWindow();

@@ -116,8 +116,9 @@ private:
 };
 
 // The library window: a folder shown over the picture of a bookshelf, whose columns filter the
-// file list by the initial letter of the names. Choosing a file puts its path into LibraryChoice
-// and closes the window; the editor opens it when it has the focus again. Geometry is in twips.
+// file list by the initial letter of the names. Choosing a file puts its path into
+// folders.libraryChoice and closes the window; the editor opens it when it has the focus again.
+// Geometry is in twips.
 class LibraryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -125,8 +126,8 @@ public:
     LibraryWindow(QWidget &editor, AppState &state);
 
     // Every time the window becomes the active one: onto the editor's top-left corner, filter
-    // released, LibraryDir shown (an empty or vanished LibraryDir shows its nearest existing
-    // ancestor, or the home folder).
+    // released, folders.libraryDir shown (an empty or vanished folders.libraryDir shows its nearest
+    // existing ancestor, or the home folder).
     void Activate();
     // folderList changed: the file list follows it, with the pattern for documents.
     void FolderChange();
@@ -161,5 +162,5 @@ private:
 };
 
 // "Apri Biblioteca": creates and shows the library window, or brings it forward when it is
-// already open. It starts in LibraryDir and does not wait for the user.
+// already open. It starts in folders.libraryDir and does not wait for the user.
 void openLibraryWindow(QWidget &editor, AppState &state);

@@ -46,7 +46,7 @@ private:
     }
     void setRich()
     {
-        m_state->IsRtf = kTrue;
+        m_state->document.isRtf = true;
         rtb().SetTextRTF(QStringLiteral("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}{\\b "
                                         "uno} {\\cf1\\ul due}\\par tre}"));
     }
@@ -75,11 +75,10 @@ void TestAppearance::init()
 {
     m_host = std::make_unique<ScriptedHost>();
     m_state = std::make_unique<AppState>();
-    m_state->CrLf = CRLF;
-    m_state->TextFontName = QStringLiteral("Liberation Sans");
-    m_state->TextFontSize = 10;
-    m_state->TextForeColor = 0;
-    m_state->TextBackColor = 0xFFFFFF;
+    m_state->settings.textFontName = QStringLiteral("Liberation Sans");
+    m_state->settings.textFontSize = 10;
+    m_state->settings.textForeColor = 0;
+    m_state->settings.textBackColor = 0xFFFFFF;
     m_view = std::make_unique<TestEditorView>(*m_state, *m_host);
 }
 
@@ -103,9 +102,9 @@ void TestAppearance::textFontOnTheWholeText()
     chosen.italic = true;
     m_host->queueFont(chosen);
     TextFontCommand(*m_view);
-    QCOMPARE(m_state->TextFontName, QStringLiteral("Liberation Serif"));
-    QCOMPARE(m_state->TextFontSize, int16_t(14)); // halves to even
-    QCOMPARE(m_state->TextFontBold, kTrue);
+    QCOMPARE(m_state->settings.textFontName, QStringLiteral("Liberation Serif"));
+    QCOMPARE(m_state->settings.textFontSize, int16_t(14)); // halves to even
+    QCOMPARE(m_state->settings.textFontBold, true);
     QCOMPARE(rtb().SelStart(), 6); // the caret back
     rtb().SetSelStart(0);
     rtb().SetSelLength(rtb().TextLength());
@@ -128,8 +127,8 @@ void TestAppearance::cancelledTextFontKeepsTheSettings()
     rtb().SetSelColor(kRed);
     m_host->queueFont(std::nullopt);
     TextFontCommand(*m_view);
-    QCOMPARE(m_state->TextFontName, QStringLiteral("Liberation Sans"));
-    QCOMPARE(m_state->TextFontSize, int16_t(10));
+    QCOMPARE(m_state->settings.textFontName, QStringLiteral("Liberation Sans"));
+    QCOMPARE(m_state->settings.textFontSize, int16_t(10));
     at(0);
     QCOMPARE(rtb().SelColor(), std::optional<int32_t>(0)); // the look applied all the same
     QCOMPARE(m_host->dialogs().last().prompt, QStringLiteral("Liberation Sans"));
@@ -141,31 +140,31 @@ void TestAppearance::textColours()
     rtb().SetSelStart(5);
     m_host->queueColor(0x00FFFF);
     TextColorCommand(*m_view, TextColorItem::Background);
-    QCOMPARE(m_state->TextBackColor, 0x00FFFF);
+    QCOMPARE(m_state->settings.textBackColor, 0x00FFFF);
     QCOMPARE(rtb().BackColor(), 0x00FFFF);
     QCOMPARE(rtb().SelStart(), 5);
 
     m_host->queueColor(kBlue);
     TextColorCommand(*m_view, TextColorItem::Text);
-    QCOMPARE(m_state->TextForeColor, kBlue);
+    QCOMPARE(m_state->settings.textForeColor, kBlue);
     at(10);
     QCOMPARE(rtb().SelColor(), std::optional(kBlue));
 
     // "Lettura" keeps the colour only; guided reading ends first, as for every colour.
-    m_state->ReadActive = 1;
+    m_state->reading.active = true;
     rtb().SetSelStart(3);
     rtb().SetSelLength(4);
     m_host->queueColor(kRed);
     TextColorCommand(*m_view, TextColorItem::Reading);
-    QCOMPARE(m_state->ReadColor, kRed);
-    QCOMPARE(m_state->ReadActive, int16_t(0));
+    QCOMPARE(m_state->settings.readColor, kRed);
+    QCOMPARE(m_state->reading.active, false);
     QCOMPARE(rtb().SelStart(), 3);
     QCOMPARE(rtb().SelLength(), 0); // as "Termina" leaves it
 
     // Cancelled: the colour stays.
     m_host->queueColor(std::nullopt);
     TextColorCommand(*m_view, TextColorItem::Text);
-    QCOMPARE(m_state->TextForeColor, kBlue);
+    QCOMPARE(m_state->settings.textForeColor, kBlue);
 }
 
 void TestAppearance::emptyTextTakesTheLook()
@@ -293,8 +292,9 @@ void TestAppearance::fontOfASelection()
     QCOMPARE(rtb().SelFontSize(), std::optional(20.0));
     at(0);
     QVERIFY(rtb().SelFontName() != std::optional(QStringLiteral("Liberation Serif")));
-    QCOMPARE(m_state->TextFontName, QStringLiteral("Liberation Sans")); // settings untouched
-    rtb().undo();                                                       // one step
+    QCOMPARE(m_state->settings.textFontName,
+             QStringLiteral("Liberation Sans")); // settings untouched
+    rtb().undo();                                // one step
     at(5);
     QVERIFY(rtb().SelFontSize() != std::optional(20.0));
 }
@@ -309,8 +309,8 @@ void TestAppearance::fontOfTheWholeRichText()
     chosen.size = 11;
     m_host->queueFont(chosen);
     RtfFontCommand(*m_view);
-    QCOMPARE(m_state->TextFontName, QStringLiteral("Liberation Mono"));
-    QCOMPARE(m_state->TextFontSize, int16_t(11));
+    QCOMPARE(m_state->settings.textFontName, QStringLiteral("Liberation Mono"));
+    QCOMPARE(m_state->settings.textFontSize, int16_t(11));
     rtb().SetSelStart(0);
     rtb().SetSelLength(rtb().TextLength());
     QCOMPARE(rtb().SelFontName(), std::optional(QStringLiteral("Liberation Mono")));
@@ -352,7 +352,7 @@ void TestAppearance::wholeRichTextBecomesOneLeftAlignedText()
 {
     // A centred title, left paragraphs with colours, a highlight and a bigger font, and a
     // right-aligned last paragraph.
-    m_state->IsRtf = kTrue;
+    m_state->document.isRtf = true;
     rtb().SetTextRTF(QStringLiteral(
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}{\\colortbl;\\red255\\green0\\blue0;"
         "\\red0\\green0\\blue255;}\\pard\\qc{\\b\\fs36 Titolo}\\par\\pard\\ql Primo {\\cf1 "
@@ -432,7 +432,7 @@ void TestAppearance::pastedRtfKeepsTheParagraphsAlignment()
     QFETCH(int, at);
     QFETCH(QString, text);
     QFETCH(QList<int>, expected);
-    m_state->IsRtf = kTrue;
+    m_state->document.isRtf = true;
     rtb().SetTextRTF(QStringLiteral("{\\rtf1\\ansi\\pard\\ql Sinistra\\par\\pard\\qr "
                                     "Destra\\par\\pard\\qc Centro}"));
     QCOMPARE(alignments(), (QList<int>{0, 1, 2}));

@@ -118,15 +118,14 @@ void TestBatchIndex::sameEntriesAsTheBookWindow()
     // "Apri" takes it.
     ScriptedHost host;
     AppState state;
-    state.CrLf = QStringLiteral("\r\n");
     TestEditorView view(state, host);
     QVERIFY(openDocumentInto(view.editor, state, m_chapters).read);
     BookCommand(view, BookItem::Open);
     const QJsonArray ends = pages.json.value(QStringLiteral("pageEnd")).toArray();
-    state.PageCount = static_cast<int16_t>(ends.size());
+    state.book.pageCount = static_cast<int16_t>(ends.size());
     for (int p = 1; p <= ends.size(); ++p)
-        state.PageEnd[p] = ends[p - 1].toInt();
-    state.CurPage = 1;
+        state.book.pageEnd[p] = ends[p - 1].toInt();
+    state.book.curPage = 1;
     ShowPages(view.book, PageTurn::PairFromCurPage);
     if (scan.first() == QLatin1String("--keyword"))
         ScanForIndex(view.book, IndexScan::Keyword, scan.last());

@@ -48,11 +48,10 @@ private:
 void TestBookCommands::init()
 {
     m_state = std::make_unique<AppState>();
-    m_state->CrLf = QStringLiteral("\r\n");
-    m_state->BookFontName = QStringLiteral("Liberation Serif");
-    m_state->BookFontSize = 12;
-    m_state->LinesPerPage = 10;
-    m_state->DocPath = QStringLiteral("/tmp/libro.txt");
+    m_state->settings.bookFontName = QStringLiteral("Liberation Serif");
+    m_state->settings.bookFontSize = 12;
+    m_state->settings.linesPerPage = 10;
+    m_state->document.path = QStringLiteral("/tmp/libro.txt");
     m_editor = std::make_unique<TestEditorView>(*m_state, m_host);
 }
 
@@ -66,10 +65,10 @@ void TestBookCommands::paginateAndTurnPages()
 {
     TestBookView &book = m_editor->book;
     m_editor->editor.SetText(lines(95));
-    m_state->WorkText = m_editor->editor.Text();
+    m_state->editor.workText = m_editor->editor.Text();
     PaginateBook(book);
 
-    QCOMPARE(m_state->PageCount, int16_t(10));
+    QCOMPARE(m_state->book.pageCount, int16_t(10));
     QCOMPARE(book.caption, QStringLiteral("/tmp/libro.txt (Pagine: 10)"));
     QCOMPARE(book.sliderMaximum, 10);
     QVERIFY(!book.progressValues.isEmpty());
@@ -83,14 +82,14 @@ void TestBookCommands::paginateAndTurnPages()
     QCOMPARE(book.Page(0).Pointer(), MousePointer::Custom);
 
     ShowPages(book, PageTurn::NextPair);
-    QCOMPARE(m_state->CurPage, int16_t(4));
+    QCOMPARE(m_state->book.curPage, int16_t(4));
     QCOMPARE(book.labels[0], QStringLiteral("pag. 3"));
     QCOMPARE(book.sliderValue, 3); // the left page
     QCOMPARE(book.Page(0).Text(), pageText(3));
     QCOMPARE(book.Page(1).Text(), pageText(4));
 
     // The last pair: page 10 on the left, nothing on the right.
-    m_state->CurPage = 10;
+    m_state->book.curPage = 10;
     ShowPages(book, PageTurn::PairFromCurPage);
     QCOMPARE(book.labels[0], QStringLiteral("pag. 10"));
     QVERIFY(book.Page(0).Text().endsWith(QStringLiteral("Riga numero 95 del testo")));
@@ -124,9 +123,9 @@ void TestBookCommands::richOrPlainByTheDocumentNotItsPath()
     RichTextBox &editor = m_editor->editor;
     editor.SetSelFontName(QStringLiteral("Liberation Mono"));
     editor.SetText(QStringLiteral("   Capitolo primo\r\n") + lines(30));
-    m_state->DocPath = path;
-    m_state->IsRtf = flag(rich);
-    m_state->WorkText = editor.Text();
+    m_state->document.path = path;
+    m_state->document.isRtf = rich;
+    m_state->editor.workText = editor.Text();
     PaginateBook(m_editor->book);
 
     RichTextBox &left = m_editor->book.Page(0);
@@ -136,31 +135,31 @@ void TestBookCommands::richOrPlainByTheDocumentNotItsPath()
     QCOMPARE(left.SelFontName().value_or(QString()),
              rich ? QStringLiteral("Liberation Mono") : QStringLiteral("Liberation Serif"));
     QCOMPARE(left.Text().startsWith(u' '), rich);
-    QCOMPARE(m_state->StepDelta, int16_t(rich ? 0 : 3));
+    QCOMPARE(m_state->editor.stepDelta, int16_t(rich ? 0 : 3));
 }
 
 void TestBookCommands::bookCommandPreparesTheWindow()
 {
     m_editor->editor.SetText(lines(5));
-    m_state->IndexItem[1] = QStringLiteral("Prima voce");
-    m_state->IndexItem[2] = QStringLiteral("Seconda voce");
-    m_state->PageEnd[1] = 40;
-    m_state->PageCount = 1;
+    m_state->book.indexItem[1] = QStringLiteral("Prima voce");
+    m_state->book.indexItem[2] = QStringLiteral("Seconda voce");
+    m_state->book.pageEnd[1] = 40;
+    m_state->book.pageCount = 1;
     BookCommand(*m_editor, BookItem::Refresh);
     TestBookView &book = m_editor->book;
     QCOMPARE(book.shown, 1);
     QCOMPARE(book.caption, QStringLiteral("Lettura di: /tmp/libro.txt"));
     QCOMPARE(book.IndexEntries(), (QStringList{"Prima voce", "Seconda voce"}));
-    QCOMPARE(m_state->WorkText, lines(5));
+    QCOMPARE(m_state->editor.workText, lines(5));
     // A fresh layout forgets the old one.
-    QCOMPARE(m_state->PageEnd[1], 0);
-    QCOMPARE(m_state->PageCount, int16_t(0));
-    QCOMPARE(m_state->PagingMode, int16_t(0));
+    QCOMPARE(m_state->book.pageEnd[1], 0);
+    QCOMPARE(m_state->book.pageCount, int16_t(0));
+    QCOMPARE(m_state->book.pagingMode, PagingMode::Automatic);
 
     BookCommand(*m_editor, BookItem::ManualPaging);
-    QCOMPARE(m_state->PagingMode, int16_t(-1));
+    QCOMPARE(m_state->book.pagingMode, PagingMode::Manual);
     BookCommand(*m_editor, BookItem::Sample);
-    QCOMPARE(m_state->PagingMode, int16_t(-2));
+    QCOMPARE(m_state->book.pagingMode, PagingMode::Sample);
 }
 
 void TestBookCommands::linesPerPageAnswers_data()
@@ -180,11 +179,11 @@ void TestBookCommands::linesPerPageAnswers()
 {
     QFETCH(QString, answer);
     QFETCH(int, expected);
-    m_state->PageCount = 7;
+    m_state->book.pageCount = 7;
     m_host.queueInputBox(answer);
     AskBookLinesPerPage(*m_editor);
-    QCOMPARE(m_state->LinesPerPage, int16_t(expected));
-    QCOMPARE(m_state->PageCount, int16_t(0));
+    QCOMPARE(m_state->settings.linesPerPage, int16_t(expected));
+    QCOMPARE(m_state->book.pageCount, int16_t(0));
     QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Indica il n di righe "));
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Righe per pagina Libro"));
 }

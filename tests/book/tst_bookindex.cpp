@@ -53,17 +53,17 @@ private:
     void layOut(const QStringList &lines, int perPage, int left = 1)
     {
         QString text;
-        s().PageCount = 0;
+        s().book.pageCount = 0;
         clearPageEnd(s());
         for (int i = 0; i < lines.size(); ++i) {
             text += lines[i];
             if (!lines[i].endsWith(u'\f'))
                 text += CRLF;
             if ((i + 1) % perPage == 0 || i + 1 == lines.size())
-                s().PageEnd[++s().PageCount] = static_cast<int32_t>(text.size() - 1);
+                s().book.pageEnd[++s().book.pageCount] = static_cast<int32_t>(text.size() - 1);
         }
         m_view->editor.SetText(text);
-        s().CurPage = static_cast<int16_t>(left);
+        s().book.curPage = static_cast<int16_t>(left);
         ShowPages(book(), PageTurn::PairFromCurPage);
     }
     static QStringList numbered(int n, const QString &body)
@@ -91,10 +91,9 @@ void TestBookIndex::init()
 {
     m_host = std::make_unique<ScriptedHost>();
     m_state = std::make_unique<AppState>();
-    m_state->CrLf = CRLF;
-    m_state->BookFontName = QStringLiteral("Liberation Serif");
-    m_state->BookFontSize = 12;
-    m_state->LinesPerPage = 3;
+    m_state->settings.bookFontName = QStringLiteral("Liberation Serif");
+    m_state->settings.bookFontSize = 12;
+    m_state->settings.linesPerPage = 3;
     m_view = std::make_unique<TestEditorView>(*m_state, *m_host);
 }
 
@@ -207,7 +206,7 @@ void TestBookIndex::indexByPageFollowsThePageNumber()
     // Stored (and so saved) in that order.
     IndexCommand(book(), IndexMenuItem::Alphabetical);
     for (int i = 0; i < byPage.size(); ++i)
-        QCOMPARE(s().IndexItem[i + 1], book().IndexEntries()[i]);
+        QCOMPARE(s().book.indexItem[i + 1], book().IndexEntries()[i]);
     // The alphabetical list stays in the order of its text, even where that text begins with
     // something that reads as a page.
     QCOMPARE(book().alphabetical.first(), QStringLiteral(" Agnese  Pag. 1006"));
@@ -253,7 +252,7 @@ void TestBookIndex::jumpsBeyondTheBook()
     QFETCH(QString, selected);
     layOut(numbered(lines, QStringLiteral("testo")), 3, 1);
     if (jump.startsWith(QLatin1String("bookmark"))) {
-        s().BookmarkPage = static_cast<int16_t>(jump.section(u' ', 1).toInt());
+        s().book.bookmarkPage = static_cast<int16_t>(jump.section(u' ', 1).toInt());
         BookGoTo(book(), BookGoToItem::Bookmark);
     } else if (jump.startsWith(QLatin1String("Pag."))) {
         JumpToIndexEntry(book(), entryJump(jump));
@@ -271,7 +270,7 @@ void TestBookIndex::jumpsBeyondTheBook()
 void TestBookIndex::selectionsOfBothPages()
 {
     layOut(numbered(30, QStringLiteral("testo della pagina")), 3, 5);
-    QCOMPARE(s().CurPage, int16_t(6));
+    QCOMPARE(s().book.curPage, int16_t(6));
     select(0, QStringLiteral("Riga 14"));
     select(1, QStringLiteral("Riga 17 testo della pagina\r\nRiga 18"));
     IndexCommand(book(), IndexMenuItem::AddSelected);
@@ -304,7 +303,7 @@ void TestBookIndex::indexHoldsAtMost200Entries()
     QCOMPARE(book().IndexEntries().size(), kMaxIndexEntries);
     QCOMPARE(lastPrompt(), QStringLiteral("L'indice è pieno (200 voci)"));
     QCOMPARE(m_host->dialogs().last().title, QStringLiteral("Indice"));
-    QCOMPARE(s().IndexScanMode, int16_t(0));
+    QCOMPARE(s().book.indexScanMode, int16_t(0));
     // So does an entry from a selection.
     select(0, QStringLiteral("Riga 14"));
     m_host->queueMsgBox(MsgAnswer::Ok);
@@ -316,7 +315,7 @@ void TestBookIndex::indexHoldsAtMost200Entries()
 void TestBookIndex::keywordScan()
 {
     layOut(numbered(12, QStringLiteral("del capitolo, parte del libro")), 3, 3);
-    s().SearchText = QStringLiteral("altro");
+    s().find.searchText = QStringLiteral("altro");
     m_host->queueInputBox(QStringLiteral("del"));
     IndexCommand(book(), IndexMenuItem::AddKeywordLines);
     QCOMPARE(m_host->dialogs().size(), 1); // the question only
@@ -331,8 +330,8 @@ void TestBookIndex::keywordScan()
     }
     std::sort(expected.begin(), expected.end(), indexBefore);
     QCOMPARE(book().IndexEntries(), expected);
-    QVERIFY(s().SearchText.isEmpty());
-    QCOMPARE(s().IndexScanMode, int16_t(0));
+    QVERIFY(s().find.searchText.isEmpty());
+    QCOMPARE(s().book.indexScanMode, int16_t(0));
     QVERIFY(book().listRefreshed > 0);
 }
 
@@ -344,18 +343,18 @@ void TestBookIndex::formFeedScan()
     QCOMPARE(book().IndexEntries(),
              (QStringList{"Pag. 002 - Capitolo 2", "Pag. 003 - Capitolo 3"}));
     QVERIFY(m_host->dialogs().isEmpty());
-    QCOMPARE(s().IndexScanMode, int16_t(0));
+    QCOMPARE(s().book.indexScanMode, int16_t(0));
 }
 
 void TestBookIndex::scanEndsAtHitBeyondThePages()
 {
     layOut(numbered(12, QStringLiteral("del libro")), 3);
-    s().PageCount = 2; // only the first pages laid out
+    s().book.pageCount = 2; // only the first pages laid out
     m_host->queueInputBox(QStringLiteral("del"));
     IndexCommand(book(), IndexMenuItem::AddKeywordLines);
     QCOMPARE(book().IndexEntries().size(), 6); // lines 1 to 6
-    QCOMPARE(s().IndexScanMode, int16_t(0));
-    QVERIFY(s().SearchText.isEmpty());
+    QCOMPARE(s().book.indexScanMode, int16_t(0));
+    QVERIFY(s().find.searchText.isEmpty());
 }
 
 void TestBookIndex::correctRemoveEmpty()
@@ -388,7 +387,7 @@ void TestBookIndex::alphabeticalViewAndItsJump()
     layOut(lines, 3);
     book().SetIndexEntries({"Pag. 012 - Zeta", "Pag. 003 - Alfa"});
     IndexCommand(book(), IndexMenuItem::Alphabetical);
-    QCOMPARE(s().IndexItem[1], QStringLiteral("Pag. 003 - Alfa")); // stored first
+    QCOMPARE(s().book.indexItem[1], QStringLiteral("Pag. 003 - Alfa")); // stored first
     QCOMPARE(book().alphabetical, (QStringList{"Alfa  Pag. 003 ", "Zeta  Pag. 012 "}));
     QCOMPARE(book().listShown, std::optional(BookView::IndexList::Alphabetical));
     JumpToIndexEntry(book(), alphabeticalJump(book().alphabetical[1]));
@@ -400,7 +399,7 @@ void TestBookIndex::jumpSelectsTheTextOnTheLeftPage()
 {
     layOut(numbered(30, QStringLiteral("testo")), 3);
     JumpToIndexEntry(book(), entryJump(QStringLiteral("Pag. 007 - riga 20")));
-    QCOMPARE(s().CurPage, int16_t(8));
+    QCOMPARE(s().book.curPage, int16_t(8));
     QCOMPARE(book().Page(0).SelText(), QStringLiteral("Riga 20")); // case ignored
     // Text that is not on the page selects nothing.
     JumpToIndexEntry(book(), entryJump(QStringLiteral("Pag. 007 - Riga 29")));
@@ -417,15 +416,15 @@ void TestBookIndex::searchShowsTheHitOnTheLeft()
     BookSearch(book(), BookSearchItem::Phrase);
     QCOMPARE(m_host->dialogs().last().prompt, QStringLiteral("Immettere la frase da cercare "));
     QCOMPARE(m_host->dialogs().last().title, QStringLiteral("Ricerca per frase"));
-    QCOMPARE(s().CurPage, int16_t(7)); // pages 6 and 7
+    QCOMPARE(s().book.curPage, int16_t(7)); // pages 6 and 7
     QCOMPARE(book().Page(0).SelText(), QStringLiteral("amore"));
     const int32_t first =
         static_cast<int32_t>(m_view->editor.Text().indexOf(QStringLiteral("amore")));
-    QCOMPARE(s().BookFindPos, first + 5);
+    QCOMPARE(s().book.findPos, first + 5);
     QCOMPARE(m_view->editor.SelStart(), first); // the hit is the editor's selection too
 
     BookSearch(book(), BookSearchItem::Next);
-    QCOMPARE(s().CurPage, int16_t(10));
+    QCOMPARE(s().book.curPage, int16_t(10));
     QCOMPARE(book().Page(0).SelText(), QStringLiteral("Amore"));
 
     m_host->queueMsgBox(MsgAnswer::No);
@@ -433,7 +432,7 @@ void TestBookIndex::searchShowsTheHitOnTheLeft()
     QCOMPARE(lastPrompt(),
              "amore" + CRLF + "Fino alla fine non si trova" + CRLF + "Vuoi cercare da capo?");
     QCOMPARE(m_host->dialogs().last().title, QStringLiteral("Ricerca terminata"));
-    QCOMPARE(s().CurPage, int16_t(10));
+    QCOMPARE(s().book.curPage, int16_t(10));
 }
 
 void TestBookIndex::searchFromStartFindsTheFirstCharacter()
@@ -441,10 +440,10 @@ void TestBookIndex::searchFromStartFindsTheFirstCharacter()
     QStringList lines = numbered(30, QStringLiteral("testo"));
     lines[0] = QStringLiteral("Amore in principio");
     layOut(lines, 3, 5);
-    s().SearchText = QStringLiteral("amore");
+    s().find.searchText = QStringLiteral("amore");
     m_host->queueMsgBox(MsgAnswer::Yes);
     BookSearch(book(), BookSearchItem::Next);
-    QCOMPARE(s().CurPage, int16_t(2));
+    QCOMPARE(s().book.curPage, int16_t(2));
     QCOMPARE(book().Page(0).SelStart(), 0);
     QCOMPARE(book().Page(0).SelText(), QStringLiteral("Amore"));
 }
@@ -459,22 +458,22 @@ void TestBookIndex::phraseFromASelectionPassesTheLeftPage()
     select(0, QStringLiteral("amore"));
     m_host->queueInputBox(QStringLiteral("amore"));
     BookSearch(book(), BookSearchItem::Phrase);
-    QCOMPARE(s().CurPage, int16_t(9));
+    QCOMPARE(s().book.curPage, int16_t(9));
 }
 
 void TestBookIndex::nextWithoutAPhraseAsksForIt()
 {
     layOut(numbered(30, QStringLiteral("testo")), 3);
-    s().SearchText.clear();
+    s().find.searchText.clear();
     m_host->queueInputBox(QStringLiteral("Riga 20"));
     BookSearch(book(), BookSearchItem::Next);
     QCOMPARE(m_host->dialogs().size(), 1);
-    QCOMPARE(s().CurPage, int16_t(8));
+    QCOMPARE(s().book.curPage, int16_t(8));
     // Cancelled: nothing happens.
-    s().SearchText.clear();
+    s().find.searchText.clear();
     m_host->queueInputBox(QString());
     BookSearch(book(), BookSearchItem::Next);
-    QCOMPARE(s().CurPage, int16_t(8));
+    QCOMPARE(s().book.curPage, int16_t(8));
 }
 
 void TestBookIndex::pageBreaksStepFromPageToPage()
@@ -494,8 +493,8 @@ void TestBookIndex::goTo()
     QCOMPARE(book().labels[0], QStringLiteral("pag. 10"));
     BookGoTo(book(), BookGoToItem::Start);
     QCOMPARE(book().labels[0], QStringLiteral("pag. 1"));
-    QCOMPARE(s().CurPage, int16_t(2));
-    s().BookmarkPage = 8;
+    QCOMPARE(s().book.curPage, int16_t(2));
+    s().book.bookmarkPage = 8;
     BookGoTo(book(), BookGoToItem::Bookmark);
     QCOMPARE(book().labels[0], QStringLiteral("pag. 7"));
 }
@@ -505,19 +504,19 @@ void TestBookIndex::pageBoxClicks()
     layOut(numbered(30, QStringLiteral("testo")), 3, 5);
     // The sample on the pages: a click shows the pair shown before it again.
     book().Page(0).SetText(QStringLiteral("Riga # 1"));
-    s().LastButton = 1;
+    s().editor.lastButton = 1;
     PageBoxClick(book());
     QCOMPARE(book().labels[0], QStringLiteral("pag. 5"));
-    QCOMPARE(s().CurPage, int16_t(6));
+    QCOMPARE(s().book.curPage, int16_t(6));
     PageBoxClick(book()); // a left click does nothing more
-    QCOMPARE(s().CurPage, int16_t(6));
+    QCOMPARE(s().book.curPage, int16_t(6));
     QVERIFY(m_host->dialogs().isEmpty());
 
     // Right button, "Cerca": the selection is searched from where the search stands.
-    s().LastButton = 2;
+    s().editor.lastButton = 2;
     select(1, QStringLiteral("Riga 17"));
     PageBoxClick(book());
-    QCOMPARE(s().SearchText, QStringLiteral("Riga 17"));
+    QCOMPARE(s().find.searchText, QStringLiteral("Riga 17"));
     QCOMPARE(book().labels[0], QStringLiteral("pag. 6"));
     QCOMPARE(book().Page(0).SelText(), QStringLiteral("Riga 17"));
 

@@ -323,21 +323,21 @@ void TestBookPrint::cleanup()
 void TestBookPrint::layOut(const QString &docPath, bool rich)
 {
     AppState &s = *m_state;
-    s.DocPath = docPath;
-    s.BookFontName = QStringLiteral("DejaVu Sans");
-    s.BookFontSize = 10;
-    s.BookFontBold = 0;
-    s.LinesPerPage = 12;
+    s.document.path = docPath;
+    s.settings.bookFontName = QStringLiteral("DejaVu Sans");
+    s.settings.bookFontSize = 10;
+    s.settings.bookFontBold = false;
+    s.settings.linesPerPage = 12;
     if (rich) {
         m_editor->SetTextRTF(richText());
-        s.IsRtf = kTrue;
+        s.document.isRtf = true;
     } else {
         // A word longer than a line ends the book: a page box cuts it anywhere.
         m_editor->SetText(QString::fromUtf8(uniqueWordsText()) + QStringLiteral("fine ") +
                           QString(300, u'x') + QStringLiteral(" fine"));
     }
-    s.WorkText = m_editor->Text();
-    s.PageCount = 0;
+    s.editor.workText = m_editor->Text();
+    s.book.pageCount = 0;
     PaginateBook(*m_book);
 }
 
@@ -576,12 +576,12 @@ void TestBookPrint::pagesKeepTheLinesOfThePageBoxes()
         setTypeScale(*scaled, typeScale);
     layOut(m_dir.filePath(rich ? QStringLiteral("lines.rtf") : QStringLiteral("lines.txt")), rich);
     AppState &s = *m_state;
-    QVERIFY(s.PageCount >= 6);
+    QVERIFY(s.book.pageCount >= 6);
     RichTextBox &box = m_book->Page(0);
     const auto pages =
         rich ? PrintedBook::rich(s, *m_editor->document(), box.RightMargin(), typeScale)
              : PrintedBook::plain(s, m_editor->Text(), box.RightMargin());
-    QCOMPARE(pages->pageCount(), s.PageCount);
+    QCOMPARE(pages->pageCount(), s.book.pageCount);
 
     // The PDF of the same book, made by "Esporta PDF ...".
     const QString pdf = m_dir.filePath(QStringLiteral("lines.pdf"));
@@ -589,10 +589,10 @@ void TestBookPrint::pagesKeepTheLinesOfThePageBoxes()
     m_host->queueFile(pdf);
     PrintCommand(*m_book, *m_window, PrintMenuItem::ExportPdf);
     QTRY_VERIFY(!PrintRunning(*m_window));
-    QCOMPARE(pdfPageCount(pdf), s.PageCount);
+    QCOMPARE(pdfPageCount(pdf), s.book.pageCount);
 
-    for (int p = 1; p <= s.PageCount; ++p) {
-        s.CurPage = static_cast<int16_t>(p);
+    for (int p = 1; p <= s.book.pageCount; ++p) {
+        s.book.curPage = static_cast<int16_t>(p);
         ShowPages(*m_book, PageTurn::PairFromCurPage);
         // The box lays its new text out once the event loop runs.
         QTRY_COMPARE(box.document()->textWidth(), qreal(pages->wrapPixels()));
@@ -612,13 +612,13 @@ void TestBookPrint::pagesKeepTheLinesOfThePageBoxes()
         QCOMPARE(nonEmptyTrimmed(pdfText(pdf, p).split(u'\n')), nonEmptyTrimmed(shown)
                                                                     << QString::number(p));
     }
-    QVERIFY(!pages->pageDocument(s.PageCount + 1));
+    QVERIFY(!pages->pageDocument(s.book.pageCount + 1));
 }
 
 void TestBookPrint::exportFromTheBookWindow_data()
 {
     QTest::addColumn<Choice>("choice");
-    QTest::addColumn<int>("shownRight");        // CurPage: the right page of the pair shown
+    QTest::addColumn<int>("shownRight");        // book.curPage: the right page of the pair shown
     QTest::addColumn<QList<int>>("firstSheet"); // the book pages on the first sheet
     QTest::addColumn<int>("sheets");
     QTest::addColumn<int>("bookmarkSheet"); // the sheet of the index entry on page 4 (1-based)
@@ -646,7 +646,7 @@ void TestBookPrint::exportFromTheBookWindow()
     // The index list of the window gives the bookmarks.
     m_book->SetIndexEntries({QStringLiteral("Pag. 004 - Quattro")});
     AppState &s = *m_state;
-    s.CurPage = static_cast<int16_t>(shownRight - 1);
+    s.book.curPage = static_cast<int16_t>(shownRight - 1);
     ShowPages(*m_book, PageTurn::PairFromCurPage);
     const QString pdf = m_dir.filePath(QStringLiteral("finestra.pdf"));
     m_host->queueBookPrint(choice);
@@ -655,13 +655,13 @@ void TestBookPrint::exportFromTheBookWindow()
     // The dialog was told the book's pages and the pair shown.
     QCOMPARE(m_host->bookPrintRequests.size(), 1);
     QCOMPARE(m_host->bookPrintRequests[0].title, QStringLiteral("Esporta PDF"));
-    QCOMPARE(m_host->bookPrintRequests[0].lastPage, s.PageCount);
+    QCOMPARE(m_host->bookPrintRequests[0].lastPage, s.book.pageCount);
     QCOMPARE(m_host->bookPrintRequests[0].shownFirst, shownRight - 1);
     QCOMPARE(m_host->bookPrintRequests[0].shownLast, shownRight);
     QTRY_VERIFY(!PrintRunning(*m_window));
-    QCOMPARE(m_book->sliderMaximum, s.PageCount); // the slider is back
+    QCOMPARE(m_book->sliderMaximum, s.book.pageCount); // the slider is back
 
-    QCOMPARE(pdfPageCount(pdf), sheets < 0 ? s.PageCount : sheets);
+    QCOMPARE(pdfPageCount(pdf), sheets < 0 ? s.book.pageCount : sheets);
     QCOMPARE(pdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Finestra.txt"));
     QVERIFY(
         QString::fromUtf8(run(tool("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-i"),
@@ -672,7 +672,7 @@ void TestBookPrint::exportFromTheBookWindow()
     const QString text = m_editor->Text();
     for (int side = 0; side < firstSheet.size(); ++side) {
         const int p = firstSheet[side];
-        const auto range = std::pair{p > 1 ? s.PageEnd[p - 1] + 1 : 0, s.PageEnd[p]};
+        const auto range = std::pair{p > 1 ? s.book.pageEnd[p - 1] + 1 : 0, s.book.pageEnd[p]};
         const QString expected = text.mid(range.first, range.second - range.first + 1);
         QCOMPARE(words(pdfText(pdf, 1, choice.pairs ? side : -1)), words(expected)
                                                                        << QString::number(p));
@@ -729,14 +729,14 @@ void TestBookPrint::escapeStopsALongExport()
         std::function<void()> onProgress;
     } book(*m_state, *m_host, *m_editor);
     AppState &s = *m_state;
-    s.DocPath = m_dir.filePath(QStringLiteral("lungo.txt"));
-    s.BookFontName = QStringLiteral("DejaVu Sans");
-    s.BookFontSize = 10;
-    s.LinesPerPage = 2; // many short pages: the export takes many steps
+    s.document.path = m_dir.filePath(QStringLiteral("lungo.txt"));
+    s.settings.bookFontName = QStringLiteral("DejaVu Sans");
+    s.settings.bookFontSize = 10;
+    s.settings.linesPerPage = 2; // many short pages: the export takes many steps
     m_editor->SetText(QString::fromUtf8(uniqueWordsText()));
-    s.WorkText = m_editor->Text();
+    s.editor.workText = m_editor->Text();
     PaginateBook(book);
-    QVERIFY(s.PageCount > 100);
+    QVERIFY(s.book.pageCount > 100);
     const QString pdf = m_dir.filePath(QStringLiteral("lungo.pdf"));
     QFile::remove(pdf);
     m_host->queueBookPrint(Choice{});
@@ -747,7 +747,7 @@ void TestBookPrint::escapeStopsALongExport()
     // loop runs, a few at a time, and the progress bar counts them.
     QVERIFY(PrintRunning(*m_window));
     QVERIFY(book.progressValues.isEmpty());
-    QCOMPARE(book.progressMaximum, s.PageCount);
+    QCOMPARE(book.progressMaximum, s.book.pageCount);
 
     QWidget child(m_window.get());
     bool escaped = false;
@@ -756,7 +756,7 @@ void TestBookPrint::escapeStopsALongExport()
             return;
         escaped = true;
         QVERIFY(book.progressValues.last() > 0);
-        QVERIFY(book.progressValues.last() < s.PageCount);
+        QVERIFY(book.progressValues.last() < s.book.pageCount);
         // A second print waits for the first.
         m_host->queueMsgBox(MsgAnswer::Ok);
         PrintCommand(book, *m_window, PrintMenuItem::Print);
@@ -766,7 +766,7 @@ void TestBookPrint::escapeStopsALongExport()
     QVERIFY(escaped);
     QCOMPARE(book.progressValues.size(), 1); // stopped after the first step
     QVERIFY(!QFileInfo::exists(pdf));
-    QCOMPARE(book.sliderMaximum, s.PageCount);
+    QCOMPARE(book.sliderMaximum, s.book.pageCount);
 }
 
 void TestBookPrint::printsThroughThePrintDialog()
@@ -781,17 +781,18 @@ void TestBookPrint::printsThroughThePrintDialog()
     PrintCommand(*m_book, *m_window, PrintMenuItem::Print);
     QCOMPARE(m_host->bookPrintRequests.value(0).title, QStringLiteral("Stampa"));
     QTRY_VERIFY(!PrintRunning(*m_window));
-    QCOMPARE(pdfPageCount(printed), (s.PageCount + 1) / 2);
+    QCOMPARE(pdfPageCount(printed), (s.book.pageCount + 1) / 2);
     QVERIFY(pdfInfo(printed, QStringLiteral("Page size")).contains(QStringLiteral("(A4)")));
     // Facing pages: 1 on the left, 2 on the right.
     const QString text = m_editor->Text();
     QCOMPARE(words(pdfText(printed, 1, 1)),
-             words(text.mid(s.PageEnd[1] + 1, s.PageEnd[2] - s.PageEnd[1])) << QStringLiteral("2"));
+             words(text.mid(s.book.pageEnd[1] + 1, s.book.pageEnd[2] - s.book.pageEnd[1]))
+                 << QStringLiteral("2"));
 }
 
 void TestBookPrint::bookWithoutPagesSaysSo()
 {
-    m_state->PageCount = 0;
+    m_state->book.pageCount = 0;
     m_host->queueMsgBox(MsgAnswer::Ok);
     PrintCommand(*m_book, *m_window, PrintMenuItem::ExportPdf);
     QVERIFY(!PrintRunning(*m_window));

@@ -65,17 +65,18 @@ QString withFormFeedAtLine(QString text, int line)
 
 std::vector<int32_t> pageEnds(const AppState &s)
 {
-    return std::vector<int32_t>(s.PageEnd.begin() + 1, s.PageEnd.begin() + 1 + s.PageCount);
+    return std::vector<int32_t>(s.book.pageEnd.begin() + 1,
+                                s.book.pageEnd.begin() + 1 + s.book.pageCount);
 }
 
 AppState bookState(const QString &text, int linesPerPage)
 {
     AppState s;
-    s.WorkText = text;
-    s.LinesPerPage = static_cast<int16_t>(linesPerPage);
-    s.BookFontName = QStringLiteral("Liberation Sans");
-    s.BookFontSize = 9;
-    s.StepDelta = 7;
+    s.editor.workText = text;
+    s.settings.linesPerPage = static_cast<int16_t>(linesPerPage);
+    s.settings.bookFontName = QStringLiteral("Liberation Sans");
+    s.settings.bookFontSize = 9;
+    s.editor.stepDelta = 7;
     return s;
 }
 
@@ -138,8 +139,8 @@ void TestPagination::linesThatDoNotWrap()
     LineStarts lines = LineStarts::ofText(text);
     paginateText(s, lines, static_cast<int32_t>(text.size()));
     QCOMPARE(pageEnds(s), ends);
-    QCOMPARE(s.StepDelta, int16_t(0));
-    QCOMPARE(s.PageEnd[s.PageCount + 1], 0); // nothing written beyond the last page
+    QCOMPARE(s.editor.stepDelta, int16_t(0));
+    QCOMPARE(s.book.pageEnd[s.book.pageCount + 1], 0); // nothing written beyond the last page
 }
 
 void TestPagination::realLayoutBoxGivesTheSamePages()
@@ -190,7 +191,7 @@ void TestPagination::lazyLastLineAnswersAsTheFullLayout()
             paginateText(lazy, boxLines, loaded);
             LinesOnly plain(box);
             paginateText(full, plain, loaded);
-            QVERIFY(lazy.PageCount > 1);
+            QVERIFY(lazy.book.pageCount > 1);
             QCOMPARE(pageEnds(lazy), pageEnds(full));
         }
     }
@@ -282,7 +283,7 @@ void TestPagination::boxLoadedInPartsGivesTheSamePages()
     partBox.SetRightMargin(2850);
     BoxLines inParts(partBox, parts, firstPart);
     paginateText(parts, inParts, static_cast<int32_t>(text.size()));
-    QVERIFY(whole.PageCount > 10);
+    QVERIFY(whole.book.pageCount > 10);
     QCOMPARE(pageEnds(parts), pageEnds(whole));
     QCOMPARE(text.endsWith(partBox.Text()), reachesTheEnd);
 }
@@ -318,7 +319,7 @@ void TestPagination::longParagraphInPartsWrapsAsAWhole()
     QFETCH(QString, font);
     QFETCH(int, width);
     AppState whole = bookState(text, 25);
-    whole.BookFontName = font;
+    whole.settings.bookFontName = font;
     RichTextBox box;
     box.SetWidth(width);
     box.SetRightMargin(0.95 * width);
@@ -327,13 +328,13 @@ void TestPagination::longParagraphInPartsWrapsAsAWhole()
     paginateText(whole, lines, loaded);
 
     AppState parts = whole;
-    parts.PageCount = 0;
+    parts.book.pageCount = 0;
     RichTextBox partBox;
     partBox.SetWidth(width);
     partBox.SetRightMargin(0.95 * width);
     BoxLines inParts(partBox, parts, 7000);
     paginateText(parts, inParts, static_cast<int32_t>(text.size()));
-    QVERIFY(whole.PageCount > 20);
+    QVERIFY(whole.book.pageCount > 20);
     QCOMPARE(pageEnds(parts), pageEnds(whole));
 
     // Line by line, forward and back across the parts.
@@ -438,7 +439,7 @@ void TestPagination::paragraphLinesAnswerAsTheBox()
     QFETCH(bool, bold);
     QFETCH(QString, boxFrom);
     AppState s = bookState(text, 25);
-    s.BookFontBold = bold ? kTrue : kFalse;
+    s.settings.bookFontBold = bold;
     const auto sizedBox = [width](RichTextBox &box) {
         box.SetWidth(width);
         box.SetHeight(kPageHeight);
@@ -489,16 +490,16 @@ void TestPagination::layoutGivesTheBoxPagesOfTheNovel()
     QFETCH(int, width);
     QFETCH(int, linesPerPage);
     AppState expected = bookState(novelOpening(1 << 24), linesPerPage);
-    expected.BookFontName = font;
-    expected.BookFontSize = static_cast<int16_t>(size);
+    expected.settings.bookFontName = font;
+    expected.settings.bookFontSize = static_cast<int16_t>(size);
     AppState s = expected;
     RichTextBox box, layoutBox;
     for (RichTextBox *b : {&box, &layoutBox})
         sizeLayoutBox(*b, width, kPageHeight);
     BoxLines lines(box, expected);
-    paginateText(expected, lines, static_cast<int32_t>(expected.WorkText.size()));
+    paginateText(expected, lines, static_cast<int32_t>(expected.editor.workText.size()));
     paginateInLayoutBox(s, layoutBox, QString());
-    QVERIFY(expected.PageCount > 100);
+    QVERIFY(expected.book.pageCount > 100);
     QCOMPARE(pageEnds(s), pageEnds(expected));
 }
 
@@ -513,9 +514,9 @@ void TestPagination::wrappedParagraphEndsAtTheLastSpaceOfTheTargetLine()
     paginateText(s, lines, static_cast<int32_t>(text.size()));
     // The target line 3 holds 30..39; its last space whose next character is still on it is at
     // 34, so the word at 35..38 opens page 2. Page 2's target is line 4 + 3 = 7: 70..79.
-    QCOMPARE(s.PageEnd[1], 34);
-    QCOMPARE(s.PageEnd[2], 74);
-    QCOMPARE(s.PageEnd[s.PageCount], int32_t(text.size()));
+    QCOMPARE(s.book.pageEnd[1], 34);
+    QCOMPARE(s.book.pageEnd[2], 74);
+    QCOMPARE(s.book.pageEnd[s.book.pageCount], int32_t(text.size()));
 }
 
 void TestPagination::runWithoutSpacesEndsBeforeTheNextSpace()
@@ -525,7 +526,7 @@ void TestPagination::runWithoutSpacesEndsBeforeTheNextSpace()
     AppState s = bookState(text, 2);
     LineStarts lines = LineStarts::everyN(static_cast<int32_t>(text.size()), 10);
     paginateText(s, lines, static_cast<int32_t>(text.size()));
-    QCOMPARE(s.PageEnd[1], 59); // the last x, just before the first space beyond line 1
+    QCOMPARE(s.book.pageEnd[1], 59); // the last x, just before the first space beyond line 1
 }
 
 void TestPagination::lineFeedsBeforeTheThirtiethCharacterAreNoPageEnds()
@@ -546,7 +547,7 @@ void TestPagination::lineFeedsBeforeTheThirtiethCharacterAreNoPageEnds()
     LineStarts lines2 = LineStarts::ofText(text);
     paginateText(two, lines2, static_cast<int32_t>(text.size()));
     // Target line 10: the line feed at 1-based 30 is followed by line 10.
-    QCOMPARE(two.PageEnd[1], 28);
+    QCOMPARE(two.book.pageEnd[1], 28);
 }
 
 void TestPagination::formFeedBeyondTheNextLineWaits()
@@ -557,9 +558,9 @@ void TestPagination::formFeedBeyondTheNextLineWaits()
     AppState s = bookState(text, 3);
     LineStarts lines = LineStarts::ofText(text);
     paginateText(s, lines, static_cast<int32_t>(text.size()));
-    QCOMPARE(s.PageEnd[1], 70);
-    QCOMPARE(s.PageEnd[2], 144); // the form feed at the start of line 5 (its line after is 4)
-    QCOMPARE(s.PageEnd[3], 251); // target 3 + 4 = 7: the CR that ends line 7
+    QCOMPARE(s.book.pageEnd[1], 70);
+    QCOMPARE(s.book.pageEnd[2], 144); // the form feed at the start of line 5 (its line after is 4)
+    QCOMPARE(s.book.pageEnd[3], 251); // target 3 + 4 = 7: the CR that ends line 7
 }
 
 void TestPagination::firstPairIsAnnouncedOnceAtTheThirdPageEnd()
@@ -573,7 +574,7 @@ void TestPagination::firstPairIsAnnouncedOnceAtTheThirdPageEnd()
     PaginationObserver observer;
     observer.firstPairReady = [&] {
         ++announced;
-        pagesWhenAnnounced = s.PageCount;
+        pagesWhenAnnounced = s.book.pageCount;
     };
     observer.progress = [&](int32_t v) { progress.push_back(v); };
     paginateText(s, lines, static_cast<int32_t>(text.size()));
@@ -583,15 +584,15 @@ void TestPagination::firstPairIsAnnouncedOnceAtTheThirdPageEnd()
     QCOMPARE(announced, 1);
     QCOMPARE(pagesWhenAnnounced, int16_t(3));
     QCOMPARE(progress.front(), 0);
-    QCOMPARE(progress[1], s.PageEnd[1]);
+    QCOMPARE(progress[1], s.book.pageEnd[1]);
     QVERIFY(std::is_sorted(progress.begin(), progress.end()));
 
     AppState small = bookState(numberedLines(6), 3);
     announced = 0;
-    LineStarts few = LineStarts::ofText(small.WorkText);
+    LineStarts few = LineStarts::ofText(small.editor.workText);
     observer.firstPairReady = [&] { ++announced; };
-    paginateText(small, few, static_cast<int32_t>(small.WorkText.size()), observer);
-    QCOMPARE(small.PageCount, int16_t(3));
+    paginateText(small, few, static_cast<int32_t>(small.editor.workText.size()), observer);
+    QCOMPARE(small.book.pageCount, int16_t(3));
     QCOMPARE(announced, 0); // the third end is the last page, recorded at the finish
 }
 
@@ -610,16 +611,16 @@ void TestPagination::novelPagesKeepTheirLines()
     box.SetRightMargin(0.95 * 8256);
     BoxLines lines(box);
     paginateText(s, lines, loadLayoutBox(box, s, QString()));
-    QVERIFY(s.PageCount > 100);
-    QCOMPARE(s.PageEnd[s.PageCount], int32_t(s.WorkText.size()));
+    QVERIFY(s.book.pageCount > 100);
+    QCOMPARE(s.book.pageEnd[s.book.pageCount], int32_t(s.editor.workText.size()));
     int32_t previousLine = -1;
-    for (int p = 1; p < s.PageCount; ++p) {
-        QVERIFY2(s.PageEnd[p] > s.PageEnd[p - 1], qPrintable(QString::number(p)));
-        const QChar last = s.WorkText[s.PageEnd[p]];
-        const QChar next = s.WorkText[s.PageEnd[p] + 1];
+    for (int p = 1; p < s.book.pageCount; ++p) {
+        QVERIFY2(s.book.pageEnd[p] > s.book.pageEnd[p - 1], qPrintable(QString::number(p)));
+        const QChar last = s.editor.workText[s.book.pageEnd[p]];
+        const QChar next = s.editor.workText[s.book.pageEnd[p] + 1];
         QVERIFY2(last == u'\r' || last == u' ' || last == u'\f' || next == u' ',
                  qPrintable(QStringLiteral("page %1 ends with %2").arg(p).arg(last)));
-        const int32_t line = box.GetLineFromChar(s.PageEnd[p]);
+        const int32_t line = box.GetLineFromChar(s.book.pageEnd[p]);
         QVERIFY2(line - previousLine <= 25 + 1, qPrintable(QString::number(p)));
         QVERIFY2(line <= 25 * p - 1, qPrintable(QString::number(p)));
         previousLine = line;
@@ -632,9 +633,10 @@ void TestPagination::tableStopsAtTwoThousandPages()
     AppState s = bookState(text, 2);
     LineStarts lines = LineStarts::ofText(text);
     paginateText(s, lines, static_cast<int32_t>(text.size()));
-    QCOMPARE(s.PageCount, int16_t(kMaxPages));
-    QCOMPARE(s.PageEnd[kMaxPages], int32_t(text.size()));
-    QCOMPARE(text[s.PageEnd[kMaxPages - 1]], QChar(u'\r')); // the last regular page ends a line
+    QCOMPARE(s.book.pageCount, int16_t(kMaxPages));
+    QCOMPARE(s.book.pageEnd[kMaxPages], int32_t(text.size()));
+    QCOMPARE(text[s.book.pageEnd[kMaxPages - 1]],
+             QChar(u'\r')); // the last regular page ends a line
     // Each separator costs one line query: no rescanning of the text from its start.
     QVERIFY2(lines.queries < 3 * 5000, qPrintable(QString::number(lines.queries)));
 }
@@ -644,8 +646,8 @@ void TestPagination::emptyTextRecordsNothing()
     AppState s = bookState(QString(), 25);
     LineStarts lines = LineStarts::ofText(QString());
     paginateText(s, lines, 0);
-    QCOMPARE(s.PageCount, int16_t(0));
-    QCOMPARE(s.PageEnd[1], 0);
+    QCOMPARE(s.book.pageCount, int16_t(0));
+    QCOMPARE(s.book.pageEnd[1], 0);
     QCOMPARE(lines.queries, 0);
 }
 
@@ -683,9 +685,9 @@ void TestPagination::plainPages()
 void TestPagination::missingPages()
 {
     AppState s;
-    s.PageCount = 2;
-    s.PageEnd[1] = 10;
-    s.PageEnd[2] = 20;
+    s.book.pageCount = 2;
+    s.book.pageEnd[1] = 10;
+    s.book.pageEnd[2] = 20;
     QCOMPARE(pageRange(s, 0)->start, 0);
     QCOMPARE(pageRange(s, 0)->last, 10);
     QCOMPARE(pageRange(s, 2)->start, 11);

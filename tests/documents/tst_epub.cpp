@@ -695,16 +695,16 @@ void TestEpub::opensAsTheEditorOpensIt()
     RichTextBox box;
     box.SetText(QStringLiteral("il documento di prima"));
     AppState state;
-    state.TextFontName = QStringLiteral("DejaVu Serif");
-    state.TextFontSize = 14;
+    state.settings.textFontName = QStringLiteral("DejaVu Serif");
+    state.settings.textFontSize = 14;
     const OpenedDocument opened = loadDocumentInto(box, state, std::move(*file));
     QVERIFY(opened.read);
     QVERIFY(opened.rich);
     QCOMPARE(opened.ebookTitle, std::optional<QString>(QStringLiteral("Il titolo")));
     QCOMPARE(opened.sidecar.length, qsizetype(0));
     QCOMPARE(box.Text(), expected);
-    QCOMPARE(state.WorkText, expected);
-    QVERIFY(state.IndexItem[1].isEmpty());
+    QCOMPARE(state.editor.workText, expected);
+    QVERIFY(state.book.indexItem[1].isEmpty());
     QCOMPARE(box.SelStart(), 0);
     QTextCursor c(box.document());
     c.setPosition(5);
@@ -780,8 +780,8 @@ void TestEpub::openedEbookIsSavedUnderANewName()
     QCOMPARE(host.dialogs().size(), 1);
     QCOMPARE(host.dialogs()[0].prompt, kOpenFileFilter);
     QCOMPARE(view.editor.Text(), text);
-    QCOMPARE(state.DocPath, path);
-    QCOMPARE(state.IsRtf, kTrue);
+    QCOMPARE(state.document.path, path);
+    QCOMPARE(state.document.isRtf, true);
     QVERIFY(!view.textMenu && view.rtfMenu);
     QCOMPARE(view.caption, QStringLiteral(" ") + QString::number(text.size()) +
                                QStringLiteral("  L=") + path +
@@ -800,14 +800,14 @@ void TestEpub::openedEbookIsSavedUnderANewName()
     QCOMPARE(host.dialogs().last().kind, QStringLiteral("MsgBox"));
     QVERIFY(host.dialogs().last().prompt.contains(QStringLiteral(".rtf o .txt")));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("altro.EPUB"))));
-    QCOMPARE(state.DocPath, path);
+    QCOMPARE(state.document.path, path);
 
     const QString saved = dir.filePath(QStringLiteral("promessi.rtf"));
     host.queueFile(saved);
     FileCommand(view, FileItem::Save);
     QCOMPARE(readAll(path), bytes);
-    QCOMPARE(state.DocPath, saved);
-    QVERIFY(!state.Ebook);
+    QCOMPARE(state.document.path, saved);
+    QVERIFY(!state.document.ebook);
     QVERIFY(!view.caption.contains(QStringLiteral("I promessi sposi")));
     QVERIFY(readAll(saved).startsWith("{\\rtf"));
     QCOMPARE(view.editor.Text(), QStringLiteral("Nota. ") + text);
@@ -853,7 +853,7 @@ void TestEpub::refusedEbookChangesNothing()
 
     ScriptedHost host;
     AppState state;
-    state.LibraryDir = dir.path() + u'/';
+    state.folders.libraryDir = dir.path() + u'/';
     TestEditorView view(state, host);
     view.editor.document()->setModified(false);
     host.queueFile(before);
@@ -869,7 +869,7 @@ void TestEpub::refusedEbookChangesNothing()
     host.queueMsgBox(MsgAnswer::No);
     if (library) {
         host.queueMsgBox(MsgAnswer::Ok);
-        state.LibraryChoice = path;
+        state.folders.libraryChoice = path;
         takeLibraryChoice(view);
     } else {
         host.queueFile(path);
@@ -883,10 +883,10 @@ void TestEpub::refusedEbookChangesNothing()
                  said.prompt.contains(message),
              qPrintable(said.prompt));
     QCOMPARE(view.editor.Text(), QStringLiteral("Non salvato. Il documento di prima.\r\n"));
-    QCOMPARE(state.DocPath, before);
+    QCOMPARE(state.document.path, before);
     QCOMPARE(view.caption, caption);
     QCOMPARE(view.recent, recent);
-    QVERIFY(!state.Ebook);
+    QVERIFY(!state.document.ebook);
     QVERIFY(view.textMenu && !view.rtfMenu);
     QCOMPARE(readAll(path), bytes);
 }
@@ -900,8 +900,8 @@ void TestEpub::ebookInsertedAtTheCaret()
     writeFile(path, bytes);
     ScriptedHost host;
     AppState state;
-    state.DocPath = QStringLiteral("Nuovo testo.rtf");
-    state.IsRtf = kTrue;
+    state.document.path = QStringLiteral("Nuovo testo.rtf");
+    state.document.isRtf = true;
     TestEditorView view(state, host);
     view.editor.SetText(QStringLiteral("Prima. Dopo."));
     view.editor.SetSelStart(7);
@@ -909,8 +909,8 @@ void TestEpub::ebookInsertedAtTheCaret()
     FileCommand(view, FileItem::InsertFile);
     QCOMPARE(view.editor.Text(),
              QStringLiteral("Prima. Dentro il libro, abbastanza a lungo.Dopo."));
-    QCOMPARE(state.DocPath, QStringLiteral("Nuovo testo.rtf"));
-    QVERIFY(!state.Ebook);
+    QCOMPARE(state.document.path, QStringLiteral("Nuovo testo.rtf"));
+    QVERIFY(!state.document.ebook);
     QTextCursor c(view.editor.document());
     c.setPosition(view.editor.Text().indexOf(QStringLiteral("il libro")) + 1);
     QVERIFY(c.charFormat().fontItalic());
@@ -940,7 +940,7 @@ void TestEpub::saveNeverWritesOverAnEbook()
     AppState state;
     TestEditorView view(state, host);
     view.editor.document()->setModified(false);
-    state.DocPath = path;
+    state.document.path = path;
     host.queueMsgBox(MsgAnswer::Ok);
     FileCommand(view, FileItem::OpenCurrent);
     QCOMPARE(host.dialogs().size(), 1);

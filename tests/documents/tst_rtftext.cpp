@@ -112,12 +112,12 @@ void TestRtfText::convertSavesAsTheEditorDoes_data()
     QTest::addColumn<QByteArray>("source");
     // A sidecar written in RTF, as a save as RTF of a book leaves it.
     AppState book;
-    book.PageCount = 2;
-    book.PageEnd[1] = 5;
-    book.PageEnd[2] = 12;
-    book.LinesPerPage = 25;
-    book.BookFontSize = 9;
-    book.IndexItem[1] = QStringLiteral("Capitolo primo  Pag 1");
+    book.book.pageCount = 2;
+    book.book.pageEnd[1] = 5;
+    book.book.pageEnd[2] = 12;
+    book.settings.linesPerPage = 25;
+    book.settings.bookFontSize = 9;
+    book.book.indexItem[1] = QStringLiteral("Capitolo primo  Pag 1");
     const auto asRtf = [](const QString &text) {
         return "{\\rtf1\\ansi\\ansicpg1252 " +
                text.toLatin1().replace("\r\n", "\\par\n").replace("\xe8", "\\'e8") + "}";
@@ -126,7 +126,7 @@ void TestRtfText::convertSavesAsTheEditorDoes_data()
     QTest::newRow("sidecar") << asRtf(
         QString(text).insert(sidecarInsertionPoint(text), BuildSidecar(book).text()));
     // A page end beyond the text: the sidecar is damaged, and what was read of it stays.
-    book.PageEnd[2] = 500;
+    book.book.pageEnd[2] = 500;
     QTest::newRow("damaged sidecar")
         << asRtf(QString(text).insert(sidecarInsertionPoint(text), BuildSidecar(book).text()));
     QTest::newRow("quoted marker") << asRtf(QStringLiteral("a ") + kReferencesMarker + "1 2\r\n");

@@ -9,15 +9,15 @@ namespace {
 AppState exampleState()
 {
     AppState s;
-    s.PageCount = 2;
-    s.PageEnd[1] = 1200;
-    s.PageEnd[2] = 2400;
-    s.LinesPerPage = 25;
-    s.BookFontSize = 9;
-    s.BookFontBold = -1;
-    s.BookmarkPage = 0;
-    s.IndexItem[1] = QStringLiteral("Capitolo primo  Pag 1");
-    s.IndexItem[2] = QStringLiteral("Capitolo secondo  Pag 2");
+    s.book.pageCount = 2;
+    s.book.pageEnd[1] = 1200;
+    s.book.pageEnd[2] = 2400;
+    s.settings.linesPerPage = 25;
+    s.settings.bookFontSize = 9;
+    s.settings.bookFontBold = true;
+    s.book.bookmarkPage = 0;
+    s.book.indexItem[1] = QStringLiteral("Capitolo primo  Pag 1");
+    s.book.indexItem[2] = QStringLiteral("Capitolo secondo  Pag 2");
     return s;
 }
 
@@ -63,15 +63,15 @@ void TestSidecar::workedExampleIsWrittenAndReadBack()
     QCOMPARE(read.length, saved.size() - doc.size());
     QCOMPARE(read.indexEntries, 2);
     QVERIFY(!read.failed);
-    QCOMPARE(r.PageCount, int16_t(2));
-    QCOMPARE(r.PageEnd[1], 1200);
-    QCOMPARE(r.PageEnd[2], 2400);
-    QCOMPARE(r.PageEnd[3], 0);
-    QCOMPARE(r.LinesPerPage, int16_t(25));
-    QCOMPARE(r.BookFontSize, int16_t(9));
-    QCOMPARE(r.BookFontBold, int16_t(-1));
-    QCOMPARE(r.IndexItem[2], s.IndexItem[2]);
-    QVERIFY(r.IndexItem[3].isEmpty());
+    QCOMPARE(r.book.pageCount, int16_t(2));
+    QCOMPARE(r.book.pageEnd[1], 1200);
+    QCOMPARE(r.book.pageEnd[2], 2400);
+    QCOMPARE(r.book.pageEnd[3], 0);
+    QCOMPARE(r.settings.linesPerPage, int16_t(25));
+    QCOMPARE(r.settings.bookFontSize, int16_t(9));
+    QCOMPARE(r.settings.bookFontBold, true);
+    QCOMPARE(r.book.indexItem[2], s.book.indexItem[2]);
+    QVERIFY(r.book.indexItem[3].isEmpty());
 }
 
 void TestSidecar::textWithoutFinalLineEndGetsOne()
@@ -103,18 +103,18 @@ void TestSidecar::indexRules()
     QFETCH(QString, section);
     QFETCH(QStringList, entries);
     AppState r;
-    r.IndexItem[1] = QStringLiteral("vecchia Pag 1");
+    r.book.indexItem[1] = QStringLiteral("vecchia Pag 1");
     QString work = QStringLiteral("testo\r\n* INDICE * ") + section;
     const SidecarRead read = ReadSidecar(r, work);
     QCOMPARE(work, QStringLiteral("testo\r\n"));
     if (section.isEmpty()) {
-        QCOMPARE(r.IndexItem[1], QStringLiteral("vecchia Pag 1")); // no line end: not read
+        QCOMPARE(r.book.indexItem[1], QStringLiteral("vecchia Pag 1")); // no line end: not read
         return;
     }
     QCOMPARE(read.indexEntries, entries.size());
     for (int i = 0; i < entries.size(); ++i)
-        QCOMPARE(r.IndexItem[i + 1], entries[i]);
-    QVERIFY(r.IndexItem[entries.size() + 1].isEmpty());
+        QCOMPARE(r.book.indexItem[i + 1], entries[i]);
+    QVERIFY(r.book.indexItem[entries.size() + 1].isEmpty());
 }
 
 void TestSidecar::referencesRules_data()
@@ -143,15 +143,15 @@ void TestSidecar::referencesRules()
     QFETCH(int, lines);
     QFETCH(int, bookmark);
     AppState r;
-    r.LinesPerPage = 99;
-    r.BookmarkPage = 7;
+    r.settings.linesPerPage = 99;
+    r.book.bookmarkPage = 7;
     const QString text = QString(238, u't') + QStringLiteral("\r\n");
     QString work = text + QStringLiteral("* RIFERIMENTI PAGINE *") + section;
     QVERIFY(!ReadSidecar(r, work).failed);
     QCOMPARE(work, text);
-    QCOMPARE(int(r.PageCount), pages);
-    QCOMPARE(int(r.LinesPerPage), lines);
-    QCOMPARE(int(r.BookmarkPage), bookmark);
+    QCOMPARE(int(r.book.pageCount), pages);
+    QCOMPARE(int(r.settings.linesPerPage), lines);
+    QCOMPARE(int(r.book.bookmarkPage), bookmark);
 }
 
 void TestSidecar::markersQuotedInTheTextAreText()
@@ -169,28 +169,28 @@ void TestSidecar::markersQuotedInTheTextAreText()
     AppState r;
     const SidecarRead read = ReadSidecar(r, work);
     QCOMPARE(work, doc); // the quoted markers stay; the real sidecar goes
-    QCOMPARE(r.PageCount, int16_t(2));
+    QCOMPARE(r.book.pageCount, int16_t(2));
     QCOMPARE(read.indexEntries, 2);
 }
 
 void TestSidecar::largeTablesAndIndexes()
 {
     AppState s = exampleState();
-    s.PageCount = 2000;
+    s.book.pageCount = 2000;
     for (int p = 1; p <= 2000; ++p)
-        s.PageEnd[p] = p * 100;
+        s.book.pageEnd[p] = p * 100;
     for (int n = 1; n <= 200; ++n)
-        s.IndexItem[n] = QStringLiteral("voce %1 Pag %1").arg(n);
+        s.book.indexItem[n] = QStringLiteral("voce %1 Pag %1").arg(n);
     const Sidecar sidecar = BuildSidecar(s);
     QVERIFY(sidecar.references.endsWith(QStringLiteral(" 200000 0 ")));
     QString work = QString(200000, u'l') + QStringLiteral("\r\n") + sidecar.text();
     AppState r;
     const SidecarRead read = ReadSidecar(r, work);
     QVERIFY(!read.failed);
-    QCOMPARE(r.PageCount, int16_t(2000));
-    QCOMPARE(r.PageEnd[2000], 200000);
+    QCOMPARE(r.book.pageCount, int16_t(2000));
+    QCOMPARE(r.book.pageEnd[2000], 200000);
     QCOMPARE(read.indexEntries, 200); // every entry the record holds comes back
-    QCOMPARE(r.IndexItem[200], s.IndexItem[200]);
+    QCOMPARE(r.book.indexItem[200], s.book.indexItem[200]);
 }
 
 void TestSidecar::damagedSidecarsStopWhereTheyAre_data()
@@ -233,18 +233,19 @@ void TestSidecar::damagedSidecarsStopWhereTheyAre()
     QFETCH(int, entries);
     QFETCH(int, lines);
     AppState r;
-    r.LinesPerPage = 99;
+    r.settings.linesPerPage = 99;
     const QString text = QString(5000, u't');
     QString work = text + sidecar;
     const SidecarRead read = ReadSidecar(r, work);
     QVERIFY(read.failed);
     QCOMPARE(work, text + QStringLiteral("\r\n"));
-    QCOMPARE(int(r.PageCount), pages);
+    QCOMPARE(int(r.book.pageCount), pages);
     QCOMPARE(read.indexEntries, entries);
-    QCOMPARE(int(r.LinesPerPage), lines);
-    QCOMPARE(r.PageEnd[pages + 1], 0);
+    QCOMPARE(int(r.settings.linesPerPage), lines);
+    if (pages < kMaxPages) // a full table has no cell after its last page
+        QCOMPARE(r.book.pageEnd[pages + 1], 0);
     for (int p = 1; p <= pages; ++p)
-        QVERIFY(r.PageEnd[p] >= r.PageEnd[p - 1] && r.PageEnd[p] <= work.size());
+        QVERIFY(r.book.pageEnd[p] >= r.book.pageEnd[p - 1] && r.book.pageEnd[p] <= work.size());
 }
 
 void TestSidecar::staleCellAfterTheLastPageEndsTheTable()
@@ -257,10 +258,10 @@ void TestSidecar::staleCellAfterTheLastPageEndsTheTable()
     const SidecarRead read = ReadSidecar(r, work);
     QVERIFY(!read.failed);
     QCOMPARE(work, text);
-    QCOMPARE(int(r.PageCount), 3);
-    QCOMPARE(r.PageEnd[3], 3000);
-    QCOMPARE(r.PageEnd[4], 0);
-    QCOMPARE(r.BookmarkPage, 2);
+    QCOMPARE(int(r.book.pageCount), 3);
+    QCOMPARE(r.book.pageEnd[3], 3000);
+    QCOMPARE(r.book.pageEnd[4], 0);
+    QCOMPARE(r.book.bookmarkPage, 2);
 }
 
 void TestSidecar::longTailsReadInOnePass()
@@ -277,14 +278,15 @@ void TestSidecar::longTailsReadInOnePass()
     SidecarRead read = ReadSidecar(r, work);
     QCOMPARE(work, text + QStringLiteral("\r\n"));
     QCOMPARE(read.indexEntries, 10);
-    QCOMPARE(r.IndexItem[10], QStringLiteral("x\r\nvoce Pag 1")); // a short line joins the next
+    QCOMPARE(r.book.indexItem[10],
+             QStringLiteral("x\r\nvoce Pag 1")); // a short line joins the next
 
     QString references = QStringLiteral("\r\n* RIFERIMENTI PAGINE * 25 9 -1 0 ");
     references += QStringLiteral("1 ").repeated(1'000'000);
     work = text + references;
     read = ReadSidecar(r, work);
     QCOMPARE(work, text + QStringLiteral("\r\n"));
-    QCOMPARE(r.PageCount, int16_t(2000));
+    QCOMPARE(r.book.pageCount, int16_t(2000));
     QVERIFY(read.failed); // more pages than the table holds
 }
 

@@ -40,11 +40,11 @@ private:
     {
         QCOMPARE(m_view->editor.SelStart(), caret);
         QCOMPARE(m_view->editor.SelLength(), 0);
-        QCOMPARE(m_state->UseSelection, int16_t(0));
+        QCOMPARE(m_state->editor.useSelection, false);
         QCOMPARE(m_host.pointer, MousePointer::Default);
         QVERIFY(!m_view->progressShown);
         if (writtenBack)
-            QVERIFY(m_state->WorkText.isEmpty());
+            QVERIFY(m_state->editor.workText.isEmpty());
     }
 
     ScriptedHost m_host;
@@ -59,9 +59,8 @@ const QString CRLF = QStringLiteral("\r\n");
 void TestEditCommand::init()
 {
     m_state = std::make_unique<AppState>();
-    m_state->CrLf = QStringLiteral("\r\n");
-    m_state->TextFontName = QStringLiteral("Liberation Sans");
-    m_state->TextFontSize = 10;
+    m_state->settings.textFontName = QStringLiteral("Liberation Sans");
+    m_state->settings.textFontSize = 10;
     m_view = std::make_unique<TestEditorView>(*m_state, m_host);
 }
 
@@ -271,7 +270,7 @@ void TestEditCommand::eolByClick()
     const qsizetype asked = m_host.dialogs().size();
     run(15);
     QCOMPARE(m_host.dialogs().size(), asked);
-    QCOMPARE(m_state->EolClickMode, int16_t(1));
+    QCOMPARE(m_state->editor.eolClickMode, int16_t(1));
     QCOMPARE(m_view->status,
              QStringLiteral("ATTENZIONE  METTE  EOL  CON  CLICK  -  per terminare click qui"));
     QCOMPARE(m_view->statusColor, QColor(255, 255, 0));
@@ -282,7 +281,7 @@ void TestEditCommand::eolByClick()
     QVERIFY(m_view->status.startsWith(QStringLiteral("ATTENZIONE  METTE")));
 
     run(16);
-    QCOMPARE(m_state->EolClickMode, int16_t(2));
+    QCOMPARE(m_state->editor.eolClickMode, int16_t(2));
     QCOMPARE(m_view->status,
              QStringLiteral("ATTENZIONE  TOGLIE  EOL  CON  CLICK  -  per terminare click qui"));
     QCOMPARE(m_view->statusColor, QColor(255, 0, 255));

@@ -82,7 +82,6 @@ void TestFindReplace::init()
 {
     m_host = std::make_unique<ScriptedHost>();
     m_state = std::make_unique<AppState>();
-    m_state->CrLf = CRLF;
     m_view = std::make_unique<TestEditorView>(*m_state, *m_host);
 }
 
@@ -95,16 +94,16 @@ void TestFindReplace::cleanup()
 void TestFindReplace::openPanelTakesTheSelection()
 {
     setText(QStringLiteral("uno due tre"), 4, 3);
-    m_state->ReplaceText = QStringLiteral("DUE");
-    m_state->ReplaceArmed = kTrue;
+    m_state->find.replaceText = QStringLiteral("DUE");
+    m_state->find.replaceArmed = true;
     for (Option o :
          {Option::FromStart, Option::MatchCase, Option::FromClipboard, Option::ReplaceAll})
         panel().SetChecked(o, true);
     FindCommand(*m_view, FindItem::OpenPanel);
-    QCOMPARE(m_state->SearchText, QStringLiteral("due"));
+    QCOMPARE(m_state->find.searchText, QStringLiteral("due"));
     QCOMPARE(panel().search, QStringLiteral("due"));
     QCOMPARE(panel().replace, QStringLiteral("DUE"));
-    QCOMPARE(m_state->ReplaceArmed, kFalse);
+    QCOMPARE(m_state->find.replaceArmed, false);
     QVERIFY(panel().shown && panel().focused && panel().selected > 0);
     QVERIFY(!panel().Checked(Option::FromStart));
     QVERIFY(!panel().Checked(Option::MatchCase));
@@ -168,7 +167,7 @@ void TestFindReplace::matchCaseOption()
 void TestFindReplace::statusLineNamesTheLine()
 {
     setText("uno" + CRLF + "due" + CRLF + "tre", 0);
-    m_state->LineCount = 3;
+    m_state->editor.lineCount = 3;
     press(FindButton::Find, QStringLiteral("tre"));
     // The line as the control counts it, from 0.
     QCOMPARE(m_view->status, QStringLiteral("tre  si trova a riga: 2 di 3 righe"));
@@ -191,18 +190,18 @@ void TestFindReplace::replaceSelectedHit()
     QFETCH(int, selected);
     QFETCH(QString, expected);
     QFETCH(int, caret);
-    m_state->SearchText = QStringLiteral("alfa");
+    m_state->find.searchText = QStringLiteral("alfa");
     setText(text, selected, 4);
     press(FindButton::Replace, QStringLiteral("alfa"), QStringLiteral("BETA"));
     QCOMPARE(rtb().Text(), expected);
     // One past the replacement (clamped at the end of the text).
     QCOMPARE(rtb().SelStart(), caret);
-    QCOMPARE(m_state->ReplaceArmed, kFalse);
+    QCOMPARE(m_state->find.replaceArmed, false);
 }
 
 void TestFindReplace::replaceFindsFirstThenReplaces()
 {
-    m_state->SearchText = QStringLiteral("prima");
+    m_state->find.searchText = QStringLiteral("prima");
     setText(QStringLiteral("uno alfa due alfa"), 0);
     press(FindButton::Replace, QStringLiteral("alfa"), QStringLiteral("X"));
     QCOMPARE(rtb().Text(), QStringLiteral("uno alfa due alfa")); // found, not replaced
@@ -215,7 +214,7 @@ void TestFindReplace::replaceFindsFirstThenReplaces()
 void TestFindReplace::lineEndSearchAlwaysArms()
 {
     setText("uno" + CRLF + "due" + CRLF + "tre" + CRLF + "quattro", 0);
-    m_state->SearchText = QStringLiteral("altro");
+    m_state->find.searchText = QStringLiteral("altro");
     press(FindButton::Replace, CRLF, QStringLiteral(" "));
     QCOMPARE(rtb().Text(), "uno" + CRLF + "due" + CRLF + "tre" + CRLF + "quattro");
     press(FindButton::Replace, CRLF, QStringLiteral(" "));
@@ -261,9 +260,9 @@ void TestFindReplace::replaceOneAgreesWithReplaceAll()
 
     setText(text, 0);
     panel().SetChecked(Option::ReplaceAll, true);
-    m_state->ReplaceArmed = kTrue;
-    m_state->SearchText = search;
-    m_state->ReplaceText = QStringLiteral("X");
+    m_state->find.replaceArmed = true;
+    m_state->find.searchText = search;
+    m_state->find.replaceText = QStringLiteral("X");
     m_host->queueMsgBox(MsgAnswer::Ok);
     FindCommand(*m_view, FindItem::FindNext);
     QCOMPARE(rtb().Text(), expected);
@@ -325,17 +324,17 @@ void TestFindReplace::replaceAllEveryOccurrence()
     panel().SetChecked(Option::ReplaceAll, true);
     panel().SetChecked(Option::MatchCase, matchCase);
     panel().shown = true;
-    m_state->ReplaceArmed = kTrue;
-    m_state->SearchText = search;
-    m_state->ReplaceText = replacement;
+    m_state->find.replaceArmed = true;
+    m_state->find.searchText = search;
+    m_state->find.replaceText = replacement;
     m_host->queueMsgBox(MsgAnswer::Ok);
     FindCommand(*m_view, FindItem::FindNext);
     QCOMPARE(rtb().Text(), expected);
     QCOMPARE(lastPrompt(), replacedMessage(search, replacement, count));
     QVERIFY(!panel().Checked(Option::ReplaceAll));
     QVERIFY(!panel().shown);
-    QCOMPARE(m_state->ReplaceArmed, kFalse);
-    QCOMPARE(m_state->WorkText, text); // the text as it was before
+    QCOMPARE(m_state->find.replaceArmed, false);
+    QCOMPARE(m_state->editor.workText, text); // the text as it was before
     QVERIFY(!m_view->progressShown);
 
     qsizetype n = -1;
@@ -347,7 +346,7 @@ void TestFindReplace::replaceAllIsOneUndoStep()
 {
     const QString before = QStringLiteral("una casa e una cosa e una rosa");
     setText(before, 0);
-    m_state->SearchText = QStringLiteral("a");
+    m_state->find.searchText = QStringLiteral("a");
     panel().SetChecked(Option::ReplaceAll, true);
     m_host->queueMsgBox(MsgAnswer::Ok);
     // A hit is selected, so "Cambia" arms, and with "Cambia tutti" replaces every hit.
@@ -364,12 +363,12 @@ void TestFindReplace::replaceAllIsOneUndoStep()
 
 void TestFindReplace::replaceAllFromTheClipboardInARichDocument()
 {
-    m_state->IsRtf = kTrue;
+    m_state->document.isRtf = true;
     rtb().SetTextRTF(QStringLiteral("{\\rtf1\\ansi uno X due X tre}"));
     m_host->clipboard = QStringLiteral("{\\rtf1\\ansi {\\b Y}}");
-    m_state->SearchText = QStringLiteral("X");
-    m_state->ReplaceText = QStringLiteral("nome");
-    m_state->ReplaceArmed = kTrue;
+    m_state->find.searchText = QStringLiteral("X");
+    m_state->find.replaceText = QStringLiteral("nome");
+    m_state->find.replaceArmed = true;
     panel().SetChecked(Option::ReplaceAll, true);
     panel().SetChecked(Option::FromClipboard, true);
     m_host->queueMsgBox(MsgAnswer::Ok);
@@ -429,7 +428,7 @@ void TestFindReplace::plannerAgreesWithTheEditor()
 void TestFindReplace::emptySearchTextDoesNothing()
 {
     setText(QStringLiteral("alfa"), 0);
-    m_state->SearchText.clear();
+    m_state->find.searchText.clear();
     FindCommand(*m_view, FindItem::FindNext);
     FindCommand(*m_view, FindItem::ReplaceNext);
     press(FindButton::Next, QString());
@@ -443,7 +442,7 @@ void TestFindReplace::emptySearchTextDoesNothing()
 void TestFindReplace::nextAfterReplaceNextShowsThePanel()
 {
     setText(QStringLiteral("uno alfa"), 0);
-    m_state->SearchText = QStringLiteral("alfa");
+    m_state->find.searchText = QStringLiteral("alfa");
     panel().SetBoxText(Box::Search, QStringLiteral("altro")); // F4 does not read the boxes
     FindCommand(*m_view, FindItem::ReplaceNext);
     QCOMPARE(rtb().SelStart(), 4);
@@ -460,14 +459,14 @@ void TestFindReplace::controlCharactersGoToTheLastFocusedBox()
 {
     panel().search = QStringLiteral("a");
     panel().replace = QStringLiteral("b");
-    m_state->FocusBox = 0;
+    m_state->find.focusBox = 0;
     ControlCharacterClick(*m_view, 0);
     QCOMPARE(panel().replace, "b" + CRLF);
-    m_state->FocusBox = 1;
+    m_state->find.focusBox = 1;
     for (int i = 1; i < 4; ++i)
         ControlCharacterClick(*m_view, i);
     QCOMPARE(panel().search, QStringLiteral("a\n\r\f"));
-    m_state->FocusBox = 2;
+    m_state->find.focusBox = 2;
     ControlCharacterClick(*m_view, 3);
     QCOMPARE(panel().replace, "b" + CRLF + "\f");
 }
@@ -476,11 +475,11 @@ void TestFindReplace::closeButton()
 {
     setText(QStringLiteral("alfa"), 0, 2);
     panel().shown = true;
-    m_state->ReplaceArmed = kTrue;
+    m_state->find.replaceArmed = true;
     FindPanelClick(*m_view, FindButton::Close);
     QVERIFY(!panel().shown);
     QCOMPARE(rtb().SelLength(), 0);
-    QCOMPARE(m_state->ReplaceArmed, kFalse);
+    QCOMPARE(m_state->find.replaceArmed, false);
 }
 
 void TestFindReplace::highlight_data()
@@ -505,13 +504,13 @@ void TestFindReplace::highlight()
     setText(text, 2);
     m_host->queueInputBox(word);
     m_host->queueMsgBox(MsgAnswer::Ok);
-    m_state->SearchText = QStringLiteral("prima");
+    m_state->find.searchText = QStringLiteral("prima");
     FindCommand(*m_view, FindItem::Highlight);
     const ScriptedHost::Dialog &asked = m_host->dialogs().at(0);
     QCOMPARE(asked.prompt, QStringLiteral("Immetti la parola da evidenziare"));
     QCOMPARE(asked.title, QStringLiteral("Evidenziazione"));
     QCOMPARE(lastPrompt(), word + " Evidenziato " + QString::number(count) + " volte");
-    QCOMPARE(m_state->SearchText, word);
+    QCOMPARE(m_state->find.searchText, word);
     QCOMPARE(rtb().SelStart(), 2);
     QCOMPARE(rtb().SelLength(), 0);
     for (int i = 0; i < text.size(); ++i) {
@@ -568,7 +567,7 @@ void TestFindReplace::quickMenuCaptions()
              QStringLiteral("Cerca diciannove caratter"));
 
     setText(QStringLiteral("uno due"), 4, 3);
-    m_state->SearchText = QStringLiteral("alfa");
+    m_state->find.searchText = QStringLiteral("alfa");
     QCOMPARE(quickSearchText(*m_view), QStringLiteral("due"));
     rtb().SetSelLength(0);
     QCOMPARE(quickSearchText(*m_view), QStringLiteral("alfa"));
@@ -576,7 +575,7 @@ void TestFindReplace::quickMenuCaptions()
 
 void TestFindReplace::quickCopyAndCutInARichDocument()
 {
-    m_state->IsRtf = kTrue;
+    m_state->document.isRtf = true;
     rtb().SetTextRTF(QStringLiteral("{\\rtf1\\ansi uno {\\b due} tre}"));
     rtb().SetSelStart(4);
     rtb().SetSelLength(3);
@@ -588,7 +587,7 @@ void TestFindReplace::quickCopyAndCutInARichDocument()
     m_view->replace.SetSelLength(3);
     QCOMPARE(m_view->replace.SelBold(), std::optional<bool>(true));
 
-    m_state->IsRtf = kFalse;
+    m_state->document.isRtf = false;
     setText(QStringLiteral("alfa beta"), 0, 4);
     QuickMenuAction(*m_view, QuickItem::Copy);
     QCOMPARE(m_host->clipboard, QStringLiteral("alfa"));
@@ -611,7 +610,7 @@ void TestFindReplace::quickPasteAndDelete()
     QuickMenuAction(*m_view, QuickItem::Delete);
     QCOMPARE(rtb().Text(), QStringLiteral("gamma"));
 
-    m_state->IsRtf = kTrue;
+    m_state->document.isRtf = true;
     m_host->clipboard = QStringLiteral("{\\rtf1\\ansi {\\i x}}");
     rtb().SetSelStart(0);
     QuickMenuAction(*m_view, QuickItem::Paste);
@@ -624,19 +623,19 @@ void TestFindReplace::quickSearchFromTwoPastTheSelection()
     setText(QStringLiteral("uno parola due"), 4, 6);
     m_host->queueMsgBox(MsgAnswer::Yes);
     QuickMenuAction(*m_view, QuickItem::Search);
-    QCOMPARE(m_state->SearchText, QStringLiteral("parola"));
+    QCOMPARE(m_state->find.searchText, QStringLiteral("parola"));
     QCOMPARE(lastPrompt(),
              "parola" + CRLF + "Fino alla fine non si trova" + CRLF + "Vuoi cercare da capo?");
     QCOMPARE(rtb().SelStart(), 4);
     QCOMPARE(rtb().SelLength(), 6);
 
-    // Nothing selected: SearchText, from two past the caret, case ignored.
+    // Nothing selected: find.searchText, from two past the caret, case ignored.
     setText(QStringLiteral("Parola parola"), 0);
     QuickMenuAction(*m_view, QuickItem::Search);
     QCOMPARE(rtb().SelStart(), 7);
 
     setText(QStringLiteral("abc"), 0);
-    m_state->SearchText = QStringLiteral("zz");
+    m_state->find.searchText = QStringLiteral("zz");
     m_host->queueMsgBox(MsgAnswer::No);
     QuickMenuAction(*m_view, QuickItem::Search);
     QCOMPARE(rtb().SelStart(), 0);

@@ -77,12 +77,12 @@ void TestFailureLog::failuresAreLoggedOnlyWhenTurnedOn_data()
     }) << QStringLiteral("damaged sidecar");
     QTest::newRow("settings not written") << Failure([dir] {
         AppState state;
-        state.SettingsDir = dir + QStringLiteral("/missing/"); // a folder that is not there
+        state.folders.settingsDir = dir + QStringLiteral("/missing/"); // a folder that is not there
         QVERIFY(!SaveSettings(state));
     }) << dir + QStringLiteral("/missing/");
     QTest::newRow("settings unreadable") << Failure([dir] {
         AppState state;
-        state.SettingsDir = dir + QStringLiteral("/unreadable/");
+        state.folders.settingsDir = dir + QStringLiteral("/unreadable/");
         QVERIFY(QDir().mkpath(settingsPath(state))); // a folder where the file should be
         QCOMPARE(LoadSettings(state, defaultSettings(0)).file, SettingsFile::Unreadable);
     }) << QStringLiteral("cannot be read");

@@ -77,15 +77,15 @@ private:
     QString drawnSelection() const { return m_view->editor.textCursor().selectedText(); }
     QString passage() const
     {
-        return m_view->editor.Text().mid(m_state->ReadStart - m_state->ReadLength,
-                                         m_state->ReadLength);
+        return m_view->editor.Text().mid(m_state->reading.start - m_state->reading.length,
+                                         m_state->reading.length);
     }
     void verifyEnded()
     {
         QCOMPARE(m_host->dialogs().last().prompt, QStringLiteral("Terminata Lettura"));
-        QCOMPARE(m_state->ReadActive, int16_t(0));
-        QCOMPARE(m_state->ReadStart, 0);
-        QCOMPARE(m_state->ReadLength, 0);
+        QCOMPARE(m_state->reading.active, false);
+        QCOMPARE(m_state->reading.start, 0);
+        QCOMPARE(m_state->reading.length, 0);
         QVERIFY(!reading().boxShown);
         QVERIFY(!reading().lineShown);
         QCOMPARE(reading().buttons, 0);
@@ -102,11 +102,10 @@ void TestGuidedReading::init()
 {
     m_host = std::make_unique<TickingHost>();
     m_state = std::make_unique<AppState>();
-    m_state->CrLf = CRLF;
-    m_state->LineCount = 15;
-    m_state->TextFontName = QStringLiteral("Liberation Sans");
-    m_state->TextFontSize = 10;
-    m_state->ReadColor = 0x0000C0;
+    m_state->editor.lineCount = 15;
+    m_state->settings.textFontName = QStringLiteral("Liberation Sans");
+    m_state->settings.textFontSize = 10;
+    m_state->settings.readColor = 0x0000C0;
     m_view = std::make_unique<TestEditorView>(*m_state, *m_host);
     // Wide enough that no line of the worked texts wraps.
     rtb().SetWidth(40000);
@@ -125,7 +124,7 @@ void TestGuidedReading::periodReadingWorkedExample()
     const QString text = fifteenLines();
     setText(text, 0);
     ReadCommand(*m_view, ReadItem::ByPeriod);
-    QCOMPARE(m_state->ReadActive, int16_t(1));
+    QCOMPARE(m_state->reading.active, true);
     QVERIFY(reading().boxShown);
     QCOMPARE(reading().buttons, 2);
     QVERIFY(!reading().timerOn);
@@ -138,9 +137,9 @@ void TestGuidedReading::periodReadingWorkedExample()
     for (const Step &step : steps) {
         if (&step != steps)
             ReadingButtonClick(*m_view, ReadButton::Next);
-        QCOMPARE(m_state->ReadStart - m_state->ReadLength, step.start);
-        QCOMPARE(m_state->ReadStart, step.last + 1);
-        QCOMPARE(m_state->BookmarkPos, step.start);
+        QCOMPARE(m_state->reading.start - m_state->reading.length, step.start);
+        QCOMPARE(m_state->reading.start, step.last + 1);
+        QCOMPARE(m_state->editor.bookmarkPos, step.start);
         QCOMPARE(m_view->status, QStringLiteral(" Lettura da riga %1 a riga%2 di 15 righe")
                                      .arg(step.firstLine)
                                      .arg(step.lastLine));
@@ -163,8 +162,8 @@ void TestGuidedReading::periodReadingStartsTwoAfterTheCaret()
 {
     setText(fifteenLines(), 5);
     ReadCommand(*m_view, ReadItem::ByPeriod);
-    QCOMPARE(m_state->ReadStart - m_state->ReadLength, 7);
-    QCOMPARE(m_state->ReadStart, 215); // the line feed of line 6, as from 0
+    QCOMPARE(m_state->reading.start - m_state->reading.length, 7);
+    QCOMPARE(m_state->reading.start, 215); // the line feed of line 6, as from 0
 }
 
 void TestGuidedReading::periodReadingOfARealTextLeavesNothingOut_data()
@@ -186,11 +185,11 @@ void TestGuidedReading::periodReadingOfARealTextLeavesNothingOut()
     for (int step = 0; step < 40; ++step) {
         if (step > 0)
             ReadingButtonClick(*m_view, ReadButton::Next);
-        const int32_t start = m_state->ReadStart - m_state->ReadLength;
+        const int32_t start = m_state->reading.start - m_state->reading.length;
         QCOMPARE(start, read.size());
         QCOMPARE(rtb().SelText(), passage());
         QCOMPARE(reading().box.Text(), RichTextBox::AssignedText(passage()));
-        QCOMPARE(text.at(m_state->ReadStart), u'\n');
+        QCOMPARE(text.at(m_state->reading.start), u'\n');
         read += passage() + u'\n';
     }
     QCOMPARE(read, text.left(read.size()));
@@ -203,8 +202,8 @@ void TestGuidedReading::shortTextIsOnePassage()
     setText(QStringLiteral("Breve testo.") + CRLF + QStringLiteral("Seconda riga."), 0);
     const int32_t n = rtb().TextLength();
     ReadCommand(*m_view, ReadItem::ByPeriod);
-    QCOMPARE(m_state->ReadStart - m_state->ReadLength, 0);
-    QCOMPARE(m_state->ReadLength, n - 2); // ends two characters before the text's end
+    QCOMPARE(m_state->reading.start - m_state->reading.length, 0);
+    QCOMPARE(m_state->reading.length, n - 2); // ends two characters before the text's end
     m_host->queueMsgBox(MsgAnswer::Ok);
     ReadingButtonClick(*m_view, ReadButton::Next);
     verifyEnded();
@@ -218,7 +217,7 @@ void TestGuidedReading::lastPassageWithoutLineEndIsShown()
     const QString tail(400, u'a');
     setText(head + tail, 0);
     ReadCommand(*m_view, ReadItem::ByPeriod);
-    QCOMPARE(m_state->ReadLength, rtb().TextLength() - 2);
+    QCOMPARE(m_state->reading.length, rtb().TextLength() - 2);
     QCOMPARE(reading().box.Text(), (head + tail).left(rtb().TextLength() - 2));
     m_host->queueMsgBox(MsgAnswer::Ok);
     ReadingButtonClick(*m_view, ReadButton::Next);
@@ -255,8 +254,8 @@ void TestGuidedReading::lineReadingWorkedExample()
     QCOMPARE(reading().lineFont, QStringLiteral("Liberation Sans"));
     QVERIFY(!reading().timerOn);
     // The first line read is line 2, without its first character.
-    QCOMPARE(m_state->ReadStart, 37);
-    QCOMPARE(m_state->ReadLength, 33);
+    QCOMPARE(m_state->reading.start, 37);
+    QCOMPARE(m_state->reading.length, 33);
     QCOMPARE(m_view->status, QStringLiteral("Lettura a comando a riga: 2 di 15 righe"));
     QCOMPARE(reading().line, text.mid(37, 33));
     QCOMPARE(rtb().SelText(), text.mid(37, 33));
@@ -264,9 +263,9 @@ void TestGuidedReading::lineReadingWorkedExample()
     for (int line = 3; line <= 15; ++line) {
         ReadingButtonClick(*m_view, ReadButton::Next);
         const int start = (line - 1) * 36 - 1;
-        QCOMPARE(m_state->ReadStart, start);
-        QCOMPARE(m_state->ReadLength, 35);
-        QCOMPARE(m_state->BookmarkPos, start);
+        QCOMPARE(m_state->reading.start, start);
+        QCOMPARE(m_state->reading.length, 35);
+        QCOMPARE(m_state->editor.bookmarkPos, start);
         QCOMPARE(reading().line, text.mid(start + 1, 34));
         // The editor highlights the line itself: none of it left out, nothing of the one above.
         QCOMPARE(rtb().SelText(), text.mid(start + 1, 34));
@@ -274,11 +273,11 @@ void TestGuidedReading::lineReadingWorkedExample()
         QCOMPARE(m_view->status,
                  QStringLiteral("Lettura a comando a riga: %1 di 15 righe").arg(line));
     }
-    QCOMPARE(m_state->ReadStart, 503);
+    QCOMPARE(m_state->reading.start, 503);
     m_host->queueMsgBox(MsgAnswer::Ok);
     ReadingButtonClick(*m_view, ReadButton::Next);
     verifyEnded();
-    QCOMPARE(m_state->ReadLine, 0);
+    QCOMPARE(m_state->reading.line, 0);
 }
 
 void TestGuidedReading::lineReadingFromTheLastLineEndsAtOnce()
@@ -313,13 +312,13 @@ void TestGuidedReading::lineReadingFollowsWrappedLines()
         return block.text().mid(l.textStart(), l.textLength()).trimmed();
     };
     ReadCommand(*m_view, ReadItem::ByLine);
-    QCOMPARE(m_state->ReadLine, 1);
+    QCOMPARE(m_state->reading.line, 1);
     const int lines = rtb().document()->firstBlock().layout()->lineCount();
     QVERIFY(lines > 5);
     for (int line = 2; line < lines; ++line) {
         ReadingButtonClick(*m_view, ReadButton::Next);
         QVERIFY(!ended);
-        QCOMPARE(m_state->ReadLine, line);
+        QCOMPARE(m_state->reading.line, line);
         QCOMPARE(reading().line.trimmed(), displayLine(line));
     }
     ReadingButtonClick(*m_view, ReadButton::Next);
@@ -337,13 +336,13 @@ void TestGuidedReading::timedReadingAndItsButtons()
     QVERIFY(reading().timerOn);
     QCOMPARE(m_view->status, QStringLiteral("Lettura temporizzata a riga: 2 di 15 righe"));
     ReadingTimerTick(*m_view);
-    QCOMPARE(m_state->ReadStart, 71);
+    QCOMPARE(m_state->reading.start, 71);
 
     ReadingButtonClick(*m_view, ReadButton::Pause);
     QVERIFY(!reading().timerOn);
     QCOMPARE(m_view->status, QStringLiteral("PAUSA - Intervallo di lettura: 0,3"));
     ReadingTimerTick(*m_view); // a tick of a stopped timer does nothing
-    QCOMPARE(m_state->ReadStart, 71);
+    QCOMPARE(m_state->reading.start, 71);
     ReadingButtonClick(*m_view, ReadButton::Pause);
     QVERIFY(reading().timerOn);
 
@@ -351,12 +350,12 @@ void TestGuidedReading::timedReadingAndItsButtons()
     QCOMPARE(reading().interval, 400);
     QVERIFY(!reading().timerOn); // paused until "pause" is pressed again
     QCOMPARE(m_view->status, QStringLiteral("PAUSA - Intervallo di lettura: 0,4"));
-    QCOMPARE(m_state->StepDelta, int16_t(100));
+    QCOMPARE(m_state->editor.stepDelta, int16_t(100));
     for (int i = 0; i < 5; ++i)
         ReadingButtonClick(*m_view, ReadButton::Faster);
     QCOMPARE(reading().interval, 100); // the shortest
     QCOMPARE(m_view->status, QStringLiteral("PAUSA - Intervallo di lettura: 0,1"));
-    QCOMPARE(m_state->StepDelta, int16_t(-100));
+    QCOMPARE(m_state->editor.stepDelta, int16_t(-100));
 }
 
 void TestGuidedReading::intervalButtonsIgnoredInPeriodReading()
@@ -375,13 +374,13 @@ void TestGuidedReading::downArrowAdvancesWhileTheButtonsShow()
 {
     setText(fifteenLines(), 0);
     ReadingKeyDown(*m_view, kDownArrow); // no reading: nothing
-    QCOMPARE(m_state->ReadStart, 0);
+    QCOMPARE(m_state->reading.start, 0);
     ReadCommand(*m_view, ReadItem::ByLine);
-    QCOMPARE(m_state->ReadStart, 37);
+    QCOMPARE(m_state->reading.start, 37);
     ReadingKeyDown(*m_view, kDownArrow);
-    QCOMPARE(m_state->ReadStart, 71);
+    QCOMPARE(m_state->reading.start, 71);
     ReadingKeyDown(*m_view, 38); // the up arrow is only a key
-    QCOMPARE(m_state->ReadStart, 71);
+    QCOMPARE(m_state->reading.start, 71);
 }
 
 void TestGuidedReading::lineReadingStopsPeriodReading()
@@ -390,9 +389,9 @@ void TestGuidedReading::lineReadingStopsPeriodReading()
     ReadCommand(*m_view, ReadItem::ByPeriod);
     rtb().SetSelStart(0);
     ReadCommand(*m_view, ReadItem::ByLine);
-    QCOMPARE(m_state->ReadActive, int16_t(0));
+    QCOMPARE(m_state->reading.active, false);
     QVERIFY(!reading().boxShown);
-    QCOMPARE(m_state->ReadStart, 37); // found afresh from the caret: the old length is gone
+    QCOMPARE(m_state->reading.start, 37); // found afresh from the caret: the old length is gone
 }
 
 void TestGuidedReading::stopClearsTheReading()
@@ -400,8 +399,8 @@ void TestGuidedReading::stopClearsTheReading()
     setText(fifteenLines(), 0);
     ReadCommand(*m_view, ReadItem::Timed);
     ReadingButtonClick(*m_view, ReadButton::Stop);
-    QCOMPARE(m_state->ReadStart, 0);
-    QCOMPARE(m_state->ReadLength, 0);
+    QCOMPARE(m_state->reading.start, 0);
+    QCOMPARE(m_state->reading.length, 0);
     QCOMPARE(reading().buttons, 0);
     QVERIFY(!reading().lineShown);
     QVERIFY(reading().line.isEmpty());

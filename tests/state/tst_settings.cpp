@@ -225,7 +225,7 @@ void TestSettings::eachBadLineTakesItsDefaultAlone()
 void TestSettings::messagesNameTheFileAndTheLines()
 {
     AppState state;
-    state.SettingsDir = QStringLiteral("/home/a/.config/paginor/");
+    state.folders.settingsDir = QStringLiteral("/home/a/.config/paginor/");
     const QString path = QStringLiteral("/home/a/.config/paginor/Paginor.ini");
     LoadedSettings loaded;
     loaded.file = SettingsFile::Read;
@@ -252,12 +252,12 @@ void TestSettings::fullDiskKeepsTheOldFile()
     if (!disk.mounted())
         QSKIP("a small filesystem cannot be mounted here (needs root)");
     AppState state;
-    state.SettingsDir = disk.path();
+    state.folders.settingsDir = disk.path();
     applySettings(state, defaultSettings(0));
     QVERIFY(SaveSettings(state));
     const QByteArray old = readAll(settingsPath(state));
     disk.fill();
-    state.DocPath = QStringLiteral("/un/documento/con/un/nome/lungo.txt");
+    state.document.path = QStringLiteral("/un/documento/con/un/nome/lungo.txt");
     QVERIFY(!SaveSettings(state));
     QCOMPARE(readAll(settingsPath(state)), old);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files).size(), 2); // no temporary file left
@@ -267,14 +267,14 @@ void TestSettings::saveAndLoadThroughTheFolder()
 {
     QTemporaryDir dir;
     AppState state;
-    state.SettingsDir = dir.path() + u'/';
+    state.folders.settingsDir = dir.path() + u'/';
     const SettingsValues defaults = defaultSettings(5);
     LoadedSettings missing = LoadSettings(state, defaults);
     QCOMPARE(missing.file, SettingsFile::Missing);
     QCOMPARE(missing.read.values.textBackColor, 5);
     applySettings(state, defaultSettings(123));
-    state.DocPath = QStringLiteral("/t/a.txt");
-    state.LibraryDir = QStringLiteral("/t/");
+    state.document.path = QStringLiteral("/t/a.txt");
+    state.folders.libraryDir = QStringLiteral("/t/");
     QVERIFY(SaveSettings(state));
     QFile f(settingsPath(state));
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -287,14 +287,15 @@ void TestSettings::saveAndLoadThroughTheFolder()
 
     // A folder where the file should be: there, but no settings can be read from it.
     QTemporaryDir other;
-    state.SettingsDir = other.path() + u'/';
+    state.folders.settingsDir = other.path() + u'/';
     QVERIFY(QDir(other.path()).mkdir(QLatin1String(kSettingsFileName)));
     const LoadedSettings folder = LoadSettings(state, defaults);
     QCOMPARE(folder.file, SettingsFile::Unreadable);
     QCOMPARE(folder.read.values.linesPerPage, defaults.linesPerPage);
     QVERIFY(!SaveSettings(state));
 
-    state.SettingsDir = dir.filePath(QStringLiteral("missing/")); // a folder that is not there
+    state.folders.settingsDir =
+        dir.filePath(QStringLiteral("missing/")); // a folder that is not there
     QVERIFY(!SaveSettings(state));
 }
 

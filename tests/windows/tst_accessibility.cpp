@@ -196,8 +196,8 @@ private:
         for (int i = 1; i <= 40; ++i)
             text += QStringLiteral("Riga numero %1 del libro\r\n").arg(i);
         controls(*m_form).editorBox->SetText(text);
-        m_state->DocPath = QStringLiteral("libro.txt");
-        m_state->LinesPerPage = 10;
+        m_state->document.path = QStringLiteral("libro.txt");
+        m_state->settings.linesPerPage = 10;
         BookCommand(*m_form, BookItem::Refresh);
         BookWindow &book = *m_form->bookWindow();
         if (!QTest::qWaitFor([&book] { return !book.ActivationPending(); }))
@@ -299,7 +299,7 @@ void TestAccessibility::aboutMottoReadable()
 void TestAccessibility::everyControlNamed()
 {
     BookWindow &book = openBook();
-    m_state->LibraryDir = m_dir.path() + u'/';
+    m_state->folders.libraryDir = m_dir.path() + u'/';
     m_form->ShowLibrary();
     LibraryWindow *library = m_form->findChild<LibraryWindow *>();
     QVERIFY(library);

@@ -61,10 +61,10 @@ void TestBookPicture::pagesRingsAndSpotsWhereTheBoxesAre()
     AppState state;
     std::unique_ptr<EditorWindow> form = startEditor(state, m_host);
     controls(*form).editorBox->SetText(QStringLiteral("Una pagina.\r\nUn'altra."));
-    state.DocPath = QStringLiteral("libro.txt");
-    state.PageEnd[1] = 12;
-    state.PageEnd[2] = 22;
-    state.PageCount = 2;
+    state.document.path = QStringLiteral("libro.txt");
+    state.book.pageEnd[1] = 12;
+    state.book.pageEnd[2] = 22;
+    state.book.pageCount = 2;
     BookCommand(*form, BookItem::Open);
     BookWindow &book = *form->bookWindow();
     book.showNormal();

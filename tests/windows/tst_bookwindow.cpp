@@ -196,8 +196,8 @@ private:
                          const QString &docPath = QStringLiteral("libro.txt"))
     {
         controls(*m_form).editorBox->SetText(text);
-        m_state->DocPath = docPath;
-        m_state->LinesPerPage = static_cast<int16_t>(linesPerPage);
+        m_state->document.path = docPath;
+        m_state->settings.linesPerPage = static_cast<int16_t>(linesPerPage);
         BookCommand(*m_form, BookItem::Refresh);
         return shownBook();
     }
@@ -205,9 +205,9 @@ private:
     BookWindow &openRichBook(const QString &rtf, int linesPerPage)
     {
         controls(*m_form).editorBox->SetTextRTF(rtf);
-        m_state->DocPath = QStringLiteral("libro.rtf");
-        m_state->IsRtf = kTrue;
-        m_state->LinesPerPage = static_cast<int16_t>(linesPerPage);
+        m_state->document.path = QStringLiteral("libro.rtf");
+        m_state->document.isRtf = true;
+        m_state->settings.linesPerPage = static_cast<int16_t>(linesPerPage);
         BookCommand(*m_form, BookItem::Refresh);
         return shownBook();
     }
@@ -224,11 +224,11 @@ private:
     BookWindow &restoredBook(const QString &text, const std::vector<int32_t> &ends)
     {
         controls(*m_form).editorBox->SetText(text);
-        m_state->DocPath = QStringLiteral("libro.txt");
+        m_state->document.path = QStringLiteral("libro.txt");
         clearPageEnd(*m_state);
         for (size_t i = 0; i < ends.size(); ++i)
-            m_state->PageEnd[i + 1] = ends[i];
-        m_state->PageCount = static_cast<int16_t>(ends.size());
+            m_state->book.pageEnd[i + 1] = ends[i];
+        m_state->book.pageCount = static_cast<int16_t>(ends.size());
         BookCommand(*m_form, BookItem::Open);
         return shownBook();
     }
@@ -242,7 +242,7 @@ private:
     }
     void showPair(BookWindow &book, int left)
     {
-        m_state->CurPage = static_cast<int16_t>(left);
+        m_state->book.curPage = static_cast<int16_t>(left);
         ShowPages(book, PageTurn::PairFromCurPage);
     }
 
@@ -282,8 +282,8 @@ void TestBookWindow::openShowsPagesOneAndTwo()
     BookWindow &book = openBook(text, 3);
     QVERIFY(book.isVisible());
     AppState expected;
-    expected.WorkText = text;
-    expected.LinesPerPage = 3;
+    expected.editor.workText = text;
+    expected.settings.linesPerPage = 3;
     class Unwrapped : public LineSource {
     public:
         explicit Unwrapped(const QString &t) : m_t(t) {}
@@ -294,17 +294,17 @@ void TestBookWindow::openShowsPagesOneAndTwo()
         const QString &m_t;
     } unwrapped(text);
     paginateText(expected, unwrapped, static_cast<int32_t>(text.size()));
-    QCOMPARE(m_state->PageCount, expected.PageCount);
-    QCOMPARE(m_state->PageEnd, expected.PageEnd);
-    QCOMPARE(m_state->CurPage, int16_t(2));
-    QCOMPARE(m_state->BookmarkPage, 1);
-    QCOMPARE(book.Caption(), QStringLiteral("libro.txt (Pagine: %1)").arg(expected.PageCount));
+    QCOMPARE(m_state->book.pageCount, expected.book.pageCount);
+    QCOMPARE(m_state->book.pageEnd, expected.book.pageEnd);
+    QCOMPARE(m_state->book.curPage, int16_t(2));
+    QCOMPARE(m_state->book.bookmarkPage, 1);
+    QCOMPARE(book.Caption(), QStringLiteral("libro.txt (Pagine: %1)").arg(expected.book.pageCount));
     QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(1, 2));
     QCOMPARE(controls(book).pageBoxes[1]->Text(), lines(3, 5));
     QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 1"));
     QCOMPARE(controls(book).pageNumbers[1]->text(), QStringLiteral("pag. 2"));
     QVERIFY(controls(book).pageSlider->isVisibleTo(&book));
-    QCOMPARE(controls(book).pageSlider->maximum(), int(expected.PageCount));
+    QCOMPARE(controls(book).pageSlider->maximum(), int(expected.book.pageCount));
     QCOMPARE(controls(book).pageSlider->value(), 1);
     QVERIFY(!controls(book).progressBar->isVisibleTo(&book));
     selectAll(*controls(book).pageBoxes[0]);
@@ -313,13 +313,13 @@ void TestBookWindow::openShowsPagesOneAndTwo()
     QCOMPARE(controls(book).pageBoxes[0]->SelBold().value_or(false), true);
     QCOMPARE(controls(book).pageBoxes[0]->Pointer(), MousePointer::Custom);
     QCOMPARE(m_host.pointer, MousePointer::Default);
-    QCOMPARE(m_state->WorkText, text);
+    QCOMPARE(m_state->editor.workText, text);
 }
 
 void TestBookWindow::emptyTextWaits()
 {
     BookWindow &book = openBook(QString(), 3);
-    QCOMPARE(m_state->PageCount, int16_t(0));
+    QCOMPARE(m_state->book.pageCount, int16_t(0));
     QCOMPARE(controls(book).pageBoxes[0]->Text(), QStringLiteral("attendere"));
     QCOMPARE(m_host.pointer, MousePointer::Default);
     QCOMPARE(book.Caption(), QStringLiteral("Attendere riordino pagine di: libro.txt"));
@@ -327,15 +327,15 @@ void TestBookWindow::emptyTextWaits()
 
 void TestBookWindow::restoredLayoutIsUsedAsItIs()
 {
-    m_state->BookmarkPage = 4;
-    m_state->IndexItem[1] = QStringLiteral("Pag. 003 - Tre");
-    m_state->IndexItem[2] = QStringLiteral("Pag. 001 - Uno");
+    m_state->book.bookmarkPage = 4;
+    m_state->book.indexItem[1] = QStringLiteral("Pag. 003 - Tre");
+    m_state->book.indexItem[2] = QStringLiteral("Pag. 001 - Uno");
     // Cells that no layout of this text would give: they are used as they are.
     BookWindow &book = restoredBook(numberedLines(15), {50, 100, 300, 540});
-    QCOMPARE(m_state->PageCount, int16_t(4));
-    QCOMPARE(m_state->PageEnd[1], 50);
+    QCOMPARE(m_state->book.pageCount, int16_t(4));
+    QCOMPARE(m_state->book.pageEnd[1], 50);
     QCOMPARE(controls(book).pageBoxes[0]->Text(), numberedLines(15).left(51));
-    QCOMPARE(m_state->BookmarkPage, 4); // no new layout: the bookmark stays
+    QCOMPARE(m_state->book.bookmarkPage, 4); // no new layout: the bookmark stays
     const auto slider = host::geometryTwips(controls(book).pageSlider);
     QCOMPARE(host::geometryTwips(controls(book).bookmarkIcon).left,
              slider.left + 3 * (slider.width - 140) / 4);
@@ -343,8 +343,8 @@ void TestBookWindow::restoredLayoutIsUsedAsItIs()
     QCOMPARE(controls(book).indexByPage->item(0)->text(),
              QStringLiteral("Pag. 001 - Uno")); // sorted
     book.close();
-    QCOMPARE(m_state->IndexItem[1], QStringLiteral("Pag. 001 - Uno"));
-    QCOMPARE(m_state->IndexItem[3], QString());
+    QCOMPARE(m_state->book.indexItem[1], QStringLiteral("Pag. 001 - Uno"));
+    QCOMPARE(m_state->book.indexItem[3], QString());
 }
 
 void TestBookWindow::examplePairsAndTurning()
@@ -352,26 +352,26 @@ void TestBookWindow::examplePairsAndTurning()
     BookWindow &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
     QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(1, 2));
     QCOMPARE(controls(book).pageBoxes[1]->Text(), lines(3, 5));
-    QCOMPARE(m_state->StepDelta, int16_t(0));
-    m_state->BookFindPos = 99;
+    QCOMPARE(m_state->editor.stepDelta, int16_t(0));
+    m_state->book.findPos = 99;
     ShowPages(book, PageTurn::NextPair);
     QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(6, 8));
     QCOMPARE(controls(book).pageBoxes[1]->Text(), lines(9, 11));
-    QCOMPARE(m_state->StepDelta, int16_t(1));
-    QCOMPARE(m_state->CurPage, int16_t(4));
+    QCOMPARE(m_state->editor.stepDelta, int16_t(1));
+    QCOMPARE(m_state->book.curPage, int16_t(4));
     QCOMPARE(controls(book).pageSlider->value(), 3);
-    QCOMPARE(m_state->BookFindPos, 0);
+    QCOMPARE(m_state->book.findPos, 0);
     ShowPages(book, PageTurn::NextPair);
     QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(12, 14));
     QCOMPARE(controls(book).pageBoxes[1]->Text(), line(15));
     // On the last pair, turning forward changes nothing.
     controls(book).indexByPage->show();
     ShowPages(book, PageTurn::NextPair);
-    QCOMPARE(m_state->CurPage, int16_t(6));
+    QCOMPARE(m_state->book.curPage, int16_t(6));
     QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(12, 14));
     QVERIFY(!controls(book).indexByPage->isVisibleTo(&book));
     // Mode 4 fills only the right page.
-    m_state->CurPage = 1;
+    m_state->book.curPage = 1;
     ShowPages(book, PageTurn::RightPageOnly);
     QCOMPARE(controls(book).pageBoxes[1]->Text(), lines(3, 5));
     QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(12, 14));
@@ -395,7 +395,7 @@ void TestBookWindow::previousPair()
     BookWindow &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
     showPair(book, left);
     ShowPages(book, PageTurn::PreviousPair);
-    QCOMPARE(int(m_state->CurPage), shownLeft + 1);
+    QCOMPARE(int(m_state->book.curPage), shownLeft + 1);
     QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. %1").arg(shownLeft));
 }
 
@@ -406,17 +406,17 @@ void TestBookWindow::lastPageOnTheLeft()
     QCOMPARE(controls(book).pageBoxes[0]->Text(), line(15));
     QCOMPARE(controls(book).pageBoxes[1]->Text(), QString());
     QCOMPARE(controls(book).pageNumbers[1]->text(), QString());
-    QCOMPARE(m_state->CurPage, int16_t(7));
+    QCOMPARE(m_state->book.curPage, int16_t(7));
     QCOMPARE(controls(book).pageSlider->value(), 6);
     // Beyond the book: its last pair.
     showPair(book, 9);
     QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 5"));
     QCOMPARE(controls(book).pageBoxes[1]->Text(), line(15));
-    QCOMPARE(m_state->CurPage, int16_t(6));
+    QCOMPARE(m_state->book.curPage, int16_t(6));
     // Page 0 shows as pages 1 and 2.
     showPair(book, 0);
     QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 1"));
-    QCOMPARE(m_state->CurPage, int16_t(2));
+    QCOMPARE(m_state->book.curPage, int16_t(2));
 }
 
 void TestBookWindow::richDocumentKeepsItsFormatting()
@@ -426,12 +426,12 @@ void TestBookWindow::richDocumentKeepsItsFormatting()
     controls(*m_form).editorBox->SetSelStart(0);
     controls(*m_form).editorBox->SetSelLength(6);
     controls(*m_form).editorBox->SetSelBold(true);
-    m_state->DocPath = QStringLiteral("/tmp/Libro.Rtf");
-    m_state->IsRtf = kTrue;
+    m_state->document.path = QStringLiteral("/tmp/Libro.Rtf");
+    m_state->document.isRtf = true;
     clearPageEnd(*m_state);
-    m_state->PageEnd[1] = 8; // "Titolo", its line end and the form feed
-    m_state->PageEnd[2] = 41;
-    m_state->PageCount = 2;
+    m_state->book.pageEnd[1] = 8; // "Titolo", its line end and the form feed
+    m_state->book.pageEnd[2] = 41;
+    m_state->book.pageCount = 2;
     BookCommand(*m_form, BookItem::Open);
     BookWindow &book = shownBook();
     // The first form feed of each page goes, unless the page begins with it.
@@ -441,17 +441,17 @@ void TestBookWindow::richDocumentKeepsItsFormatting()
     QCOMPARE(controls(book).pageBoxes[0]->SelBold(), std::optional<bool>(true));
     QCOMPARE(controls(book).pageBoxes[1]->Text(),
              QStringLiteral("prima pagina\r\nsecondapagina fine"));
-    QCOMPARE(m_state->StepDelta, int16_t(1));
+    QCOMPARE(m_state->editor.stepDelta, int16_t(1));
     showPair(book, 2);
     QCOMPARE(controls(book).pageBoxes[0]->Text(),
              QStringLiteral("prima pagina\r\nsecondapagina fine"));
-    QCOMPARE(m_state->StepDelta, int16_t(1)); // counted on the left page only
+    QCOMPARE(m_state->editor.stepDelta, int16_t(1)); // counted on the left page only
     // A page that begins with its form feed keeps it and the one after it.
-    m_state->PageEnd[1] = 7;
+    m_state->book.pageEnd[1] = 7;
     showPair(book, 2);
     QCOMPARE(controls(book).pageBoxes[0]->Text(),
              QStringLiteral("\fprima pagina\r\nseconda\fpagina fine"));
-    QCOMPARE(m_state->StepDelta, int16_t(0));
+    QCOMPARE(m_state->editor.stepDelta, int16_t(0));
 }
 
 void TestBookWindow::closingPutsTheCaretWhereReadingStopped()
@@ -467,7 +467,7 @@ void TestBookWindow::closingPutsTheCaretWhereReadingStopped()
 
     restoredBook(text, ends);
     controls(*m_form).editorBox->SetSelStart(55);
-    m_state->CurPage = 0;
+    m_state->book.curPage = 0;
     m_form->bookWindow()->close();
     QCOMPARE(controls(*m_form).editorBox->SelStart(), 55);
 }
@@ -490,11 +490,11 @@ void TestBookWindow::pagesFollowTheWindowWidth()
 
 void TestBookWindow::richDocumentsLeaveOnlyLinesPerPage()
 {
-    m_state->IsRtf = kTrue;
+    m_state->document.isRtf = true;
     BookWindow &book = restoredBook(numberedLines(15), {70, 540});
     for (int i = 0; i < 5; ++i)
         QCOMPARE(book.action(static_cast<ParametersItem>(i))->isEnabled(), i == 3);
-    m_state->IsRtf = kFalse;
+    m_state->document.isRtf = false;
     book.Activate();
     for (int i = 0; i < 5; ++i)
         QVERIFY(book.action(static_cast<ParametersItem>(i))->isEnabled());
@@ -515,7 +515,7 @@ void TestBookWindow::bookmarkSpots()
         showPair(book, 7);
         book.PictureMouseMove(c.ratio * width, 100);
         book.PictureClick();
-        QCOMPARE(m_state->BookmarkPage, c.bookmark);
+        QCOMPARE(m_state->book.bookmarkPage, c.bookmark);
     }
     book.BookmarkIconMouseMove();
     QCOMPARE(controls(book).pageTip->text(), QStringLiteral("Segnalibro a: 8"));
@@ -595,32 +595,32 @@ void TestBookWindow::keysAndWheel()
 void TestBookWindow::parameters()
 {
     BookWindow &book = restoredBook(numberedLines(15), {70, 178, 286, 394, 502, 540});
-    const auto ends = m_state->PageEnd;
-    const bool bold = m_state->BookFontBold != 0;
+    const auto ends = m_state->book.pageEnd;
+    const bool bold = m_state->settings.bookFontBold;
     book.action(ParametersItem::Bold)->trigger();
     selectAll(*controls(book).pageBoxes[1]);
     QCOMPARE(controls(book).pageBoxes[1]->SelBold().value_or(bold), !bold);
     QCOMPARE(book.action(ParametersItem::Bold)->isChecked(), !bold);
     book.action(ParametersItem::Bold)->trigger();
-    QCOMPARE(m_state->BookFontBold != 0, bold);
+    QCOMPARE(m_state->settings.bookFontBold, bold);
     QCOMPARE(book.action(ParametersItem::Bold)->isChecked(), bold);
 
     book.action(ParametersItem::Larger)->trigger();
-    QCOMPARE(m_state->BookFontSize, int16_t(10));
-    QCOMPARE(m_state->StepDelta, int16_t(1));
+    QCOMPARE(m_state->settings.bookFontSize, int16_t(10));
+    QCOMPARE(m_state->editor.stepDelta, int16_t(1));
     for (RichTextBox *box : controls(book).pageBoxes) {
         selectAll(*box);
         QCOMPARE(box->SelFontSize().value_or(0), 10.0);
     }
     QCOMPARE(controls(book).pageBoxes[0]->Text(),
              lines(1, 2)); // the pages keep their text and breaks
-    QCOMPARE(m_state->PageEnd, ends);
+    QCOMPARE(m_state->book.pageEnd, ends);
     for (int i = 0; i < 10; ++i)
         book.action(ParametersItem::Smaller)->trigger();
-    QCOMPARE(m_state->BookFontSize, int16_t(4));
-    m_state->BookFontSize = 72;
+    QCOMPARE(m_state->settings.bookFontSize, int16_t(4));
+    m_state->settings.bookFontSize = 72;
     book.action(ParametersItem::Larger)->trigger();
-    QCOMPARE(m_state->BookFontSize, int16_t(72));
+    QCOMPARE(m_state->settings.bookFontSize, int16_t(72));
 
     book.action(ParametersItem::Sample)->trigger();
     QVERIFY(
@@ -632,46 +632,46 @@ void TestBookWindow::parameters()
 void TestBookWindow::linesPerPageInTheBook()
 {
     BookWindow &book = openBook(numberedLines(40), 3);
-    const int16_t pages = m_state->PageCount;
+    const int16_t pages = m_state->book.pageCount;
     m_host.queueMsgBox(MsgAnswer::No);
     book.action(ParametersItem::LinesPerPage)->trigger();
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Variazione righe"));
     QCOMPARE(
         m_host.dialogs().last().prompt,
         QStringLiteral("ATTENZIONE con questa manovra\r\nLe pagine vanno ricompilate - Eseguo?"));
-    QCOMPARE(m_state->PageCount, pages);
+    QCOMPARE(m_state->book.pageCount, pages);
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("3"));
     book.action(ParametersItem::LinesPerPage)->trigger();
-    QCOMPARE(m_state->PageCount, pages);
+    QCOMPARE(m_state->book.pageCount, pages);
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("6"));
     book.action(ParametersItem::LinesPerPage)->trigger();
     QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Indica il n di righe "));
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Righe per pagina Libro"));
-    QCOMPARE(m_state->LinesPerPage, int16_t(6));
+    QCOMPARE(m_state->settings.linesPerPage, int16_t(6));
     QCOMPARE(book.action(ParametersItem::LinesPerPage)->text(),
              QStringLiteral("Righe per pagina: 6"));
-    QCOMPARE(m_state->PageEnd[1], 178); // laid out again: five lines on page 1
-    QVERIFY(m_state->PageCount < pages);
+    QCOMPARE(m_state->book.pageEnd[1], 178); // laid out again: five lines on page 1
+    QVERIFY(m_state->book.pageCount < pages);
 
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueInputBox(QStringLiteral("501"));
     book.action(ParametersItem::LinesPerPage)->trigger();
-    QCOMPARE(m_state->LinesPerPage, int16_t(6));
+    QCOMPARE(m_state->settings.linesPerPage, int16_t(6));
 }
 
 void TestBookWindow::shorterLayoutLeavesNoStalePage()
 {
     BookWindow &book = openBook(numberedLines(40), 3);
-    const int longer = m_state->PageCount;
-    m_state->LinesPerPage = 6;
+    const int longer = m_state->book.pageCount;
+    m_state->settings.linesPerPage = 6;
     book.action(BookBarItem::Refresh)->trigger(); // lays out again without erasing the table first
-    const int pages = m_state->PageCount;
+    const int pages = m_state->book.pageCount;
     QVERIFY(pages < longer);
-    QVERIFY(std::all_of(m_state->PageEnd.begin() + pages + 1, m_state->PageEnd.end(),
+    QVERIFY(std::all_of(m_state->book.pageEnd.begin() + pages + 1, m_state->book.pageEnd.end(),
                         [](int32_t cell) { return cell == 0; }));
     // The last page on the left: nothing beyond it on the right.
     showPair(book, pages);
@@ -682,11 +682,11 @@ void TestBookWindow::shorterLayoutLeavesNoStalePage()
     // The same for manual pagination after an automatic layout of more pages.
     BookCommand(*m_form, BookItem::ManualPaging);
     shownBook();
-    m_state->PageEnd[2] = 999; // what a longer layout would have left
+    m_state->book.pageEnd[2] = 999; // what a longer layout would have left
     controls(book).layoutBox->SetSelStart(controls(book).layoutBox->TextLength());
     ManualPageClick(book);
-    QCOMPARE(m_state->PageCount, int16_t(1));
-    QCOMPARE(m_state->PageEnd[2], 0);
+    QCOMPARE(m_state->book.pageCount, int16_t(1));
+    QCOMPARE(m_state->book.pageEnd[2], 0);
 }
 
 void TestBookWindow::sampleCoversThePageNumbers()
@@ -730,7 +730,7 @@ void TestBookWindow::menuBarHiddenAndBack()
     controls(book).indexByPage->addItem(QStringLiteral("Pag. 001 - Uno"));
     book.action(BookBarItem::Return)->trigger();
     QVERIFY(!book.isVisible());
-    QCOMPARE(m_state->IndexItem[1], QStringLiteral("Pag. 001 - Uno"));
+    QCOMPARE(m_state->book.indexItem[1], QStringLiteral("Pag. 001 - Uno"));
     QVERIFY(m_form->bookWindow());
 }
 
@@ -752,16 +752,16 @@ void TestBookWindow::editorLinesPerPage()
 {
     QFETCH(QString, answer);
     QFETCH(int, lines);
-    m_state->LinesPerPage = 25;
-    m_state->PageCount = 9;
+    m_state->settings.linesPerPage = 25;
+    m_state->book.pageCount = 9;
     m_host.queueInputBox(answer);
     for (QAction *a : m_form->menu(EditorMenu::BookSettings)->actions())
         if (a->text() == QStringLiteral("Righe per pagina"))
             a->trigger();
     QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Indica il n di righe "));
     QCOMPARE(m_host.dialogs().last().title, QStringLiteral("Righe per pagina Libro"));
-    QCOMPARE(int(m_state->LinesPerPage), lines);
-    QCOMPARE(m_state->PageCount, int16_t(0));
+    QCOMPARE(int(m_state->settings.linesPerPage), lines);
+    QCOMPARE(m_state->book.pageCount, int16_t(0));
 }
 
 void TestBookWindow::editorFontAndPreview()
@@ -774,15 +774,15 @@ void TestBookWindow::editorFontAndPreview()
                           QStringLiteral("Impaginazione manuale"), QStringLiteral("Campione")}));
     QVERIFY(m_form->menu(EditorMenu::BookSettings)->menuAction()->isVisible());
 
-    m_state->IsRtf = kTrue;
+    m_state->document.isRtf = true;
     m_host.queueMsgBox(MsgAnswer::Ok);
     ChooseBookFont(*m_form);
     QCOMPARE(m_host.dialogs().last().prompt,
              QStringLiteral("Il caratteri del file RTF vanno modificati sul testo"));
 
-    m_state->IsRtf = kFalse;
-    m_state->PageCount = 4;
-    m_state->PageEnd[1] = 10;
+    m_state->document.isRtf = false;
+    m_state->book.pageCount = 4;
+    m_state->book.pageEnd[1] = 10;
     HostServices::FontChoice font;
     font.name = QStringLiteral("DejaVu Serif");
     font.size = 11.5;
@@ -790,12 +790,12 @@ void TestBookWindow::editorFontAndPreview()
     m_host.queueFont(font);
     m_host.queueMsgBox(MsgAnswer::Ok);
     ChooseBookFont(*m_form);
-    QCOMPARE(m_state->BookFontName, QStringLiteral("DejaVu Serif"));
-    QCOMPARE(m_state->BookFontSize, int16_t(12));
-    QCOMPARE(m_state->BookFontBold, kFalse);
+    QCOMPARE(m_state->settings.bookFontName, QStringLiteral("DejaVu Serif"));
+    QCOMPARE(m_state->settings.bookFontSize, int16_t(12));
+    QCOMPARE(m_state->settings.bookFontBold, false);
     QCOMPARE(m_host.dialogs().last().prompt,
              QStringLiteral("Attenzione cambiando carattere vanno riviste le righe per pagina"));
-    QCOMPARE(m_state->PageCount, int16_t(4)); // the layout stays until a refresh
+    QCOMPARE(m_state->book.pageCount, int16_t(4)); // the layout stays until a refresh
 
     // "Anteprima": the sample, no layout, and again on the next activation.
     controls(*m_form).editorBox->SetText(numberedLines(15));
@@ -803,22 +803,22 @@ void TestBookWindow::editorFontAndPreview()
         if (a->text() == QStringLiteral("Anteprima"))
             a->trigger();
     BookWindow &book = shownBook();
-    QCOMPARE(m_state->PagingMode, int16_t(-2));
-    QCOMPARE(m_state->PageCount, int16_t(0));
+    QCOMPARE(m_state->book.pagingMode, PagingMode::Sample);
+    QCOMPARE(m_state->book.pageCount, int16_t(0));
     QVERIFY(controls(book).pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
     book.Activate();
     QVERIFY(controls(book).pageBoxes[0]->Text().startsWith(QStringLiteral("Riga # 1\r\n")));
-    QCOMPARE(m_state->PageCount, int16_t(0));
+    QCOMPARE(m_state->book.pageCount, int16_t(0));
 }
 
 void TestBookWindow::manualPagination()
 {
     const QString text = numberedLines(6);
     controls(*m_form).editorBox->SetText(text);
-    m_state->DocPath = QStringLiteral("libro.txt");
+    m_state->document.path = QStringLiteral("libro.txt");
     BookCommand(*m_form, BookItem::ManualPaging);
     BookWindow &book = shownBook();
-    QCOMPARE(m_state->PagingMode, int16_t(-1));
+    QCOMPARE(m_state->book.pagingMode, PagingMode::Manual);
     QVERIFY(controls(book).layoutBox->isVisibleTo(&book));
     QCOMPARE(controls(book).pageNumbers[0]->text(),
              QStringLiteral("Cliccare sul punto di termine pagina"));
@@ -826,19 +826,19 @@ void TestBookWindow::manualPagination()
     // A click just before a line end: the page ends with the first character of the next line.
     controls(book).layoutBox->SetSelStart(34);
     ManualPageClick(book);
-    QCOMPARE(m_state->PageEnd[1], 36);
+    QCOMPARE(m_state->book.pageEnd[1], 36);
     QCOMPARE(controls(book).pageNumbers[1]->text(), QStringLiteral("pag. 1"));
     QCOMPARE(controls(book).pageBoxes[1]->Text(), text.left(37));
     QCOMPARE(controls(book).layoutBox->Text(), text.mid(36));
     controls(book).layoutBox->SetSelStart(100);
     ManualPageClick(book);
-    QCOMPARE(m_state->PageEnd[2], 136);
+    QCOMPARE(m_state->book.pageEnd[2], 136);
     QVERIFY(controls(book).layoutBox->isVisibleTo(&book)); // line ends are left: not yet done
     controls(book).layoutBox->SetSelStart(controls(book).layoutBox->TextLength());
     ManualPageClick(book);
     QVERIFY(!controls(book).layoutBox->isVisibleTo(&book));
-    QCOMPARE(m_state->PageCount, int16_t(3));
-    QCOMPARE(m_state->PageEnd[3], int32_t(text.size()));
+    QCOMPARE(m_state->book.pageCount, int16_t(3));
+    QCOMPARE(m_state->book.pageEnd[3], int32_t(text.size()));
     QCOMPARE(book.Caption(), QStringLiteral("libro.txt (Pagine: 3)"));
     QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 1"));
 }
@@ -963,7 +963,7 @@ void TestBookWindow::bookKeysWinInThePageBoxes()
     QCOMPARE(controls(book).pageBoxes[0]->SelLength(), 0); // not "select all"
     QTest::keyClick(controls(book).pageBoxes[0], Qt::Key_Z, Qt::ControlModifier); // "Fine testo"
     QCOMPARE(controls(book).pageNumbers[0]->text(),
-             QStringLiteral("pag. %1").arg(m_state->PageCount));
+             QStringLiteral("pag. %1").arg(m_state->book.pageCount));
 }
 
 void TestBookWindow::sliderTipFollowsANewLayout()
@@ -974,7 +974,7 @@ void TestBookWindow::sliderTipFollowsANewLayout()
     const double x = host::pixelsToTwips(middle.x());
     const auto tipAt = [&book, x] {
         const double width = host::geometryTwips(controls(book).pageSlider).width;
-        const auto page = roundHalfEven(x / width * (book.state().PageCount + 0.5));
+        const auto page = roundHalfEven(x / width * (book.state().book.pageCount + 0.5));
         return QStringLiteral("Pagina: %1").arg(std::max<int64_t>(page, 1));
     };
     // The pointer rests on the slider while "Righe per pagina" lays the book out again.
@@ -1020,7 +1020,7 @@ void TestBookWindow::themesAreReadable()
     QFETCH(bool, darkPage);
     BookWindow &book = openBook(numberedLines(40), 3);
     showPair(book, 3);
-    const auto ends = m_state->PageEnd;
+    const auto ends = m_state->book.pageEnd;
     const QRect boxes[2] = {controls(book).pageBoxes[0]->geometry(),
                             controls(book).pageBoxes[1]->geometry()};
     QCOMPARE(book.menu(BookMenu::Theme)->title(), QStringLiteral("Tema"));
@@ -1060,7 +1060,7 @@ void TestBookWindow::themesAreReadable()
         QCOMPARE(picture.pixel(box.bottomRight() + QPoint(1, 1)) | 0xff000000, page.ground);
     }
     // Colours only: the same pages, the same text, the same places.
-    QCOMPARE(m_state->PageEnd, ends);
+    QCOMPARE(m_state->book.pageEnd, ends);
     QCOMPARE(controls(book).pageBoxes[0]->Text(), lines(6, 8));
     QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 3"));
     QCOMPARE(controls(book).pageBoxes[0]->geometry(), boxes[0]);
@@ -1077,12 +1077,12 @@ void TestBookWindow::nightThemeFitsADocumentsColours()
     controls(*m_form).editorBox->SetSelStart(12);
     controls(*m_form).editorBox->SetSelLength(12);
     controls(*m_form).editorBox->SetSelColor(0xaaaaff); // light red: readable on the night page
-    m_state->DocPath = QStringLiteral("/tmp/Libro.rtf");
-    m_state->IsRtf = kTrue;
+    m_state->document.path = QStringLiteral("/tmp/Libro.rtf");
+    m_state->document.isRtf = true;
     clearPageEnd(*m_state);
-    m_state->PageEnd[1] = 11;
-    m_state->PageEnd[2] = 29;
-    m_state->PageCount = 2;
+    m_state->book.pageEnd[1] = 11;
+    m_state->book.pageEnd[2] = 29;
+    m_state->book.pageCount = 2;
     BookCommand(*m_form, BookItem::Open);
     BookWindow &book = shownBook();
     // On white paper the black stays black.
@@ -1096,7 +1096,7 @@ void TestBookWindow::nightThemeFitsADocumentsColours()
     controls(book).pageBoxes[1]->SetSelLength(5);
     QCOMPARE(controls(book).pageBoxes[1]->SelColor(), std::optional<int32_t>(0xaaaaff));
     QCOMPARE(controls(book).pageBoxes[0]->Text(), QStringLiteral("Testo nero\r\n"));
-    QCOMPARE(m_state->CurPage, int16_t(2));
+    QCOMPARE(m_state->book.curPage, int16_t(2));
 
     book.action(BookTheme::Paper)->trigger();
     QCOMPARE(measure(controls(book).pageBoxes[0]->grab().toImage()).ink, QColor(Qt::black).rgb());
@@ -1162,7 +1162,7 @@ void TestBookWindow::typeSizeAtATouch()
     std::vector<int32_t> ends;
     for (int p = 1; p <= 20; ++p)
         ends.push_back(p * 180 - 2);
-    m_state->IsRtf = rich ? kTrue : kFalse;
+    m_state->document.isRtf = rich;
     BookWindow &book = restoredBook(numberedLines(100), ends);
     // The keys belong to the book in front: the About window shown at start goes first.
     if (QWidget *about = m_form->aboutWindow())
@@ -1174,8 +1174,8 @@ void TestBookWindow::typeSizeAtATouch()
     showPair(book, 5);
     const QString left = controls(book).pageBoxes[0]->Text();
     const QString right = controls(book).pageBoxes[1]->Text();
-    const auto pageEnds = m_state->PageEnd;
-    const int16_t size = m_state->BookFontSize;
+    const auto pageEnds = m_state->book.pageEnd;
+    const int16_t size = m_state->settings.bookFontSize;
     const QFont boxFont = controls(book).pageBoxes[1]->font();
 
     if (key != 0) {
@@ -1191,7 +1191,7 @@ void TestBookWindow::typeSizeAtATouch()
             QApplication::sendEvent(under, &event);
         }
     }
-    QCOMPARE(m_state->BookFontSize, int16_t(size + change));
+    QCOMPARE(m_state->settings.bookFontSize, int16_t(size + change));
     if (!rich) {
         for (RichTextBox *box : controls(book).pageBoxes) {
             selectAll(*box);
@@ -1200,11 +1200,11 @@ void TestBookWindow::typeSizeAtATouch()
     }
     QCOMPARE(controls(book).pageBoxes[1]->font(), boxFont); // the box's own view is not zoomed
     // The reader stays where the text was.
-    QCOMPARE(m_state->CurPage, int16_t(6));
+    QCOMPARE(m_state->book.curPage, int16_t(6));
     QCOMPARE(controls(book).pageNumbers[0]->text(), QStringLiteral("pag. 5"));
     QCOMPARE(controls(book).pageBoxes[0]->Text(), left);
     QCOMPARE(controls(book).pageBoxes[1]->Text(), right);
-    QCOMPARE(m_state->PageEnd, pageEnds);
+    QCOMPARE(m_state->book.pageEnd, pageEnds);
 }
 
 namespace {
@@ -1226,13 +1226,13 @@ void ctrlWheel(QWidget *under, const QList<int> &deltas)
 auto chapterPageEnds(const QString &workText, const RichTextBox &page, int percent)
 {
     AppState expected;
-    expected.WorkText = workText;
-    expected.LinesPerPage = static_cast<int16_t>(std::max(1, 12 * 100 / percent));
-    expected.IsRtf = kTrue;
+    expected.editor.workText = workText;
+    expected.settings.linesPerPage = static_cast<int16_t>(std::max(1, 12 * 100 / percent));
+    expected.document.isRtf = true;
     RichTextBox box;
     sizeLayoutBox(box, page.Width(), page.Height());
     paginateInLayoutBox(expected, box, richChapter(90, percent));
-    return expected.PageEnd;
+    return expected.book.pageEnd;
 }
 
 } // namespace
@@ -1278,17 +1278,17 @@ void TestBookWindow::richTypeScale()
             !book.action(ParametersItem::Smaller)->isEnabled());
 
     const auto layoutAt = [&](int percent) {
-        return chapterPageEnds(m_state->WorkText, *controls(book).pageBoxes[0], percent);
+        return chapterPageEnds(m_state->editor.workText, *controls(book).pageBoxes[0], percent);
     };
-    QCOMPARE(m_state->PageEnd, layoutAt(startScale));
+    QCOMPARE(m_state->book.pageEnd, layoutAt(startScale));
 
     // The reader is well into the book, the bookmark on a later page.
-    QVERIFY(m_state->PageCount > 10);
+    QVERIFY(m_state->book.pageCount > 10);
     showPair(book, 5);
     const int32_t shown = pageRange(*m_state, 5)->start;
-    m_state->BookmarkPage = 8 + 1;
+    m_state->book.bookmarkPage = 8 + 1;
     const int32_t marked = pageRange(*m_state, 8)->start;
-    const int16_t fontSize = m_state->BookFontSize;
+    const int16_t fontSize = m_state->settings.bookFontSize;
     const QString rtf = controls(*m_form).editorBox->TextRTF();
     const bool modified = controls(*m_form).editorBox->document()->isModified();
 
@@ -1300,18 +1300,19 @@ void TestBookWindow::richTypeScale()
     }
 
     QCOMPARE(book.TypeScale(), scale);
-    QCOMPARE(m_state->BookFontSize, fontSize);
-    QCOMPARE(m_state->LinesPerPage, int16_t(12)); // the reader's number, for the type as it is
+    QCOMPARE(m_state->settings.bookFontSize, fontSize);
+    QCOMPARE(m_state->settings.linesPerPage,
+             int16_t(12)); // the reader's number, for the type as it is
     // The editor's document, and so what is saved, is as it was.
     QCOMPARE(controls(*m_form).editorBox->TextRTF(), rtf);
     QCOMPARE(controls(*m_form).editorBox->document()->isModified(), modified);
     // The pages are those of the chapter written in the type of the new size: another size wraps
     // the paragraphs otherwise.
     QVERIFY(scale == startScale || layoutAt(scale) != layoutAt(startScale));
-    QCOMPARE(m_state->PageEnd, layoutAt(scale));
-    QCOMPARE(book.Caption(), QStringLiteral("libro.rtf (Pagine: %1)").arg(m_state->PageCount));
+    QCOMPARE(m_state->book.pageEnd, layoutAt(scale));
+    QCOMPARE(book.Caption(), QStringLiteral("libro.rtf (Pagine: %1)").arg(m_state->book.pageCount));
     // The left page holds the text that was shown first.
-    const int left = m_state->CurPage - 1;
+    const int left = m_state->book.curPage - 1;
     const auto range = pageRange(*m_state, left);
     QVERIFY(range && range->start <= shown && shown <= range->last);
     if (scale == startScale)
@@ -1322,12 +1323,12 @@ void TestBookWindow::richTypeScale()
         controls(*m_form).editorBox->Text().mid(range->start, range->last - range->start + 1);
     QVERIFY(controls(book).pageBoxes[0]->Text().trimmed().startsWith(pageText.trimmed().left(40)));
     // The bookmark stays on its text.
-    const auto bookmarked = pageRange(*m_state, m_state->BookmarkPage - 1);
+    const auto bookmarked = pageRange(*m_state, m_state->book.bookmarkPage - 1);
     QVERIFY(bookmarked && bookmarked->start <= marked && marked <= bookmarked->last);
 
     // Every size in the pages is the document's times the scale: the heading's 20 points, the
     // line of the empty paragraph after it, and the body's 10 points.
-    m_state->CurPage = 1;
+    m_state->book.curPage = 1;
     ShowPages(book, PageTurn::PairFromCurPage);
     RichTextBox &page = *controls(book).pageBoxes[0];
     QVERIFY(page.Text().startsWith(QStringLiteral("CAPITOLO PRIMO\r\n\r\nP01")));
@@ -1345,29 +1346,29 @@ void TestBookWindow::richTypeScaleComesBackToTheSamePages()
 {
     BookWindow &book = openRichBook(richChapter(90), 12);
     showPair(book, 7);
-    const auto pageEnds = m_state->PageEnd;
-    const int16_t pageCount = m_state->PageCount;
+    const auto pageEnds = m_state->book.pageEnd;
+    const int16_t pageCount = m_state->book.pageCount;
     const QString left = controls(book).pageBoxes[0]->Text();
     for (int step : {+1, +1, +1, -1, -1, -1})
         book.StepTypeSize(step);
     QCOMPARE(book.TypeScale(), 100);
-    QCOMPARE(m_state->PageCount, pageCount);
-    QCOMPARE(m_state->PageEnd, pageEnds);
-    QCOMPARE(m_state->CurPage, int16_t(8));
+    QCOMPARE(m_state->book.pageCount, pageCount);
+    QCOMPARE(m_state->book.pageEnd, pageEnds);
+    QCOMPARE(m_state->book.curPage, int16_t(8));
     QCOMPARE(controls(book).pageBoxes[0]->Text(), left);
     QCOMPARE(sizeAt(*controls(book).pageBoxes[0], 0), 10.0);
 
     // A plain text in the same window: the keys change the book font, the pages stay.
     book.ScaleBookType(+5);
-    m_state->IsRtf = kFalse;
+    m_state->document.isRtf = false;
     BookWindow &plain = openBook(numberedLines(100), 10);
     showPair(plain, 3);
-    const auto plainEnds = m_state->PageEnd;
-    const int16_t size = m_state->BookFontSize;
+    const auto plainEnds = m_state->book.pageEnd;
+    const int16_t size = m_state->settings.bookFontSize;
     QTest::keyClick(controls(plain).pageBoxes[0], Qt::Key_Plus, Qt::ControlModifier);
-    QCOMPARE(m_state->BookFontSize, int16_t(size + 1));
+    QCOMPARE(m_state->settings.bookFontSize, int16_t(size + 1));
     QCOMPARE(plain.TypeScale(), 150);
-    QCOMPARE(m_state->PageEnd, plainEnds);
+    QCOMPARE(m_state->book.pageEnd, plainEnds);
     QCOMPARE(sizeAt(*controls(plain).pageBoxes[0], 0), double(size + 1));
 }
 
@@ -1378,15 +1379,15 @@ void TestBookWindow::richTypeScaleKeptWithTheWindowState()
     const StateFolder stateFolder;
     BookWindow &first = openRichBook(richChapter(40), 12);
     QCOMPARE(first.TypeScale(), 100);
-    const int16_t pagesAt100 = m_state->PageCount;
+    const int16_t pagesAt100 = m_state->book.pageCount;
     first.ScaleBookType(+4);
-    const int16_t pagesAt140 = m_state->PageCount;
+    const int16_t pagesAt140 = m_state->book.pageCount;
     QVERIFY(pagesAt140 > pagesAt100);
 
     restartProgram();
     BookWindow &again = openRichBook(richChapter(40), 12);
     QCOMPARE(again.TypeScale(), 140);
-    QCOMPARE(m_state->PageCount, pagesAt140);
+    QCOMPARE(m_state->book.pageCount, pagesAt140);
     QCOMPARE(sizeAt(*controls(again).pageBoxes[0], 0), 28.0); // the heading's 20 points
     QFile settings(m_host.configDir + QStringLiteral("Paginor.ini"));
     QVERIFY(!settings.open(QIODevice::ReadOnly) || !settings.readAll().contains("140"));

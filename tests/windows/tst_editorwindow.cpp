@@ -167,16 +167,16 @@ void TestEditorWindow::shortTextKeepsTheLineCount()
 {
     controls(*m_form).editorBox->SetText(QString(40, u'x'));
     m_form->LayoutEditor();
-    QCOMPARE(m_state->LineCount, int16_t(0));
+    QCOMPARE(m_state->editor.lineCount, int16_t(0));
     QString lines;
     for (int i = 0; i < 30; ++i)
         lines += QStringLiteral("riga\r\n");
     controls(*m_form).editorBox->SetText(lines + QStringLiteral("ultima"));
     m_form->LayoutEditor();
-    QCOMPARE(m_state->LineCount, int16_t(30));
+    QCOMPARE(m_state->editor.lineCount, int16_t(30));
     controls(*m_form).editorBox->SetText(QStringLiteral("corto"));
     m_form->LayoutEditor();
-    QCOMPARE(m_state->LineCount, int16_t(30));
+    QCOMPARE(m_state->editor.lineCount, int16_t(30));
 }
 
 void TestEditorWindow::leftClickShowsTheCaretLine()
@@ -184,25 +184,25 @@ void TestEditorWindow::leftClickShowsTheCaretLine()
     controls(*m_form).editorBox->SetText(QStringLiteral("uno\r\ndue\r\ntre"));
     m_form->LayoutEditor();
     QTest::mouseClick(controls(*m_form).editorBox->viewport(), Qt::LeftButton, {}, QPoint(1, 2));
-    QCOMPARE(m_state->LastButton, int16_t(1));
+    QCOMPARE(m_state->editor.lastButton, int16_t(1));
     QCOMPARE(controls(*m_form).statusLine->text(),
              QStringLiteral("Il cursore si trova a riga: 1 di %1 righe e su car 1")
-                 .arg(m_state->LineCount));
-    QCOMPARE(m_state->ReadLine, 0);
+                 .arg(m_state->editor.lineCount));
+    QCOMPARE(m_state->reading.line, 0);
 
     controls(*m_form).editorBox->SetSelStart(6);
     m_form->EditorClick();
     QCOMPARE(controls(*m_form).statusLine->text(),
              QStringLiteral("Il cursore si trova a riga: 2 di %1 righe e su car 7")
-                 .arg(m_state->LineCount));
-    QCOMPARE(m_state->ReadLine, 1);
+                 .arg(m_state->editor.lineCount));
+    QCOMPARE(m_state->reading.line, 1);
 }
 
 void TestEditorWindow::otherButtonsDoNothing()
 {
     controls(*m_form).statusLine->setText(QStringLiteral("prima"));
     for (int16_t button : {int16_t(0), int16_t(4)}) {
-        m_state->LastButton = button;
+        m_state->editor.lastButton = button;
         m_form->EditorClick();
         QCOMPARE(controls(*m_form).statusLine->text(), QStringLiteral("prima"));
     }
@@ -210,21 +210,21 @@ void TestEditorWindow::otherButtonsDoNothing()
 
 void TestEditorWindow::eolModeBannerAndStatusClick()
 {
-    m_state->EolClickMode = 1;
+    m_state->editor.eolClickMode = 1;
     controls(*m_form).statusLine->setText(QStringLiteral("banner"));
     m_form->LayoutEditor();
     // Only a left click puts its line end.
     const QString before = controls(*m_form).editorBox->Text();
-    m_state->LastButton = 2;
+    m_state->editor.lastButton = 2;
     m_form->EditorClick();
     QCOMPARE(controls(*m_form).editorBox->Text(), before);
-    m_state->LastButton = 1;
+    m_state->editor.lastButton = 1;
     m_form->EditorClick();
     QCOMPARE(controls(*m_form).editorBox->Text().size(), before.size() + 2);
     QCOMPARE(controls(*m_form).statusLine->text(), QStringLiteral("banner"));
 
     QTest::mouseClick(controls(*m_form).statusLine, Qt::LeftButton);
-    QCOMPARE(m_state->EolClickMode, int16_t(0));
+    QCOMPARE(m_state->editor.eolClickMode, int16_t(0));
     QCOMPARE(controls(*m_form).statusLine->text(), QStringLiteral("Terminata Procedura EOL"));
     QCOMPARE(controls(*m_form).statusLine->palette().color(QPalette::Window),
              QColor(192, 192, 192));
@@ -239,7 +239,7 @@ void TestEditorWindow::readingButtonsAndBoxes()
     m_form->resize(400, 300);
     for (QToolButton *b : controls(*m_form).readingButtons)
         b->show();
-    m_state->ReadActive = 1;
+    m_state->reading.active = true;
     host::setLeftTwips(controls(*m_form).readingButtons[2], 2460);
     controls(*m_form).readingBox->show();
     m_form->LayoutEditor();
@@ -274,7 +274,7 @@ void TestEditorWindow::vaiAMenu()
 {
     controls(*m_form).editorBox->SetText(QStringLiteral("0123456789abcdefghij"));
     controls(*m_form).editorBox->SetSelStart(5);
-    m_state->LastButton = 1;
+    m_state->editor.lastButton = 1;
     m_form->action(GoToItem::End)->trigger();
     QCOMPARE(controls(*m_form).editorBox->SelStart(), 10);
     QCOMPARE(controls(*m_form).editorBox->SelLength(), 0);
@@ -304,17 +304,18 @@ void TestEditorWindow::bookmarks()
     QCOMPARE(controls(*m_form).editorBox->SelStart(), 0);
     controls(*m_form).editorBox->SetSelStart(321);
     m_form->action(GoToItem::SetBookmark)->trigger();
-    QCOMPARE(m_state->BookmarkPos, 321);
+    QCOMPARE(m_state->editor.bookmarkPos, 321);
     controls(*m_form).editorBox->SetSelStart(5);
     m_form->action(GoToItem::GoToBookmark)->trigger();
     QCOMPARE(controls(*m_form).editorBox->SelStart(), 321);
-    QCOMPARE(m_state->BookmarkPos, 321);
+    QCOMPARE(m_state->editor.bookmarkPos, 321);
 
-    m_state->BookmarkPos = 1000000; // beyond the end: clamped, but the bookmark keeps its value
+    m_state->editor.bookmarkPos =
+        1000000; // beyond the end: clamped, but the bookmark keeps its value
     m_form->action(GoToItem::GoToBookmark)->trigger();
     QCOMPARE(controls(*m_form).editorBox->SelStart(),
              controls(*m_form).editorBox->TextLength() - 2);
-    QCOMPARE(m_state->BookmarkPos, 1000000);
+    QCOMPARE(m_state->editor.bookmarkPos, 1000000);
 }
 
 void TestEditorWindow::bigTextShowsBeforeItsLinesAreCounted()
@@ -325,10 +326,10 @@ void TestEditorWindow::bigTextShowsBeforeItsLinesAreCounted()
     QSignalSpy counted(controls(*m_form).editorBox, &RichTextBox::LinesCounted);
     controls(*m_form).editorBox->SetText(lines);
     m_form->LayoutEditor();
-    QCOMPARE(m_state->LineCount, int16_t(0)); // not counted yet: the text is shown first
+    QCOMPARE(m_state->editor.lineCount, int16_t(0)); // not counted yet: the text is shown first
     QVERIFY(counted.wait());
     // The count stops at the largest the status line shows, and the status line shows it.
-    QCOMPARE(m_state->LineCount, int16_t(32767));
+    QCOMPARE(m_state->editor.lineCount, int16_t(32767));
     QCOMPARE(controls(*m_form).statusLine->text(),
              QStringLiteral("Il cursore si trova a riga: 1 di 32767 righe e su car 1"));
 }
@@ -367,22 +368,24 @@ void TestEditorWindow::clickFarIntoABigTextDoesNotWaitForTheCount()
         QStringLiteral("Il cursore si trova a riga: 40001 di %1 righe e su car %2");
 
     // The click answers at once; the line and the status line come once counted.
-    m_state->LastButton = 1;
-    m_state->ReadLine = 7;
+    m_state->editor.lastButton = 1;
+    m_state->reading.line = 7;
     controls(*m_form).editorBox->SetSelStart(far);
     controls(*m_form).statusLine->setText(QStringLiteral("prima"));
     m_form->EditorClick();
     QCOMPARE(controls(*m_form).statusLine->text(), QStringLiteral("prima"));
-    QCOMPARE(m_state->ReadLine, 7);
-    QTRY_COMPARE_WITH_TIMEOUT(m_state->ReadLine, 40000, 60000);
-    QCOMPARE(controls(*m_form).statusLine->text(), farShown.arg(m_state->LineCount).arg(far + 1));
+    QCOMPARE(m_state->reading.line, 7);
+    QTRY_COMPARE_WITH_TIMEOUT(m_state->reading.line, 40000, 60000);
+    QCOMPARE(controls(*m_form).statusLine->text(),
+             farShown.arg(m_state->editor.lineCount).arg(far + 1));
 
     // Once counted, a click there answers at once.
-    m_state->ReadLine = 7;
+    m_state->reading.line = 7;
     controls(*m_form).statusLine->setText(QStringLiteral("prima"));
     m_form->EditorClick();
-    QCOMPARE(m_state->ReadLine, 40000);
-    QCOMPARE(controls(*m_form).statusLine->text(), farShown.arg(m_state->LineCount).arg(far + 1));
+    QCOMPARE(m_state->reading.line, 40000);
+    QCOMPARE(controls(*m_form).statusLine->text(),
+             farShown.arg(m_state->editor.lineCount).arg(far + 1));
 
     // A click whose count is still to come is forgotten when another click comes first.
     controls(*m_form).editorBox->SetText(lines + QStringLiteral("fine"));
@@ -390,11 +393,11 @@ void TestEditorWindow::clickFarIntoABigTextDoesNotWaitForTheCount()
     m_form->EditorClick();
     controls(*m_form).editorBox->SetSelStart(6);
     m_form->EditorClick();
-    QCOMPARE(m_state->ReadLine, 0);
+    QCOMPARE(m_state->reading.line, 0);
     QTRY_VERIFY_WITH_TIMEOUT(
         controls(*m_form).editorBox->CountedLineFromChar(far + 1, INT32_MAX).has_value(), 60000);
     QCoreApplication::processEvents();
-    QCOMPARE(m_state->ReadLine, 0);
+    QCOMPARE(m_state->reading.line, 0);
 }
 
 void TestEditorWindow::undoStaysInTheDocumentShown()
@@ -505,8 +508,8 @@ void TestEditorWindow::readingMenuAndTheFileCommands()
     QCOMPARE(controls(*m_form).readingTimer->interval(), 300);
     QVERIFY(controls(*m_form).readingLine->isVisible());
     // A tick of the timer reads the next line.
-    const int32_t before = m_state->ReadStart;
-    QTRY_VERIFY_WITH_TIMEOUT(m_state->ReadStart > before, 2000);
+    const int32_t before = m_state->reading.start;
+    QTRY_VERIFY_WITH_TIMEOUT(m_state->reading.start > before, 2000);
 
     // A File command stops the timer, even when the user then cancels it.
     m_host.queueFile(std::nullopt);
@@ -520,7 +523,7 @@ void TestEditorWindow::readingMenuAndTheFileCommands()
     m_host.queueFile(std::nullopt);
     FileCommand(*m_form, FileItem::Open);
     QVERIFY(!controls(*m_form).readingBox->isVisible());
-    QCOMPARE(m_state->ReadActive, int16_t(0));
+    QCOMPARE(m_state->reading.active, false);
 }
 
 void TestEditorWindow::helpMenuItems()
@@ -704,13 +707,13 @@ void TestEditorWindow::elementiFrameGoesWithItsDocument()
     QFETCH(bool, fails);
     const QString document = m_dir.filePath(QStringLiteral("elementi.txt"));
     writeFile(document, "Il titolo\r\nil testo\r\n");
-    m_state->DocPath = document;
+    m_state->document.path = document;
     FileCommand(*m_form, FileItem::OpenCurrent);
     QVERIFY(controls(*m_form).elementsFrame->isVisible());
     QCOMPARE(controls(*m_form).elementsFrame->title(), document);
 
     if (fails) {
-        m_state->DocPath = m_dir.filePath(QStringLiteral("non c'è.txt"));
+        m_state->document.path = m_dir.filePath(QStringLiteral("non c'è.txt"));
         m_host.queueMsgBox(MsgAnswer::Ok);
     }
     FileCommand(*m_form, static_cast<FileItem>(item));
@@ -720,7 +723,7 @@ void TestEditorWindow::elementiFrameGoesWithItsDocument()
 void TestEditorWindow::saveOptionsSaysWhenItCannotWrite()
 {
     // The folder is gone: the options are not saved, and the reader is told so.
-    m_state->SettingsDir = m_dir.filePath(QStringLiteral("sparita/"));
+    m_state->folders.settingsDir = m_dir.filePath(QStringLiteral("sparita/"));
     const qsizetype before = m_host.dialogs().size();
     m_host.queueMsgBox(MsgAnswer::Ok);
     m_form->action(SetItem::SaveOptions)->trigger();
@@ -774,7 +777,7 @@ void TestEditorWindow::commandLineDocumentOpensWhereItWasLeft()
     m_host.commandLine = file;
     start();
     m_host.commandLine.clear();
-    QCOMPARE(m_state->DocPath, file);
+    QCOMPARE(m_state->document.path, file);
     QCOMPARE(controls(*m_form).editorBox->SelStart(), 20);
 }
 
@@ -817,7 +820,7 @@ void TestEditorWindow::droppedFileOpensAsApriDoes()
     QCOMPARE(m_host.dialogs().last().prompt,
              QStringLiteral("Il testo Nuovo testo.txt è stato modificato.\r\nVuoi salvarlo?"));
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Un testo cambiato\r\n"));
-    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
+    QCOMPARE(m_state->document.path, QStringLiteral("Nuovo testo.txt"));
 
     // "No": the file opens as "Apri ..." opens the one chosen in its dialog. (Under X11 the
     // dragging program may fail to give its addresses at the drop itself.)
@@ -825,11 +828,11 @@ void TestEditorWindow::droppedFileOpensAsApriDoes()
     failedAtDrop.setData(QStringLiteral("text/uri-list"), QByteArray());
     m_host.queueMsgBox(MsgAnswer::No);
     QVERIFY(drop(target, data, &failedAtDrop));
-    QTRY_COMPARE(m_state->DocPath, file);
+    QTRY_COMPARE(m_state->document.path, file);
     QCOMPARE(controls(*m_form).editorBox->Text(),
              QStringLiteral("Il documento trascinato\r\nCon una seconda riga.\r\n"));
     QVERIFY(!controls(*m_form).editorBox->document()->isModified());
-    QCOMPARE(m_state->LibraryDir, folder);
+    QCOMPARE(m_state->folders.libraryDir, folder);
     QCOMPARE(m_form->RecentEntry(), file);
     QVERIFY(controls(*m_form).elementsFrame->isVisible());
     QCOMPARE(controls(*m_form).elementsFrame->title(),
@@ -875,7 +878,7 @@ void TestEditorWindow::dropsOtherThanAFile()
     QCOMPARE(drop(controls(*m_form).editorBox->viewport(), data), accepted);
     QCoreApplication::processEvents();
     QCOMPARE(controls(*m_form).editorBox->Text(), text);
-    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
+    QCOMPARE(m_state->document.path, QStringLiteral("Nuovo testo.txt"));
     QCOMPARE(m_host.dialogs().size(), asked);
 }
 

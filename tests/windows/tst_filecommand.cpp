@@ -150,8 +150,8 @@ void TestFileCommand::openShowsTheElementiFrame()
     open(doc);
     QCOMPARE(controls(*m_form).editorBox->Text(),
              QStringLiteral("Titolo breve\r\nseconda riga\r\n"));
-    QCOMPARE(m_state->DocPath, doc);
-    QCOMPARE(m_state->LibraryDir, m_dir.path() + u'/');
+    QCOMPARE(m_state->document.path, doc);
+    QCOMPARE(m_state->folders.libraryDir, m_dir.path() + u'/');
     QCOMPARE(m_form->action(FileItem::Recent)->data().toString(), doc);
     QCOMPARE(m_form->windowTitle(), QStringLiteral(" 28  L=") + doc);
     QVERIFY(controls(*m_form).elementsFrame->isVisible());
@@ -174,7 +174,7 @@ void TestFileCommand::openShowsTheElementiFrame()
     QVERIFY(!controls(*m_form).elementsFrame->isVisible());
     QVERIFY(m_form->bookWindow());
     QTRY_VERIFY(m_form->bookWindow()->isVisible());
-    QTRY_VERIFY(m_state->PageCount > 0);
+    QTRY_VERIFY(m_state->book.pageCount > 0);
     m_form->bookWindow()->close();
 
     // Cancelling the dialog changes nothing. (The pages just laid out are a change of the
@@ -182,7 +182,7 @@ void TestFileCommand::openShowsTheElementiFrame()
     m_host.queueMsgBox(MsgAnswer::No);
     m_host.queueFile(std::nullopt);
     FileCommand(*m_form, FileItem::Open);
-    QCOMPARE(m_state->DocPath, doc);
+    QCOMPARE(m_state->document.path, doc);
 }
 
 void TestFileCommand::savingWithTheSidecarLeavesTheEditorAlone()
@@ -190,14 +190,14 @@ void TestFileCommand::savingWithTheSidecarLeavesTheEditorAlone()
     const QString doc = path(QStringLiteral("libro.txt"));
     writeFile(doc, "Titolo\r\nHello world\r\n");
     open(doc);
-    m_state->PageCount = 2;
-    m_state->PageEnd[1] = 10;
-    m_state->PageEnd[2] = 21;
-    m_state->LinesPerPage = 25;
-    m_state->BookFontSize = 9;
-    m_state->BookFontBold = -1;
-    m_state->IndexItem[1] = QStringLiteral("Inizio Pag 1");
-    m_state->IndexItem[2] = QStringLiteral("Fine Pag 2");
+    m_state->book.pageCount = 2;
+    m_state->book.pageEnd[1] = 10;
+    m_state->book.pageEnd[2] = 21;
+    m_state->settings.linesPerPage = 25;
+    m_state->settings.bookFontSize = 9;
+    m_state->settings.bookFontBold = true;
+    m_state->book.indexItem[1] = QStringLiteral("Inizio Pag 1");
+    m_state->book.indexItem[2] = QStringLiteral("Fine Pag 2");
     controls(*m_form).editorBox->SetSelStart(3);
     controls(*m_form).editorBox->SetSelText(QStringLiteral("!"));
     const QString before = controls(*m_form).editorBox->Text();
@@ -217,17 +217,17 @@ void TestFileCommand::savingWithTheSidecarLeavesTheEditorAlone()
     controls(*m_form).editorBox->redo();
 
     FileCommand(*m_form, FileItem::NewText); // "Nuovo testo" clears the book state
-    QCOMPARE(m_state->PageCount, int16_t(0));
-    QVERIFY(m_state->IndexItem[1].isEmpty());
+    QCOMPARE(m_state->book.pageCount, int16_t(0));
+    QVERIFY(m_state->book.indexItem[1].isEmpty());
     QCOMPARE(controls(*m_form).editorBox->Text(),
              QStringLiteral("Immettere qui il testo da creare "));
 
-    m_state->DocPath = doc;
+    m_state->document.path = doc;
     FileCommand(*m_form, FileItem::OpenCurrent);
     QCOMPARE(controls(*m_form).editorBox->Text(), before);
-    QCOMPARE(m_state->PageCount, int16_t(2));
-    QCOMPARE(m_state->PageEnd[2], 21);
-    QCOMPARE(m_state->IndexItem[2], QStringLiteral("Fine Pag 2"));
+    QCOMPARE(m_state->book.pageCount, int16_t(2));
+    QCOMPARE(m_state->book.pageEnd[2], 21);
+    QCOMPARE(m_state->book.indexItem[2], QStringLiteral("Fine Pag 2"));
     QCOMPARE(controls(*m_form).elementLabels[2]->text(), QStringLiteral("Pagine: 2"));
     QCOMPARE(controls(*m_form).elementLabels[3]->text(), QStringLiteral("Indice di 2 voci"));
 
@@ -240,14 +240,14 @@ void TestFileCommand::savingWithTheSidecarLeavesTheEditorAlone()
 void TestFileCommand::richDocumentsKeepFormattingAndSidecar()
 {
     FileCommand(*m_form, FileItem::NewRtf);
-    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.rtf"));
+    QCOMPARE(m_state->document.path, QStringLiteral("Nuovo testo.rtf"));
     QCOMPARE(controls(*m_form).editorBox->Text(),
              QStringLiteral("Immettere qui il testo da creare "));
     controls(*m_form).editorBox->SetText(QStringLiteral("Titolo\r\ncorpo del testo\r\n"));
     controls(*m_form).editorBox->SetSelStart(0);
     controls(*m_form).editorBox->SetSelLength(6);
     controls(*m_form).editorBox->SetSelBold(true);
-    m_state->IndexItem[1] = QStringLiteral("Titolo Pag 1");
+    m_state->book.indexItem[1] = QStringLiteral("Titolo Pag 1");
 
     const QString doc = path(QStringLiteral("nuovo.rtf"));
     m_host.queueFile(doc);
@@ -258,11 +258,11 @@ void TestFileCommand::richDocumentsKeepFormattingAndSidecar()
     QVERIFY(!m_form->menu(EditorMenu::Text)->isEnabled());
 
     FileCommand(*m_form, FileItem::NewText);
-    m_state->DocPath = doc;
+    m_state->document.path = doc;
     FileCommand(*m_form, FileItem::OpenCurrent);
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Titolo\r\ncorpo del testo\r\n"));
-    QCOMPARE(m_state->IndexItem[1], QStringLiteral("Titolo Pag 1"));
-    QCOMPARE(m_state->IsRtf, int16_t(-1));
+    QCOMPARE(m_state->book.indexItem[1], QStringLiteral("Titolo Pag 1"));
+    QCOMPARE(m_state->document.isRtf, true);
     controls(*m_form).editorBox->SetSelStart(0);
     controls(*m_form).editorBox->SetSelLength(6);
     QCOMPARE(controls(*m_form).editorBox->SelBold(), std::optional<bool>(true));
@@ -317,7 +317,7 @@ void TestFileCommand::changedDocumentIsNotLeftUnasked()
     m_host.queueMsgBox(MsgAnswer::Yes);
     FileCommand(*m_form, FileItem::NewText); // saved, then the new text
     QCOMPARE(readAll(doc), QByteArray("molto originale\r\n"));
-    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
+    QCOMPARE(m_state->document.path, QStringLiteral("Nuovo testo.txt"));
 
     // Yes on a new document whose save dialog is cancelled: nothing happens.
     controls(*m_form).editorBox->SetText(QStringLiteral("scritto"));
@@ -329,7 +329,7 @@ void TestFileCommand::changedDocumentIsNotLeftUnasked()
     // No: left as it is. Closing asks too.
     m_host.queueMsgBox(MsgAnswer::No);
     FileCommand(*m_form, FileItem::NewRtf);
-    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.rtf"));
+    QCOMPARE(m_state->document.path, QStringLiteral("Nuovo testo.rtf"));
     controls(*m_form).editorBox->SetText(QStringLiteral("ancora"));
     m_host.queueMsgBox(MsgAnswer::Cancel);
     QVERIFY(!m_form->close());
@@ -345,8 +345,8 @@ void TestFileCommand::saveAsRtfAndSaveSelection()
     m_host.queueFile(std::nullopt); // the copy is written before the dialog, which is cancelled
     FileCommand(*m_form, FileItem::SaveAsRtf);
     QVERIFY(readAll(rtf).startsWith("{\\rtf1"));
-    QCOMPARE(m_state->DocPath, rtf);
-    QCOMPARE(m_state->IsRtf, int16_t(-1));
+    QCOMPARE(m_state->document.path, rtf);
+    QCOMPARE(m_state->document.isRtf, true);
 
     const QString sel = path(QStringLiteral("selezione.txt"));
     controls(*m_form).editorBox->SetSelStart(6);
@@ -355,7 +355,7 @@ void TestFileCommand::saveAsRtfAndSaveSelection()
     FileCommand(*m_form, FileItem::SaveSelection);
     QCOMPARE(readAll(sel), QByteArray("dolce\r\n"));
     QCOMPARE(controls(*m_form).editorBox->SelLength(), 0);
-    QCOMPARE(m_state->DocPath, rtf);
+    QCOMPARE(m_state->document.path, rtf);
 }
 
 void TestFileCommand::insertFile()
@@ -378,7 +378,7 @@ void TestFileCommand::insertFile()
     controls(*m_form).editorBox->SetSelStart(1);
     controls(*m_form).editorBox->SetSelLength(9);
     QCOMPARE(controls(*m_form).editorBox->SelBold(), std::optional<bool>(true));
-    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
+    QCOMPARE(m_state->document.path, QStringLiteral("Nuovo testo.txt"));
 
     // An inserted document's book sidecar is not text, and its book state is not this one's.
     controls(*m_form).editorBox->SetText(QStringLiteral("<>"));
@@ -389,8 +389,8 @@ void TestFileCommand::insertFile()
     m_host.queueFile(withSidecar);
     FileCommand(*m_form, FileItem::InsertFile);
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("<Capitolo\r\ntesto\r\n>"));
-    QCOMPARE(m_state->PageCount, int16_t(0));
-    QVERIFY(m_state->IndexItem[1].isEmpty());
+    QCOMPARE(m_state->book.pageCount, int16_t(0));
+    QVERIFY(m_state->book.indexItem[1].isEmpty());
 }
 
 void TestFileCommand::clipboardCommands()
@@ -405,11 +405,11 @@ void TestFileCommand::clipboardCommands()
 
     // Right after a Ctrl key in the editor the command leaves the clipboard alone, once.
     m_host.clipboard = QStringLiteral("X");
-    m_state->LastShift = 2;
+    m_state->editor.lastShift = 2;
     controls(*m_form).editorBox->SetSelStart(0);
     FileCommand(*m_form, FileItem::Paste);
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("uno due tre"));
-    QCOMPARE(m_state->LastShift, int16_t(0));
+    QCOMPARE(m_state->editor.lastShift, int16_t(0));
     controls(*m_form).editorBox->SetSelStart(4);
     controls(*m_form).editorBox->SetSelLength(3);
     FileCommand(*m_form, FileItem::Paste); // goes in before the selected characters, which stay
@@ -557,12 +557,12 @@ void TestFileCommand::libraryHandOver()
 
     const QString doc = path(QStringLiteral("scaffale.txt"));
     writeFile(doc, "dallo scaffale\r\n");
-    m_state->LibraryChoice = doc;
+    m_state->folders.libraryChoice = doc;
     controls(*m_form).editorBox->clearFocus();
     m_form->activateWindow();
     controls(*m_form).editorBox->setFocus();
-    QTRY_COMPARE(m_state->DocPath, doc);
-    QVERIFY(m_state->LibraryChoice.isEmpty());
+    QTRY_COMPARE(m_state->document.path, doc);
+    QVERIFY(m_state->folders.libraryChoice.isEmpty());
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("dallo scaffale\r\n"));
 }
 
@@ -664,7 +664,7 @@ void TestFileCommand::bookChangesAreNotLeftUnasked()
     QCOMPARE(m_host.dialogs().last().prompt,
              QStringLiteral("L'indice o le pagine del libro ") + doc + kBookChangedPrompt);
     QCOMPARE(m_host.dialogs().last().buttons, MsgButtons::YesNoCancel);
-    QCOMPARE(m_state->DocPath, doc);
+    QCOMPARE(m_state->document.path, doc);
     QCOMPARE(bookRecord(*m_state), changed);
     QVERIFY(m_form->isVisible());
 
@@ -680,7 +680,7 @@ void TestFileCommand::bookChangesAreNotLeftUnasked()
     else if (leave == int(Leave::Recent))
         QCOMPARE(bookRecord(*m_state), changed); // the same document, opened again as saved
     else
-        QVERIFY(m_state->DocPath != doc);
+        QVERIFY(m_state->document.path != doc);
 }
 
 void TestFileCommand::changeBook(BookWindow &book, BookChange change)
@@ -729,7 +729,7 @@ void TestFileCommand::leaveDocument(Leave leave, bool answeredYes, const QString
         FileCommand(*m_form, FileItem::Recent);
         break;
     case Leave::Library:
-        m_state->LibraryChoice = other;
+        m_state->folders.libraryChoice = other;
         takeLibraryChoice(*m_form);
         break;
     case Leave::Quit:
@@ -755,7 +755,7 @@ void TestFileCommand::lookingAtTheBookIsNoChange()
     book.action(IndexMenuItem::Remove)->trigger(); // "Togli"
     book.ReturnToEditor();
     FileCommand(*m_form, FileItem::NewText);
-    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
+    QCOMPARE(m_state->document.path, QStringLiteral("Nuovo testo.txt"));
 }
 
 void TestFileCommand::saveAsksBeforeOverwritingAnotherProgramsWork_data()
@@ -827,7 +827,7 @@ void TestFileCommand::saveAsksBeforeOverwritingAnotherProgramsWork()
     m_host.queueMsgBox(MsgAnswer::Yes);
     m_host.queueMsgBox(MsgAnswer::No);
     FileCommand(*m_form, FileItem::NewText);
-    QCOMPARE(m_state->DocPath, doc);
+    QCOMPARE(m_state->document.path, doc);
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("PRIMA\r\n"));
     QCOMPARE(readAll(doc), theirs);
 
@@ -936,21 +936,21 @@ void TestFileCommand::recentDocumentsSubmenu()
     // Chosen with the text changed: the question first; "Annulla" stays.
     controls(*m_form).editorBox->SetText(QStringLiteral("Cambiato\r\n"));
     controls(*m_form).editorBox->document()->setModified(true);
-    const QString libraryDir = m_state->LibraryDir;
+    const QString libraryDir = m_state->folders.libraryDir;
     m_host.queueMsgBox(MsgAnswer::Cancel);
     recentItem(first)->trigger();
     QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Il testo ") + third +
                                                  QStringLiteral(" è stato modificato.\r\nVuoi "
                                                                 "salvarlo?"));
-    QCOMPARE(m_state->DocPath, third);
+    QCOMPARE(m_state->document.path, third);
     QCOMPARE(m_form->RecentEntry(), third);
     // "No": it opens as the recent-file entry opens its own, and the entry names it.
     m_host.queueMsgBox(MsgAnswer::No);
     recentItem(first)->trigger();
-    QCOMPARE(m_state->DocPath, first);
+    QCOMPARE(m_state->document.path, first);
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Un documento\r\n"));
     QCOMPARE(m_form->RecentEntry(), first);
-    QCOMPARE(m_state->LibraryDir, libraryDir);
+    QCOMPARE(m_state->folders.libraryDir, libraryDir);
     QVERIFY(controls(*m_form).elementsFrame->isVisible());
     QCOMPARE(recentShown(), (QStringList{first, third}));
 
@@ -988,11 +988,11 @@ void TestFileCommand::readerPlaceComesBack()
     open(novel);
     if (savedWithBookmark) {
         BookWindow &book = showBook();
-        m_state->CurPage = 3;
+        m_state->book.curPage = 3;
         ShowPages(book, PageTurn::PairFromCurPage);
         book.PictureMouseMove(0.25 * host::geometryTwips(controls(book).bookPicture).width, 100);
         book.PictureClick();
-        QCOMPARE(m_state->BookmarkPage, 4);
+        QCOMPARE(m_state->book.bookmarkPage, 4);
         book.ReturnToEditor();
         m_host.queueMsgBox(MsgAnswer::Yes);
         FileCommand(*m_form, FileItem::Save);
@@ -1000,10 +1000,10 @@ void TestFileCommand::readerPlaceComesBack()
 
     // The reader reads on to pages 9 and 10 and ends the program there, keeping nothing.
     BookWindow &book = showBook();
-    QVERIFY(m_state->PageCount > 12);
-    m_state->CurPage = 9;
+    QVERIFY(m_state->book.pageCount > 12);
+    m_state->book.curPage = 9;
     ShowPages(book, PageTurn::PairFromCurPage);
-    QCOMPARE(m_state->CurPage, int16_t(10));
+    QCOMPARE(m_state->book.curPage, int16_t(10));
     if (!savedWithBookmark)
         m_host.queueMsgBox(MsgAnswer::No); // the pages laid out are a change of the document
     QVERIFY(m_form->close());
@@ -1018,11 +1018,11 @@ void TestFileCommand::readerPlaceComesBack()
     open(novel);
     QCOMPARE(controls(*m_form).editorBox->SelStart(), caret);
     showBook();
-    QCOMPARE(m_state->CurPage, int16_t(savedWithBookmark ? 2 : 10));
+    QCOMPARE(m_state->book.curPage, int16_t(savedWithBookmark ? 2 : 10));
     // Once: the book opened again later starts from the first pair, as it always does.
     m_form->bookWindow()->ReturnToEditor();
     showBook();
-    QCOMPARE(m_state->CurPage, int16_t(2));
+    QCOMPARE(m_state->book.curPage, int16_t(2));
 
     // A document opened afresh in the same run comes back where it was left too.
     const QString other = path(QStringLiteral("altro.txt"));
@@ -1076,10 +1076,10 @@ void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
     QCOMPARE(before, QList<QByteArray>{"vecchio\xe9.txt"});
 
     // As the command line names it.
-    m_state->DocPath = name;
+    m_state->document.path = name;
     FileCommand(*m_form, FileItem::OpenCurrent);
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Testo vecchio\r\n"));
-    QCOMPARE(m_state->DocPath, name);
+    QCOMPARE(m_state->document.path, name);
     QCOMPARE(m_form->windowTitle(), QStringLiteral(" 15  L=") + shown);
 
     // "Salva" writes the same file, and makes no other.
@@ -1104,7 +1104,7 @@ void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
     m_host.queueMsgBox(MsgAnswer::No); // the changes are given up
     m_host.queueFile(asQtShows);
     FileCommand(*m_form, FileItem::Open);
-    QCOMPARE(m_state->DocPath, name);
+    QCOMPARE(m_state->document.path, name);
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Altro programma\r\n"));
     QCOMPARE(recentShown().first(), name);
 
@@ -1136,7 +1136,7 @@ void TestFileCommand::nameThatIsNoUtf8KeepsItsBytes()
     QCOMPARE(recentShown().first(), name);
     QCOMPARE(recentItem(name)->text(), QStringLiteral("&1  ") + shown);
     recentItem(name)->trigger();
-    QCOMPARE(m_state->DocPath, name);
+    QCOMPARE(m_state->document.path, name);
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Con nome\r\n"));
     QCOMPARE(controls(*m_form).editorBox->SelStart(), 4);
 }

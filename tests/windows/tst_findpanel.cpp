@@ -129,7 +129,7 @@ void TestFindPanel::ctrlFOpensThePanelWithTheSelection()
     QCOMPARE(host::geometryTwips(&panel()).left, controls(*m_form).editorBox->Left());
     QCOMPARE(host::geometryTwips(&panel()).top, controls(*m_form).editorBox->Top());
     QTRY_VERIFY(controls(panel()).searchBox->hasFocus());
-    QCOMPARE(m_state->FocusBox, int16_t(1));
+    QCOMPARE(m_state->find.focusBox, int16_t(1));
 }
 
 void TestFindPanel::enterInTheSearchBoxSearches()
@@ -141,7 +141,7 @@ void TestFindPanel::enterInTheSearchBoxSearches()
     QTest::keyClick(controls(panel()).searchBox, Qt::Key_Return);
     QCOMPARE(controls(*m_form).editorBox->SelStart(), 10);
     QCOMPARE(controls(*m_form).statusLine->text(),
-             QStringLiteral("alfa  si trova a riga: 0 di %1 righe").arg(m_state->LineCount));
+             QStringLiteral("alfa  si trova a riga: 0 di %1 righe").arg(m_state->editor.lineCount));
     // Enter in the replacement box does nothing special.
     QTest::keyClick(controls(panel()).replaceBox, Qt::Key_Return);
     QCOMPARE(controls(*m_form).editorBox->SelStart(), 10);
@@ -160,7 +160,7 @@ void TestFindPanel::controlCharactersAreShownAndSearched()
     controls(panel()).replaceBox->setFocus();
     controls(panel()).replaceBox->setText(QStringLiteral(" "));
     controls(panel()).replaceAllCheck->setChecked(true);
-    m_state->SearchText = QStringLiteral("\r\n"); // a control character arms "Cambia"
+    m_state->find.searchText = QStringLiteral("\r\n"); // a control character arms "Cambia"
     m_host.queueMsgBox(MsgAnswer::Ok);
     QTest::mouseClick(controls(panel()).findButtons[1], Qt::LeftButton);
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("uno due tre"));
@@ -283,7 +283,7 @@ void TestFindPanel::editCommandsHideThePanel()
 void TestFindPanel::rightClickOpensTheQuickMenu()
 {
     controls(*m_form).editorBox->SetText(QStringLiteral("uno una parola molto lunga"));
-    m_state->SearchText = QStringLiteral("alfa");
+    m_state->find.searchText = QStringLiteral("alfa");
     clickEditor(Qt::RightButton);
     QuickMenu *menu = m_form->quickMenu();
     QVERIFY(menu);

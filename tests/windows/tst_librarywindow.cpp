@@ -96,7 +96,7 @@ void TestLibraryWindow::init()
         about->accept();
     QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
 
-    m_state->LibraryDir = m_folder + u'/';
+    m_state->folders.libraryDir = m_folder + u'/';
     m_form->ShowLibrary();
     m_libraryWindow = m_form->findChild<LibraryWindow *>();
     QVERIFY(m_libraryWindow);
@@ -151,7 +151,7 @@ void TestLibraryWindow::opensOnTheLibraryFolder()
     // Documents only, in any case, hidden files left out, sorted without regard to case.
     QCOMPARE(controls(*m_libraryWindow).fileList->names(), kDocuments);
     QCOMPARE(controls(*m_libraryWindow).fileList->palette().color(QPalette::Text), kBlack);
-    QVERIFY(m_state->LibraryChoice.isEmpty());
+    QVERIFY(m_state->folders.libraryChoice.isEmpty());
 }
 
 void TestLibraryWindow::pointerFiltersByShelf_data()
@@ -242,7 +242,7 @@ void TestLibraryWindow::activationShowsTheLibraryAgain()
     QCOMPARE(controls(*m_libraryWindow).fileList->names(), QStringList{"Bosco.txt"});
     clickShelf();
     QVERIFY(m_libraryWindow->FilterLocked());
-    QCOMPARE(m_state->LibraryDir, m_folder + u'/'); // read, never written
+    QCOMPARE(m_state->folders.libraryDir, m_folder + u'/'); // read, never written
 }
 
 void TestLibraryWindow::folderAndDriveLists()
@@ -301,15 +301,15 @@ void TestLibraryWindow::choosingAFileHandsItOver()
             controls(*m_libraryWindow).fileList->visualItemRect(item.first()).center());
     }
     // Read before the editor gets the focus back and takes the choice.
-    QCOMPARE(m_state->LibraryChoice, chosen);
+    QCOMPARE(m_state->folders.libraryChoice, chosen);
     QVERIFY(!m_libraryWindow->isVisible());
     QTRY_VERIFY(!m_libraryWindow);
 
     // Back in the editor, the document opens and the choice is used up.
-    QTRY_COMPARE(m_state->DocPath, chosen);
-    QVERIFY(m_state->LibraryChoice.isEmpty());
+    QTRY_COMPARE(m_state->document.path, chosen);
+    QVERIFY(m_state->folders.libraryChoice.isEmpty());
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("Titolo\r\nTesto del libro.\r\n"));
-    QCOMPARE(m_state->LibraryDir, m_folder + u'/');
+    QCOMPARE(m_state->folders.libraryDir, m_folder + u'/');
 
     // The next window starts again in the library folder.
     m_form->ShowLibrary();
@@ -322,7 +322,7 @@ void TestLibraryWindow::enterWithoutSelectionDoesNothing()
 {
     QVERIFY(controls(*m_libraryWindow).fileList->FileName().isEmpty());
     QTest::keyClick(controls(*m_libraryWindow).fileList, Qt::Key_Return);
-    QVERIFY(m_state->LibraryChoice.isEmpty());
+    QVERIFY(m_state->folders.libraryChoice.isEmpty());
     QVERIFY(m_libraryWindow->isVisible());
 }
 

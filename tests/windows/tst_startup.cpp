@@ -82,10 +82,10 @@ void TestStartup::firstStartWritesDefaults()
 
     QCOMPARE(controls(*form).editorBox->Text(), QStringLiteral("Immettere qui il testo da creare"));
     QCOMPARE(form->windowTitle(), QStringLiteral(" 32  L=Nuovo testo.txt"));
-    QCOMPARE(m_state->DocPath, QStringLiteral("Nuovo testo.txt"));
-    QCOMPARE(m_state->CrLf, QStringLiteral("\r\n"));
-    QCOMPARE(m_state->SettingsDir, m_host.configDir);
-    QCOMPARE(m_state->StartDir, QStringLiteral("/tmp/"));
+    QCOMPARE(m_state->document.path, QStringLiteral("Nuovo testo.txt"));
+    QCOMPARE(kCrLf, QStringLiteral("\r\n"));
+    QCOMPARE(m_state->folders.settingsDir, m_host.configDir);
+    QCOMPARE(m_state->folders.startDir, QStringLiteral("/tmp/"));
     controls(*form).editorBox->selectAll();
     QCOMPARE(controls(*form).editorBox->SelFontName(),
              std::optional<QString>(QStringLiteral("Arial")));
@@ -110,11 +110,11 @@ void TestStartup::secondStartReadsTheFileQuietly()
     writeFile(settingsFile(), kSavedSettings);
     auto form = start();
     QVERIFY(m_host.dialogs().isEmpty());
-    QCOMPARE(m_state->TextFontName, QStringLiteral("DejaVu Sans"));
-    QCOMPARE(m_state->TextFontBold, int16_t(-1));
-    QCOMPARE(m_state->ReadColor, 255);
-    QCOMPARE(m_state->LinesPerPage, int16_t(30));
-    QCOMPARE(m_state->LibraryDir, QStringLiteral("/libri/"));
+    QCOMPARE(m_state->settings.textFontName, QStringLiteral("DejaVu Sans"));
+    QCOMPARE(m_state->settings.textFontBold, true);
+    QCOMPARE(m_state->settings.readColor, 255);
+    QCOMPARE(m_state->settings.linesPerPage, int16_t(30));
+    QCOMPARE(m_state->folders.libraryDir, QStringLiteral("/libri/"));
     QVERIFY(form->action(FileItem::RecentSeparator)->isVisible());
     QVERIFY(form->action(FileItem::Recent)->isVisible());
     QCOMPARE(form->action(FileItem::Recent)->data().toString(),
@@ -173,23 +173,23 @@ void TestStartup::damagedLinesTakeTheirDefaultsAlone()
     const auto expect = [&defaulted](int line, auto fromDefaults, auto saved) {
         return defaulted.contains(line) ? fromDefaults : saved;
     };
-    QCOMPARE(m_state->TextFontName,
+    QCOMPARE(m_state->settings.textFontName,
              expect(1, QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")));
-    QCOMPARE(m_state->TextFontSize, expect(2, int16_t(10), int16_t(12)));
-    QCOMPARE(m_state->ReadColor, expect(6, 16711680, 255));
-    QCOMPARE(m_state->BookFontSize, expect(8, int16_t(9), int16_t(11)));
-    QCOMPARE(m_state->LinesPerPage, expect(10, int16_t(25), int16_t(30)));
-    QCOMPARE(m_state->LibraryDir, expect(12, QString(), QStringLiteral("/libri/")));
+    QCOMPARE(m_state->settings.textFontSize, expect(2, int16_t(10), int16_t(12)));
+    QCOMPARE(m_state->settings.readColor, expect(6, 16711680, 255));
+    QCOMPARE(m_state->settings.bookFontSize, expect(8, int16_t(9), int16_t(11)));
+    QCOMPARE(m_state->settings.linesPerPage, expect(10, int16_t(25), int16_t(30)));
+    QCOMPARE(m_state->folders.libraryDir, expect(12, QString(), QStringLiteral("/libri/")));
     QCOMPARE(form->action(FileItem::Recent)->isVisible(), !defaulted.contains(11));
     controls(*form).editorBox->selectAll();
     QCOMPARE(controls(*form).editorBox->SelFontSize(),
-             std::optional<double>(m_state->TextFontSize));
+             std::optional<double>(m_state->settings.textFontSize));
 
     // At exit the good lines are written back as they were, the damaged ones with their defaults.
     form->close();
     const auto rewritten = parseSettings(readAll(settingsFile()));
     QVERIFY(rewritten);
-    QCOMPARE(rewritten->textFontSize, m_state->TextFontSize);
+    QCOMPARE(rewritten->textFontSize, m_state->settings.textFontSize);
     QCOMPARE(rewritten->bookFontSize, expect(8, int16_t(9), int16_t(11)));
     QCOMPARE(rewritten->linesPerPage, expect(10, int16_t(25), int16_t(30)));
     QCOMPARE(rewritten->bookFontName,
@@ -205,7 +205,7 @@ void TestStartup::unwritableFolderStillStarts()
     auto form = start();
     QCOMPARE(m_host.dialogs().size(), 1);
     QCOMPARE(form->windowTitle(), QStringLiteral(" 32  L=Nuovo testo.txt"));
-    QCOMPARE(m_state->TextFontSize, int16_t(10));
+    QCOMPARE(m_state->settings.textFontSize, int16_t(10));
     // Shut-down says that it cannot write the file, and goes on.
     m_host.queueMsgBox(MsgAnswer::Ok);
     form->close();
@@ -223,8 +223,8 @@ void TestStartup::commandLineDocument()
     m_host.commandLine = doc;
     auto form = start();
     QCOMPARE(controls(*form).editorBox->Text(), QStringLiteral("primo\r\nsecondo\r\n"));
-    QCOMPARE(m_state->DocPath, doc);
-    QCOMPARE(m_state->IsRtf, int16_t(0)); // a folder named RTFDOC does not make a .txt rich
+    QCOMPARE(m_state->document.path, doc);
+    QCOMPARE(m_state->document.isRtf, false); // a folder named RTFDOC does not make a .txt rich
     QCOMPARE(form->windowTitle(), QStringLiteral(" 16  L=") + doc);
     QCOMPARE(form->action(FileItem::Recent)->data().toString(), doc);
 
@@ -236,7 +236,7 @@ void TestStartup::commandLineDocument()
     form = start();
     QCOMPARE(m_host.dialogs().last().prompt, QStringLiteral("Il file ") + missing +
                                                  QStringLiteral(" non è un file valido di testo"));
-    QCOMPARE(m_state->DocPath, missing);
+    QCOMPARE(m_state->document.path, missing);
     QCOMPARE(form->windowTitle(), QStringLiteral(" 0  L=") + missing);
 }
 
@@ -244,10 +244,10 @@ void TestStartup::shutDownKeepsSavedOptionsAndRecordsTheDocument()
 {
     writeFile(settingsFile(), kSavedSettings);
     auto form = start();
-    m_state->TextFontName = QStringLiteral("Changed But Not Saved");
-    m_state->LinesPerPage = 40;
-    m_state->DocPath = QStringLiteral("/libri/ora, questo.txt");
-    m_state->LibraryDir = QStringLiteral("/altrove/");
+    m_state->settings.textFontName = QStringLiteral("Changed But Not Saved");
+    m_state->settings.linesPerPage = 40;
+    m_state->document.path = QStringLiteral("/libri/ora, questo.txt");
+    m_state->folders.libraryDir = QStringLiteral("/altrove/");
     form->close();
     const auto v = parseSettings(readAll(settingsFile()));
     QVERIFY(v);
@@ -258,7 +258,7 @@ void TestStartup::shutDownKeepsSavedOptionsAndRecordsTheDocument()
 
     // "Salva opzioni" is what makes a change last.
     form = start();
-    m_state->LinesPerPage = 40;
+    m_state->settings.linesPerPage = 40;
     form->action(SetItem::SaveOptions)->trigger();
     form->close();
     const auto saved = parseSettings(readAll(settingsFile()));
@@ -270,7 +270,7 @@ void TestStartup::shutDownSurvivesUnreadableAndUnwritableFiles()
 {
     writeFile(settingsFile(), kSavedSettings);
     auto form = start();
-    m_state->LinesPerPage = 33;
+    m_state->settings.linesPerPage = 33;
     QFile::remove(settingsFile());
     writeFile(settingsFile(), "rovinato"); // unreadable at shut-down: the current values go in
     form->close();

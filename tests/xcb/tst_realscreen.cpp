@@ -361,7 +361,7 @@ void TestRealScreen::choose(QMenuBar *bar, QMenu *menu, QAction *item)
 
 void TestRealScreen::showPair(int left)
 {
-    m_state->CurPage = static_cast<int16_t>(left);
+    m_state->book.curPage = static_cast<int16_t>(left);
     ShowPages(book(), PageTurn::PairFromCurPage);
     QCOMPARE(leftPageLabel(book()), QStringLiteral("pag. %1").arg(left));
 }
@@ -392,7 +392,7 @@ void TestRealScreen::messageBoxBeforeAnyWindowIsCentred()
 
 void TestRealScreen::elementiFrameLiesInsideTheEditor()
 {
-    m_state->DocPath = m_document;
+    m_state->document.path = m_document;
     FileCommand(*m_form, FileItem::OpenCurrent);
     QGroupBox *frame = controls(*m_form).elementsFrame;
     QVERIFY(frame->isVisible());
@@ -445,25 +445,25 @@ void TestRealScreen::checkLaidOutAtShownSize()
     QTRY_COMPARE_WITH_TIMEOUT(controls(b).pageBoxes[0]->Width(), 0.43 * b.outerWidthTwips(), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!b.ActivationPending() && !b.SettlingSize(), kWait);
     const double width = controls(b).pageBoxes[0]->Width();
-    const int pages = m_state->PageCount;
+    const int pages = m_state->book.pageCount;
     QCOMPARE(b.Caption(), QStringLiteral("%1 (Pagine: %2)").arg(m_document).arg(pages));
     QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 1"));
 
     // The engine at the page width shown gives the same pages.
     AppState expected;
-    expected.WorkText = m_state->WorkText;
-    expected.LinesPerPage = m_state->LinesPerPage;
-    expected.BookFontName = m_state->BookFontName;
-    expected.BookFontSize = m_state->BookFontSize;
-    expected.BookFontBold = m_state->BookFontBold;
+    expected.editor.workText = m_state->editor.workText;
+    expected.settings.linesPerPage = m_state->settings.linesPerPage;
+    expected.settings.bookFontName = m_state->settings.bookFontName;
+    expected.settings.bookFontSize = m_state->settings.bookFontSize;
+    expected.settings.bookFontBold = m_state->settings.bookFontBold;
     RichTextBox layout;
     layout.SetWidth(width);
     layout.SetRightMargin(0.95 * width);
     const int32_t loaded = loadLayoutBox(layout, expected, QString());
     BoxLines lines(layout);
     paginateText(expected, lines, loaded);
-    QCOMPARE(int(expected.PageCount), pages);
-    QCOMPARE(m_state->PageEnd, expected.PageEnd);
+    QCOMPARE(int(expected.book.pageCount), pages);
+    QCOMPARE(m_state->book.pageEnd, expected.book.pageEnd);
     if (width == std::round(width)) {
         const ProgramRun run = runProgram(QStringLiteral(PAGINOR_BATCH),
                                           {QStringLiteral("paginate"), QStringLiteral("--width"),
@@ -492,10 +492,10 @@ void TestRealScreen::bookIsLaidOutAtItsShownSize()
         return;
 
     // The book's own "Refresh" finds the same count.
-    const int pages = m_state->PageCount;
+    const int pages = m_state->book.pageCount;
     b.action(BookBarItem::Refresh)->trigger();
-    QCOMPARE(int(m_state->PageCount), pages);
-    QCOMPARE(m_state->PageEnd[pages + 1], 0);
+    QCOMPARE(int(m_state->book.pageCount), pages);
+    QCOMPARE(m_state->book.pageEnd[pages + 1], 0);
 }
 
 void TestRealScreen::bookIsLaidOutAtItsFinalSize_data()
@@ -572,7 +572,7 @@ void TestRealScreen::menusKeepThePage()
         QTRY_VERIFY(!menu->isVisible());
         waitForFocus(&b);
         QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
-        QCOMPARE(int(m_state->CurPage), 501);
+        QCOMPARE(int(m_state->book.curPage), 501);
     }
 }
 
@@ -582,8 +582,8 @@ void TestRealScreen::parametersKeepThePage()
     waitForFocus(&b);
     showPair(500);
     const QString left = controls(b).pageBoxes[0]->Text();
-    const int size = m_state->BookFontSize;
-    const bool bold = m_state->BookFontBold != 0;
+    const int size = m_state->settings.bookFontSize;
+    const bool bold = m_state->settings.bookFontBold;
     struct Step {
         int item;
         int size;
@@ -594,8 +594,8 @@ void TestRealScreen::parametersKeepThePage()
         choose(b.menuBar(), b.menu(BookMenu::Settings),
                b.action(static_cast<ParametersItem>(step.item)));
         waitForFocus(&b);
-        QCOMPARE(int(m_state->BookFontSize), step.size);
-        QCOMPARE(m_state->BookFontBold != 0, step.bold);
+        QCOMPARE(int(m_state->settings.bookFontSize), step.size);
+        QCOMPARE(m_state->settings.bookFontBold, step.bold);
         QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
         QCOMPARE(controls(b).pageBoxes[0]->Text(), left);
         controls(b).pageBoxes[0]->SetSelStart(0);
@@ -617,8 +617,8 @@ void TestRealScreen::dialogsBelongToTheBook()
     BookWindow &b = book();
     waitForFocus(&b);
     showPair(500);
-    const int lines = m_state->LinesPerPage;
-    const int pages = m_state->PageCount;
+    const int lines = m_state->settings.linesPerPage;
+    const int pages = m_state->book.pageCount;
 
     // "No" to the question: nothing changes, and the reader is back in the book.
     QWidget *owner = nullptr;
@@ -650,7 +650,7 @@ void TestRealScreen::dialogsBelongToTheBook()
     waitForFocus(&b);
     QVERIFY(!m_form->isActiveWindow());
     QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
-    QCOMPARE(int(m_state->PageCount), pages);
+    QCOMPARE(int(m_state->book.pageCount), pages);
 }
 
 void TestRealScreen::inputBoxesFitTheirTitles_data()
@@ -767,7 +767,7 @@ void TestRealScreen::findPanelOpensByItsKeyAndIsDragged()
 
     realKey(QStringLiteral("F3")); // the next hit, from the menu's key
     QTRY_VERIFY(rtb.SelStart() > first);
-    QCOMPARE(rtb.SelText().toLower(), m_state->SearchText.toLower());
+    QCOMPARE(rtb.SelText().toLower(), m_state->find.searchText.toLower());
     realClick(controls(panel).findButtons[3],
               controls(panel).findButtons[3]->rect().center()); // "Torna"
     QTRY_VERIFY(!panel.isVisible());
@@ -789,20 +789,20 @@ void TestRealScreen::lineReadingByButtonsAndKey()
         QVERIFY(b->isVisible());
         QVERIFY(controls(*m_form).statusLine->geometry().contains(b->geometry().center()));
     }
-    const int32_t first = m_state->ReadStart;
+    const int32_t first = m_state->reading.start;
     realClick(controls(*m_form).readingButtons[1],
               controls(*m_form).readingButtons[1]->rect().center()); // next
-    QTRY_VERIFY(m_state->ReadStart > first);
-    const int32_t second = m_state->ReadStart;
+    QTRY_VERIFY(m_state->reading.start > first);
+    const int32_t second = m_state->reading.start;
     waitForFocus(m_form.get());
     QTRY_VERIFY(rtb.hasFocus());
     realKey(QStringLiteral("Down"));
-    QTRY_VERIFY(m_state->ReadStart > second);
+    QTRY_VERIFY(m_state->reading.start > second);
     realClick(controls(*m_form).readingButtons[0],
               controls(*m_form).readingButtons[0]->rect().center()); // stop
     QTRY_VERIFY(!controls(*m_form).readingLine->isVisible());
     QVERIFY(!controls(*m_form).readingButtons[0]->isVisible());
-    QCOMPARE(m_state->ReadLength, 0);
+    QCOMPARE(m_state->reading.length, 0);
 }
 
 namespace {
