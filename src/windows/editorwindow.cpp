@@ -27,12 +27,15 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -259,8 +262,21 @@ void EditorWindow::editorMouseDown(int button, double xTwips, double yTwips)
     if (!m_quickMenu)
         m_quickMenu = new QuickMenu(*this, *this);
     const QPoint at(host::twipsToPixels(xTwips), host::twipsToPixels(yTwips));
-    m_quickMenu->PlaceAt(m_editorBox->viewport()->mapToGlobal(at));
+    // At the pointer as the press found it on the screen; the window's own idea of where it
+    // stands may not have caught up with the window manager yet.
+    const auto press = std::exchange(m_lastPress, std::nullopt);
+    const QPoint pointer = press && (press->first - at).manhattanLength() <= 2
+                               ? press->second
+                               : m_editorBox->viewport()->mapToGlobal(at);
+    m_quickMenu->PlaceAt(pointer, pointInWindow(m_editorBox->viewport()->mapTo(this, at)));
     m_editorBox->setFocus();
+}
+
+QPoint EditorWindow::pointInWindow(QPoint inClient) const
+{
+    const QWindow *handle = windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    return inClient + QPoint(frame.left(), frame.top());
 }
 
 void EditorWindow::editorMouseMove()
@@ -278,7 +294,8 @@ void EditorWindow::ShowQuickMenu()
     // After "Inizio" or "Fine" following a right click the menu comes back, at the pointer.
     if (!m_quickMenu) {
         m_quickMenu = new QuickMenu(*this, *this);
-        m_quickMenu->PlaceAt(QCursor::pos());
+        const QPoint pointer = QCursor::pos();
+        m_quickMenu->PlaceAt(pointer, pointInWindow(mapFromGlobal(pointer)));
     }
     m_quickMenu->ShowQuickMenu();
 }
@@ -341,6 +358,11 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
         LayoutEditor();
     if (m_editorBox && watched == m_editorBox->viewport()) {
         switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // Where the window system saw the press on the screen, for the quick menu.
+            m_lastPress = {static_cast<QMouseEvent *>(event)->position().toPoint(),
+                           static_cast<QMouseEvent *>(event)->globalPosition().toPoint()};
+            break;
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:

@@ -12,6 +12,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <optional>
+#include <utility>
 
 class HostServices;
 class RichTextBox;
@@ -160,6 +162,8 @@ private:
     void statusLabelClick();
     // The editor's mouse handlers, for the quick menu.
     void editorMouseDown(int button, double xTwips, double yTwips);
+    // A point of the window's client area, from the outer top-left corner of its frame.
+    QPoint pointInWindow(QPoint inClient) const;
     void editorMouseMove();
     void ShowQuickMenu();
     // Steps of the layout that write the line count and the status line.
@@ -193,6 +197,8 @@ private:
     HostServices &m_host;
     QPointer<AboutWindow> m_about;
     QPointer<QuickMenu> m_quickMenu;
+    // The last press in the editor: where in the box, and where on the screen (global pixels).
+    std::optional<std::pair<QPoint, QPoint>> m_lastPress;
     EditorMenus m_menus;
     bool m_unloaded = false;
     double m_elementiWidth = 0; // the frame's width as last asked for, twips

@@ -1,7 +1,6 @@
 #include "windows/quickmenu.h"
 
 #include "editing/quickmenu.h"
-#include "host/qthostservices.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "views/editorview.h"
@@ -10,6 +9,7 @@
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 QuickMenu::QuickMenu(EditorView &editor, QWidget &editorWindow)
@@ -79,24 +79,28 @@ void QuickMenu::keyPressEvent(QKeyEvent *event)
 
 QSize QuickMenu::frameSize() const
 {
-    if (isVisible())
-        return frameOnScreen(*this).size();
-    // Not on screen yet: the window manager's frame is taken to be the editor window's.
-    const QRect outer = frameOnScreen(m_editorWindow);
-    const QRect inner = m_editorWindow.geometry();
-    const int sides = outer.width() - inner.width();
-    return size() + QSize(sides, inner.top() - outer.top() + sides / 2);
+    if (isVisible() && windowHandle())
+        return size().grownBy(windowHandle()->frameMargins());
+    // Not on screen yet: the window manager's frame is taken to be the editor window's title bar
+    // and sides, with a bottom edge as thin as a side (a window of fixed size has no handle to
+    // resize it by).
+    const QWindow *owner = m_editorWindow.windowHandle();
+    const QMargins frame = owner ? owner->frameMargins() : QMargins();
+    const int sides = frame.left() + frame.right();
+    return size() + QSize(sides, frame.top() + sides / 2);
 }
 
-void QuickMenu::PlaceAt(QPoint pointer)
+void QuickMenu::PlaceAt(QPoint pointer, QPoint inWindow)
 {
-    m_pointer = pointer;
+    m_pointer = {pointer, inWindow};
     const QSize outer = frameSize();
-    const QRect owner = frameOnScreen(m_editorWindow);
+    const QWindow *owner = m_editorWindow.windowHandle();
+    const QMargins ownerFrame = owner ? owner->frameMargins() : QMargins();
     QPoint at = pointer;
-    if (at.y() + outer.height() > owner.bottom())
+    if (inWindow.y() + outer.height() >
+        m_editorWindow.height() + ownerFrame.top() + ownerFrame.bottom())
         at.ry() -= outer.height();
-    if (at.x() + outer.width() > owner.left() + m_editor.Editor().width())
+    if (inWindow.x() + outer.width() > m_editor.Editor().width())
         at.rx() -= outer.width();
     move(at);
 }
@@ -112,7 +116,7 @@ void QuickMenu::ShowQuickMenu()
     const int before = width();
     fitWidth();
     if (width() != before && m_pointer)
-        PlaceAt(*m_pointer);
+        PlaceAt(m_pointer->first, m_pointer->second);
     show();
     raise();
     activateWindow();

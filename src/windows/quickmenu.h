@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <utility>
 
 class EditorView;
 class QAction;
@@ -21,8 +22,10 @@ public:
 
     // Places the window with its top-left corner at the pointer (global pixels), opening above
     // the pointer when it would pass the bottom of the editor window, and to the left of it when
-    // it would pass the editor's right edge.
-    void PlaceAt(QPoint pointer);
+    // it would pass the editor's right edge. inWindow is the pointer from the editor window's
+    // outer top-left corner: the choice hangs on the window's own sizes only, never on where the
+    // window system last said the window stands, which may lag behind the screen.
+    void PlaceAt(QPoint pointer, QPoint inWindow);
     // Enables the items for the selection, names the text to search, and shows the window in
     // front with the focus.
     void ShowQuickMenu();
@@ -47,5 +50,6 @@ private:
     EditorView &m_editor;
     QWidget &m_editorWindow;
     std::array<QToolButton *, 5> m_rows{};
-    std::optional<QPoint> m_pointer; // where it was last placed, global pixels
+    // Where it was last placed: the pointer in global pixels, and from the editor window's corner.
+    std::optional<std::pair<QPoint, QPoint>> m_pointer;
 };

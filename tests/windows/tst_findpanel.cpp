@@ -9,10 +9,12 @@
 #include "windows/quickmenu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -327,6 +329,20 @@ void TestFindPanel::quickMenuOpensInsideTheWindow()
     QVERIFY(menu->pos().y() < at.y());
     QVERIFY(menu->pos().x() < at.x());
     QVERIFY(menu->frameGeometry().bottom() <= m_form->frameGeometry().bottom());
+
+    // The window system saw the press elsewhere on the screen than where the window still thinks
+    // it stands (the window manager has just moved it): the menu opens at the pointer the reader
+    // sees, and still below and right of it, as the press lay near the editor's corner.
+    QWidget *box = controls(*m_form).editorBox->viewport();
+    const QPoint seen = pointer + QPoint(37, 21);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(seen), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(seen), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &release);
+    QVERIFY(m_form->quickMenu()->isVisible());
+    QCOMPARE(m_form->quickMenu()->pos(), seen);
 }
 
 void TestFindPanel::otherButtonHidesTheQuickMenu()
