@@ -437,8 +437,6 @@ void TestRealScreen::checkLaidOutAtShownSize()
 {
     BookWindow &b = book();
     const QRect area = b.screen()->availableGeometry();
-    // A state the test asked for on the way (normal, then maximized) may still reach the window
-    // manager after the window was first seen maximized: the size counts once it stays.
     // The callers have waited for the layout already: these waits are short, so that a window
     // the window manager leaves unmaximized fails here rather than holding the suite.
     QTRY_COMPARE_WITH_TIMEOUT(b.outerGeometry().size(), area.size(), kWait);
@@ -520,11 +518,16 @@ void TestRealScreen::bookIsLaidOutAtItsFinalSize()
     QVERIFY(before.width() < area.width() / 2);
 
     if (!sizeAfterTheWait) {
+        // The window on screen as a normal one at its old size, as the window manager confirms
+        // it, before the program asks for the maximized size: one request at a time, since a
+        // request sent while the answer to an earlier one is on its way can be undone by that
+        // answer.
+        b.showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(b.windowHandle() && b.windowHandle()->isExposed() &&
+                                     !b.windowHandle()->frameMargins().isNull(),
+                                 kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!b.isMaximized() && b.size() == before, kWait);
         BookCommand(*m_form, BookItem::Refresh);
-        // What the window hears, and acts on, before the window manager's maximized size arrives.
-        b.setWindowState(Qt::WindowNoState);
-        QCoreApplication::processEvents();
-        b.setWindowState(Qt::WindowMaximized);
     } else {
         // The window manager cannot maximize it yet: the activation lays the pages out at the size
         // the window has, then the window gets the maximized size.
