@@ -25,15 +25,15 @@ QuickMenu::QuickMenu(EditorView &editor, QWidget &editorWindow)
     rows->setSpacing(0);
     for (int i = 0; i < 5; ++i) {
         const auto item = static_cast<QuickItem>(i);
-        items[i] = new QAction(quickMenuCaption(item), this);
+        m_items[i] = new QAction(quickMenuCaption(item), this);
         auto *row = new QToolButton(this);
-        row->setDefaultAction(items[i]);
+        row->setDefaultAction(m_items[i]);
         row->setToolButtonStyle(Qt::ToolButtonTextOnly);
         row->setAutoRaise(true);
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 2px 6px; }"));
         rows->addWidget(row);
-        connect(items[i], &QAction::triggered, this, [this, item] {
+        connect(m_items[i], &QAction::triggered, this, [this, item] {
             QuickMenuAction(m_editor, item);
             closeToEditor();
         });
@@ -109,9 +109,9 @@ void QuickMenu::ShowQuickMenu()
 {
     const bool selected = m_editor.Editor().SelLength() != 0;
     for (int i = 0; i < 4; ++i)
-        items[i]->setEnabled(selected);
-    items[4]->setText(quickSearchCaption(quickSearchText(m_editor)));
-    items[2]->setEnabled(true);
+        m_items[i]->setEnabled(selected);
+    m_items[4]->setText(quickSearchCaption(quickSearchText(m_editor)));
+    m_items[2]->setEnabled(true);
     // Wide enough for the search caption; placed again when its width changed.
     const int before = width();
     fitWidth();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editing/quickmenu.h"
+
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -29,8 +31,8 @@ public:
     // Enables the items for the selection, names the text to search, and shows the window in
     // front with the focus.
     void ShowQuickMenu();
-
-    std::array<QAction *, 5> items{};
+    // The action of item, as the window's rows show it.
+    QAction *action(QuickItem item) const { return m_items[static_cast<int>(item)]; }
 
 protected:
     // Escape closes the window, as a menu closes.
@@ -49,6 +51,7 @@ private:
 
     EditorView &m_editor;
     QWidget &m_editorWindow;
+    std::array<QAction *, 5> m_items{};
     std::array<QToolButton *, 5> m_rows{};
     // Where it was last placed: the pointer in global pixels, and from the editor window's corner.
     std::optional<std::pair<QPoint, QPoint>> m_pointer;

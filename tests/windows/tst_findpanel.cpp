@@ -291,15 +291,15 @@ void TestFindPanel::rightClickOpensTheQuickMenu()
     QVERIFY(menu);
     QVERIFY(menu->isVisible());
     QCOMPARE(menu->windowTitle(), QStringLiteral("   Quickmenù"));
-    for (int i : {0, 1, 3})
-        QVERIFY(!menu->items[i]->isEnabled());
-    QVERIFY(menu->items[2]->isEnabled());
-    QCOMPARE(menu->items[4]->text(), QStringLiteral("Cerca alfa"));
+    for (QuickItem item : {QuickItem::Copy, QuickItem::Cut, QuickItem::Delete})
+        QVERIFY(!menu->action(item)->isEnabled());
+    QVERIFY(menu->action(QuickItem::Paste)->isEnabled());
+    QCOMPARE(menu->action(QuickItem::Search)->text(), QStringLiteral("Cerca alfa"));
     // Each item stands in a row of its own, one under the other, in order.
     const QList<QToolButton *> rows = menu->findChildren<QToolButton *>();
     QCOMPARE(rows.size(), 5);
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(rows[i]->defaultAction(), menu->items[i]);
+        QCOMPARE(rows[i]->defaultAction(), menu->action(static_cast<QuickItem>(i)));
         if (i > 0)
             QVERIFY(rows[i]->y() >= rows[i - 1]->y() + rows[i - 1]->height());
     }
@@ -309,8 +309,9 @@ void TestFindPanel::rightClickOpensTheQuickMenu()
     clickEditor(Qt::RightButton);
     QCOMPARE(controls(*m_form).editorBox->SelLength(), 22); // the right click keeps the selection
     for (int i = 0; i < 5; ++i)
-        QVERIFY(m_form->quickMenu()->items[i]->isEnabled());
-    QCOMPARE(m_form->quickMenu()->items[4]->text(), QStringLiteral("Cerca una parola molto.."));
+        QVERIFY(m_form->quickMenu()->action(static_cast<QuickItem>(i))->isEnabled());
+    QCOMPARE(m_form->quickMenu()->action(QuickItem::Search)->text(),
+             QStringLiteral("Cerca una parola molto.."));
 }
 
 void TestFindPanel::quickMenuOpensInsideTheWindow()
@@ -360,7 +361,7 @@ void TestFindPanel::quickMenuActionClosesIt()
     controls(*m_form).editorBox->SetSelStart(5);
     controls(*m_form).editorBox->SetSelLength(4);
     clickEditor(Qt::RightButton);
-    m_form->quickMenu()->items[1]->trigger(); // "Elimina e copia"
+    m_form->quickMenu()->action(QuickItem::Cut)->trigger(); // "Elimina e copia"
     QCOMPARE(controls(*m_form).editorBox->Text(), QStringLiteral("alfa "));
     QCOMPARE(m_host.clipboard, QStringLiteral("beta"));
     QCOMPARE(controls(*m_form).clipboardBox->Text(), QStringLiteral("beta"));
@@ -376,7 +377,7 @@ void TestFindPanel::quickMenuShowsItsCaptionsWhole()
     clickEditor(Qt::RightButton, {200, 10});
     QuickMenu *menu = m_form->quickMenu();
     QVERIFY(menu && menu->isVisible());
-    QCOMPARE(menu->items[4]->text(), QStringLiteral("Cerca  parola molto lunga"));
+    QCOMPARE(menu->action(QuickItem::Search)->text(), QStringLiteral("Cerca  parola molto lunga"));
     for (const QToolButton *row : menu->findChildren<QToolButton *>()) {
         QVERIFY2(row->width() >= row->sizeHint().width(), qPrintable(row->text()));
         QVERIFY(menu->rect().contains(row->geometry()));

@@ -708,7 +708,7 @@ void TestRealScreen::quickMenuOpensAtThePointerAndActs()
     QuickMenu *menu = m_form->quickMenu();
     QTRY_VERIFY_WITH_TIMEOUT(shownWithFocus(menu), kWait);
     QCOMPARE(rtb.SelLength(), 5); // the right click kept the selection
-    QCOMPARE(menu->items[4]->text(), QStringLiteral("Cerca Renzo"));
+    QCOMPARE(menu->action(QuickItem::Search)->text(), QStringLiteral("Cerca Renzo"));
     const QPoint global = rtb.viewport()->mapToGlobal(pointer);
     const QRect placed = frameOnScreen(menu);
     const QRect editor = frameOnScreen(m_form.get());
