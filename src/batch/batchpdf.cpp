@@ -6,9 +6,7 @@
 #include "book/pdfoutline.h"
 #include "book/printbook.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QPdfWriter>
 #include <QRegularExpression>
 
 #include <malloc.h>
@@ -112,25 +110,17 @@ int runBatchPdf(const BatchArgs &args)
         state.document.isRtf ? PrintedBook::rich(state, *book->editor->document(), book->wrapTwips)
                              : PrintedBook::plain(state, state.editor.workText, book->wrapTwips);
     const SheetPlan plan(span.from, span.to, pairs);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter pdf(&buffer);
-        pdf.setTitle(
-            state.document.ebook && !state.document.ebook->title.isEmpty()
-                ? state.document.ebook->title
-                : (files[0] == "-" ? QString() : QFileInfo(shownName(files[0])).fileName()));
-        pdf.setCreator(QStringLiteral("Paginor"));
-        setUpSheets(pdf, pairs);
-        SheetPainter painter(pages, plan);
-        bool painted = painter.begin(pdf);
-        while (painted && !painter.done())
-            painted = painter.paintNextSheet();
-        if (!painter.end() || !painted)
-            return batchFailure(QStringLiteral("Impossibile scrivere il PDF"), 1);
-    }
+    BookPdf pdf(pages, plan,
+                state.document.ebook && !state.document.ebook->title.isEmpty()
+                    ? state.document.ebook->title
+                    : (files[0] == "-" ? QString() : QFileInfo(shownName(files[0])).fileName()));
+    bool painted = pdf.begin();
+    while (painted && !pdf.done())
+        painted = pdf.paintNextSheet();
+    if (!painted)
+        return batchFailure(QStringLiteral("Impossibile scrivere il PDF"), 1);
     const std::optional<QByteArray> bytes =
-        withPdfOutline(buffer.data(), outlineItems(storedIndex(state), state.book.pageCount, plan));
+        pdf.finish(outlineItems(storedIndex(state), state.book.pageCount, plan));
     if (!bytes)
         return batchFailure(QStringLiteral("Impossibile scrivere i segnalibri del PDF"), 1);
     return writeBatchOutput(files[1], *bytes);

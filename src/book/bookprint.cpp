@@ -1,13 +1,17 @@
 #include "book/bookprint.h"
 
 #include "book/pagetext.h"
+#include "book/pdfoutline.h"
+#include "book/plainpdf.h"
 #include "book/showpages.h"
 #include "host/rtf/rtfreader.h"
 #include "host/rtf/rtfwriter.h"
 #include "host/twips.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QPagedPaintDevice>
+#include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -243,11 +247,16 @@ int SheetPlan::sheetOf(int page) const
     return pairs ? (page + 1) / 2 - (from + 1) / 2 : page - from;
 }
 
+QPageLayout sheetLayout(bool pairs)
+{
+    return QPageLayout(QPageSize(pairs ? QPageSize::A4 : QPageSize::A5),
+                       pairs ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
 void setUpSheets(QPagedPaintDevice &device, bool pairs)
 {
-    device.setPageLayout(QPageLayout(QPageSize(pairs ? QPageSize::A4 : QPageSize::A5),
-                                     pairs ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0)));
+    device.setPageLayout(sheetLayout(pairs));
 }
 
 SheetPainter::SheetPainter(std::shared_ptr<const PrintedBook> book, const SheetPlan &plan)
@@ -257,29 +266,51 @@ SheetPainter::SheetPainter(std::shared_ptr<const PrintedBook> book, const SheetP
 bool SheetPainter::begin(QPagedPaintDevice &device)
 {
     m_device = &device;
+    m_plainPdf = nullptr;
     m_next = 0;
     return m_painter.begin(&device);
 }
 
+bool SheetPainter::begin(PlainPdf &pdf)
+{
+    m_device = nullptr;
+    m_plainPdf = &pdf;
+    m_next = 0;
+    return m_book->isPlain();
+}
+
 bool SheetPainter::paintNextSheet()
 {
-    if (!m_painter.isActive() || done())
+    m_fontRefused = false;
+    if (done() || (m_plainPdf ? !m_book->isPlain() : !m_painter.isActive()))
         return false;
-    if (m_next > 0 && !m_device->newPage())
-        return false;
+    double width = 0, height = 0, dpi = 0;
+    if (m_plainPdf) {
+        m_plainPdf->newSheet();
+        width = m_plainPdf->width();
+        height = m_plainPdf->height();
+        dpi = PlainPdf::kResolution;
+    } else {
+        if (m_next > 0 && !m_device->newPage())
+            return false;
+        width = m_device->width();
+        height = m_device->height();
+        dpi = m_device->logicalDpiX();
+    }
     const int sides = m_plan.pairs ? 2 : 1;
-    const double halfWidth = static_cast<double>(m_device->width()) / sides;
+    const double halfWidth = width / sides;
     for (int side = 0; side < sides; ++side) {
-        if (const int page = m_plan.pageOn(m_next, side))
-            paintPage(QRectF(side * halfWidth, 0, halfWidth, m_device->height()), page);
+        const int page = m_plan.pageOn(m_next, side);
+        if (page && !paintPage(QRectF(side * halfWidth, 0, halfWidth, height), page, dpi))
+            return false;
     }
     ++m_next;
     return true;
 }
 
-void SheetPainter::paintPage(const QRectF &half, int page)
+bool SheetPainter::paintPage(const QRectF &half, int page, double dpi)
 {
-    const double mm = m_device->logicalDpiX() / 25.4;
+    const double mm = dpi / 25.4;
     const QRectF area =
         half.adjusted(kSideMargin * mm, kTopMargin * mm, -kSideMargin * mm, -kBottomMargin * mm);
     // The type is the same size on every page: the wrap width fills the sheet's width.
@@ -288,13 +319,25 @@ void SheetPainter::paintPage(const QRectF &half, int page)
         // A plain page: its lines as they are, without a document to hold them.
         const double pageScale =
             lines->height * scale > area.height() ? area.height() / lines->height : scale;
-        m_painter.save();
-        m_painter.translate(area.topLeft());
-        m_painter.scale(pageScale, pageScale);
-        m_painter.setPen(Qt::black);
-        for (const std::unique_ptr<QTextLayout> &paragraph : lines->paragraphs)
-            paragraph->draw(&m_painter, QPointF(0, 0));
-        m_painter.restore();
+        if (m_plainPdf) {
+            QTransform place;
+            place.translate(area.left(), area.top());
+            place.scale(pageScale, pageScale);
+            for (const std::unique_ptr<QTextLayout> &paragraph : lines->paragraphs) {
+                if (!m_plainPdf->drawGlyphRuns(paragraph->glyphRuns(), place)) {
+                    m_fontRefused = true;
+                    return false;
+                }
+            }
+        } else {
+            m_painter.save();
+            m_painter.translate(area.topLeft());
+            m_painter.scale(pageScale, pageScale);
+            m_painter.setPen(Qt::black);
+            for (const std::unique_ptr<QTextLayout> &paragraph : lines->paragraphs)
+                paragraph->draw(&m_painter, QPointF(0, 0));
+            m_painter.restore();
+        }
     } else if (const std::unique_ptr<QTextDocument> doc = m_book->pageDocument(page)) {
         QAbstractTextDocumentLayout *layout = doc->documentLayout();
         const double height = layout->documentSize().height();
@@ -308,18 +351,94 @@ void SheetPainter::paintPage(const QRectF &half, int page)
         m_painter.restore();
     }
 
+    // The number, centred under the page with its baseline above the sheet's bottom edge.
     const QString number = QString::number(page);
     const QFont font = m_book->numberFont();
+    const double numberWidth = QFontMetricsF(font).horizontalAdvance(number);
+    QTransform place;
+    place.translate(half.center().x(), half.bottom() - kNumberBaseline * mm);
+    place.scale(scale, scale);
+    if (m_plainPdf) {
+        QTextLayout layout(number, font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        // The painter places text on a grid of 1/64 pixel, cutting towards zero.
+        place.translate(std::trunc(-numberWidth / 2 * 64) / 64, -(line.y() + line.ascent()));
+        if (!m_plainPdf->drawGlyphRuns(layout.glyphRuns(), place)) {
+            m_fontRefused = true;
+            return false;
+        }
+        return true;
+    }
     m_painter.save();
-    m_painter.translate(half.center().x(), half.bottom() - kNumberBaseline * mm);
-    m_painter.scale(scale, scale);
+    m_painter.setTransform(place, true);
     m_painter.setFont(font);
     m_painter.setPen(Qt::black);
-    m_painter.drawText(QPointF(-QFontMetricsF(font).horizontalAdvance(number) / 2, 0), number);
+    m_painter.drawText(QPointF(-numberWidth / 2, 0), number);
     m_painter.restore();
+    return true;
 }
 
 bool SheetPainter::end()
 {
     return !m_painter.isActive() || m_painter.end();
+}
+
+BookPdf::BookPdf(std::shared_ptr<const PrintedBook> book, const SheetPlan &plan,
+                 const QString &title)
+    : m_book(std::move(book)), m_plan(plan), m_title(title)
+{}
+
+BookPdf::~BookPdf() = default;
+
+bool BookPdf::begin()
+{
+    if (!m_book->isPlain())
+        return beginQt();
+    const bool pairs = m_plan.pairs;
+    m_plainPdf = std::make_unique<PlainPdf>(sheetLayout(pairs), m_title, QStringLiteral("Paginor"));
+    m_painter = std::make_unique<SheetPainter>(m_book, m_plan);
+    return m_painter->begin(*m_plainPdf);
+}
+
+bool BookPdf::beginQt()
+{
+    m_painter.reset();
+    m_plainPdf.reset();
+    m_qtPdf.reset();
+    m_buffer = std::make_unique<QBuffer>();
+    m_buffer->open(QIODevice::WriteOnly);
+    m_qtPdf = std::make_unique<QPdfWriter>(m_buffer.get());
+    m_qtPdf->setTitle(m_title);
+    m_qtPdf->setCreator(QStringLiteral("Paginor"));
+    setUpSheets(*m_qtPdf, m_plan.pairs);
+    m_painter = std::make_unique<SheetPainter>(m_book, m_plan);
+    return m_painter->begin(*m_qtPdf);
+}
+
+bool BookPdf::paintNextSheet()
+{
+    if (m_painter->paintNextSheet())
+        return true;
+    // A font our writer cannot embed (made bold by the engine, outlines not TrueType): the whole
+    // book goes to QPdfWriter, from its first sheet.
+    return m_plainPdf && m_painter->fontRefused() && beginQt() && m_painter->paintNextSheet();
+}
+
+std::optional<QByteArray> BookPdf::finish(const QList<PdfOutlineItem> &outline)
+{
+    if (!m_painter->done())
+        return std::nullopt;
+    QByteArray bytes;
+    if (m_plainPdf) {
+        bytes = m_plainPdf->finish();
+    } else {
+        if (!m_painter->end())
+            return std::nullopt;
+        m_painter.reset();
+        m_qtPdf.reset(); // writes the end of the file
+        bytes = m_buffer->data();
+    }
+    return withPdfOutline(bytes, outline);
 }

@@ -3,14 +3,19 @@
 #include "state/appstate.h"
 
 #include <QFont>
+#include <QPageLayout>
 #include <QPainter>
 #include <QString>
 #include <QTextLayout>
 #include <memory>
 #include <vector>
 
+class PlainPdf;
+class QBuffer;
 class QPagedPaintDevice;
+class QPdfWriter;
 class QTextDocument;
+struct PdfOutlineItem;
 
 // The book on paper: its pages as the book window's page boxes show them, painted on the sheets of
 // a paged device (a PDF writer, a printer), one page per A5 sheet or two facing pages per A4
@@ -36,6 +41,8 @@ public:
     PrintedBook &operator=(const PrintedBook &) = delete;
 
     int pageCount() const { return m_state.book.pageCount; }
+    // Whether the pages are cut out of a plain text (plainLines gives them).
+    bool isPlain() const { return !m_document; }
     // Page p (1-based) as its page box shows it: the same text, fonts and display lines, laid out
     // at the page boxes' wrap width in pixels of the screen. Nothing for a page the table does not
     // hold.
@@ -86,6 +93,8 @@ struct SheetPlan {
     bool pairs = false;
 };
 
+// The sheets of a plan: A5 portrait for one page a sheet, A4 landscape for pairs, without margins.
+QPageLayout sheetLayout(bool pairs);
 // Sets device up for the sheets of plan: A5 portrait for one page a sheet, A4 landscape for pairs,
 // without margins (the pages keep margins of their own).
 void setUpSheets(QPagedPaintDevice &device, bool pairs);
@@ -100,8 +109,12 @@ public:
 
     // Starts painting on device, which setUpSheets prepared; false when it cannot be painted on.
     bool begin(QPagedPaintDevice &device);
-    // Paints the next sheet; false when the device refused it.
+    // Starts writing the sheets of a plain book's pages into pdf instead, their lines as glyphs.
+    bool begin(PlainPdf &pdf);
+    // Paints the next sheet; false when the device refused it, or pdf a font of the page.
     bool paintNextSheet();
+    // Whether the last sheet failed because pdf could not embed a font of its page.
+    bool fontRefused() const { return m_fontRefused; }
     bool done() const { return m_next >= m_plan.sheetCount(); }
     int sheetsPainted() const { return m_next; }
     int sheetCount() const { return m_plan.sheetCount(); }
@@ -109,11 +122,47 @@ public:
     bool end();
 
 private:
-    void paintPage(const QRectF &half, int page);
+    bool paintPage(const QRectF &half, int page, double dpi);
 
     std::shared_ptr<const PrintedBook> m_book;
     SheetPlan m_plan;
     QPagedPaintDevice *m_device = nullptr;
+    PlainPdf *m_plainPdf = nullptr;
     QPainter m_painter;
     int m_next = 0;
+    bool m_fontRefused = false;
+};
+
+// A book as a PDF, made in memory a sheet at a time as a SheetPainter paints it: a plain book's
+// sheets written by PlainPdf (a few bytes a glyph), a rich book's painted by QPdfWriter, and a
+// plain book's too when one of its fonts cannot be embedded by PlainPdf (then the sheets already
+// written are painted again). Titled title, made by "Paginor".
+class BookPdf {
+public:
+    BookPdf(std::shared_ptr<const PrintedBook> book, const SheetPlan &plan, const QString &title);
+    ~BookPdf();
+    BookPdf(const BookPdf &) = delete;
+    BookPdf &operator=(const BookPdf &) = delete;
+
+    // Starts the file; false when it cannot be made.
+    bool begin();
+    // Paints the next sheet; false when it failed.
+    bool paintNextSheet();
+    bool done() const { return m_painter->done(); }
+    int sheetsPainted() const { return m_painter->sheetsPainted(); }
+    int sheetCount() const { return m_painter->sheetCount(); }
+    // The whole file, with outline as its bookmarks; nothing when it could not be made.
+    std::optional<QByteArray> finish(const QList<PdfOutlineItem> &outline);
+
+private:
+    bool beginQt();
+
+    std::shared_ptr<const PrintedBook> m_book;
+    SheetPlan m_plan;
+    QString m_title;
+    std::unique_ptr<PlainPdf> m_plainPdf;
+    std::unique_ptr<QBuffer> m_buffer;
+    std::unique_ptr<QPdfWriter> m_qtPdf;
+    // Declared last: it ends painting before the devices go.
+    std::unique_ptr<SheetPainter> m_painter;
 };

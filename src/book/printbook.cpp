@@ -11,11 +11,9 @@
 #include "views/bookview.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QTimer>
 #include <QWidget>
@@ -40,7 +38,7 @@ class PrintJob : public QObject {
 public:
     PrintJob(BookView &book, QWidget &window, std::shared_ptr<const PrintedBook> pages,
              const SheetPlan &plan)
-        : QObject(&window), m_book(book), m_window(window), m_painter(std::move(pages), plan)
+        : QObject(&window), m_book(book), m_window(window), m_pages(std::move(pages)), m_plan(plan)
     {
         setObjectName(kJobName);
     }
@@ -53,28 +51,26 @@ public:
     }
 
     // The PDF is made in memory and written to path, whole, at the end.
-    void toPdf(const QString &path, const QString &title, QList<PdfOutlineItem> outline, bool pairs)
+    void toPdf(const QString &path, const QString &title, QList<PdfOutlineItem> outline)
     {
         m_path = path;
         m_outline = std::move(outline);
-        m_buffer.open(QIODevice::WriteOnly);
-        m_pdf = std::make_unique<QPdfWriter>(&m_buffer);
-        m_pdf->setTitle(title);
-        m_pdf->setCreator(QStringLiteral("Paginor"));
-        setUpSheets(*m_pdf, pairs);
+        m_pdf = std::make_unique<BookPdf>(m_pages, m_plan, title);
     }
 
-    void toPrinter(std::unique_ptr<QPrinter> printer) { m_printer = std::move(printer); }
+    void toPrinter(std::unique_ptr<QPrinter> printer)
+    {
+        m_printer = std::move(printer);
+        m_painter = std::make_unique<SheetPainter>(m_pages, m_plan);
+    }
 
     void start()
     {
-        QPagedPaintDevice *device =
-            m_pdf ? static_cast<QPagedPaintDevice *>(m_pdf.get()) : m_printer.get();
-        if (!m_painter.begin(*device)) {
+        if (m_pdf ? !m_pdf->begin() : !m_painter->begin(*m_printer)) {
             fail();
             return;
         }
-        m_book.ShowProgress(m_painter.sheetCount());
+        m_book.ShowProgress(sheetCount());
         qApp->installEventFilter(this);
         QTimer::singleShot(0, this, [this] { step(); });
     }
@@ -91,24 +87,32 @@ protected:
     }
 
 private:
+    bool done() const { return m_pdf ? m_pdf->done() : m_painter->done(); }
+    int sheetCount() const { return m_pdf ? m_pdf->sheetCount() : m_painter->sheetCount(); }
+    int sheetsPainted() const
+    {
+        return m_pdf ? m_pdf->sheetsPainted() : m_painter->sheetsPainted();
+    }
+    bool paintNextSheet() { return m_pdf ? m_pdf->paintNextSheet() : m_painter->paintNextSheet(); }
+
     void step()
     {
         if (m_finished) // stopped while this step waited
             return;
         QElapsedTimer clock;
         clock.start();
-        for (int n = 0; n < kSheetsPerStep && !m_painter.done(); ++n) {
-            if (!m_painter.paintNextSheet()) {
+        for (int n = 0; n < kSheetsPerStep && !done(); ++n) {
+            if (!paintNextSheet()) {
                 fail();
                 return;
             }
             if (clock.elapsed() >= kStepMilliseconds)
                 break;
         }
-        m_book.SetProgress(m_painter.sheetsPainted());
+        m_book.SetProgress(sheetsPainted());
         if (m_finished) // stopped while the window took the progress in
             return;
-        if (!m_painter.done()) {
+        if (!done()) {
             QTimer::singleShot(0, this, [this] { step(); });
             return;
         }
@@ -118,15 +122,14 @@ private:
     void finish()
     {
         m_finished = true;
-        const bool painted = m_painter.end();
         restoreWindow();
         if (m_printer) {
+            const bool painted = m_painter->end();
             if (!painted || m_printer->printerState() == QPrinter::Error)
                 m_book.host().MsgBox(QStringLiteral("La stampa del libro non è riuscita"));
         } else {
-            std::optional<QByteArray> bytes;
-            if (painted)
-                bytes = withPdfOutline(m_buffer.data(), m_outline);
+            const std::optional<QByteArray> bytes = m_pdf->finish(m_outline);
+            m_pdf.reset();
             if (!bytes || !host::writeFileAtomically(m_path, *bytes))
                 m_book.host().MsgBox(QStringLiteral("Impossibile scrivere il file ") + m_path);
         }
@@ -154,11 +157,11 @@ private:
 
     void abandon()
     {
-        if (m_printer)
+        if (m_printer) {
             m_printer->abort();
-        m_painter.end();
-        m_buffer.close();
-        m_buffer.setData(QByteArray());
+            m_painter->end();
+        }
+        m_pdf.reset();
     }
 
     void restoreWindow()
@@ -171,13 +174,14 @@ private:
 
     BookView &m_book;
     QWidget &m_window;
-    // The devices outlive the painter that paints on them.
-    QBuffer m_buffer;
-    std::unique_ptr<QPdfWriter> m_pdf;
-    std::unique_ptr<QPrinter> m_printer;
+    std::shared_ptr<const PrintedBook> m_pages;
+    SheetPlan m_plan;
     QString m_path;
     QList<PdfOutlineItem> m_outline;
-    SheetPainter m_painter;
+    std::unique_ptr<BookPdf> m_pdf;
+    // The printer outlives the painter that paints on it.
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<SheetPainter> m_painter;
     bool m_finished = false;
 };
 
@@ -300,7 +304,7 @@ void PrintCommand(BookView &book, QWidget &window, PrintMenuItem item)
             return;
         auto *job = new PrintJob(book, window, bookPages(book), plan);
         job->toPdf(*path, printedTitle(s),
-                   outlineItems(book.IndexEntries(), s.book.pageCount, plan), choice.pairs);
+                   outlineItems(book.IndexEntries(), s.book.pageCount, plan));
         job->start();
         return;
     }

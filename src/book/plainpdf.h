@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
+#include <QPageLayout>
+#include <QRawFont>
+#include <QString>
+#include <QTransform>
+#include <vector>
+
+// A PDF of sheets that hold nothing but lines of text already laid out (a plain book's pages and
+// their numbers), written by our own code. Each line's glyphs go into the file as one string
+// shown at once, with a shift only where the layout placed a glyph elsewhere than its advance
+// (kerning), so that a page costs little to write and to compress; the fonts are embedded as
+// subsets of their TrueType outlines, with the characters of their glyphs for copying and search.
+// The sheets are measured as QPdfWriter measures them (device units of 1200 per inch, the page
+// layout's full rectangle), so that the same geometry serves both writers.
+class PlainPdf {
+public:
+    PlainPdf(const QPageLayout &sheet, const QString &title, const QString &creator);
+
+    // Device units per inch, and the sheet's size in them.
+    static constexpr int kResolution = 1200;
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // Whether the glyphs of font can be written here: TrueType outlines, neither made bold nor
+    // slanted by the font engine (a face of its own is needed for that).
+    static bool canEmbed(const QRawFont &font);
+
+    // Starts the next sheet (the first one too).
+    void newSheet();
+    // Draws the glyphs of runs on the current sheet, their positions (pixels of the layout, the
+    // baseline's) mapped to device units by transform, a translation and a scale alike in x and y.
+    // False, with nothing drawn, when a run's font cannot be embedded (canEmbed).
+    bool drawGlyphRuns(const QList<QGlyphRun> &runs, const QTransform &transform);
+    int sheetCount() const { return static_cast<int>(m_pages.size()); }
+
+    // The whole file: its sheets, fonts, title and creator.
+    QByteArray finish();
+
+private:
+    struct Font {
+        QRawFont raw;
+        QByteArray resourceName;    // /F1, /F2 ...
+        int firstObject = 0;        // the Type0 font, then the CID font, its descriptor,
+                                    // its font file and its character map
+        std::vector<bool> used;     // by glyph index
+        std::vector<double> widths; // by glyph index, thousandths of the size; -1 unknown
+    };
+
+    int fontFor(const QRawFont &raw);
+    double widthOf(Font &font, quint32 glyph);
+    void endSheet();
+    int reserveObjects(int count);
+    void beginObject(int number);
+    void writeStream(int number, const QByteArray &dictionary, const QByteArray &data);
+    void writeFont(Font &font);
+
+    QByteArray m_out;
+    std::vector<qsizetype> m_offsets; // by object number; 0 for object 0
+    std::vector<int> m_pages;         // page objects
+    std::vector<Font> m_fonts;
+    QHash<QRawFont, int> m_fontIndex;
+    QByteArray m_content; // of the current sheet
+    bool m_sheetOpen = false;
+    int m_currentFont = -1;
+    double m_currentSize = 0;
+    QByteArray m_mediaBox;
+    QByteArray m_baseMatrix; // device units to PDF points, y downwards
+    QString m_title;
+    QString m_creator;
+    QDateTime m_created;
+    int m_width = 0;
+    int m_height = 0;
+    int m_resources = 0;
+};
