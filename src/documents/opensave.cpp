@@ -170,13 +170,64 @@ QByteArray documentBytes(RichTextBox &box, bool rich, const QString &sidecar,
     return rtf::writeRtf(*copy);
 }
 
+namespace {
+
+// The parts of a text with piece inserted after its first at units.
+std::vector<QStringView> withInserted(const std::vector<QStringView> &parts, qsizetype at,
+                                      QStringView piece)
+{
+    std::vector<QStringView> out;
+    out.reserve(parts.size() + 2);
+    bool inserted = false;
+    for (const QStringView part : parts) {
+        if (!inserted && at <= part.size()) {
+            out.push_back(part.first(at));
+            out.push_back(piece);
+            out.push_back(part.sliced(at));
+            inserted = true;
+        } else {
+            out.push_back(part);
+            at -= part.size();
+        }
+    }
+    if (!inserted)
+        out.push_back(piece);
+    return out;
+}
+
+// Whether the parts, one after the other, end with CR LF.
+bool endsWithCrLf(const std::vector<QStringView> &parts)
+{
+    QString tail;
+    for (auto p = parts.rbegin(); p != parts.rend() && tail.size() < 2; ++p)
+        tail.prepend(p->last(std::min<qsizetype>(p->size(), 2 - tail.size())));
+    return tail == u"\r\n";
+}
+
+} // namespace
+
 host::WriteResult writeDocument(RichTextBox &box, const QString &path, bool rich,
                                 const QString &sidecar, host::FileStamp *written)
 {
     host::TextFileForm form;
-    const host::WriteResult result =
-        host::replaceFile(path, documentBytes(box, rich, sidecar, form), written);
-    if (result == host::WriteResult::Written && !rich)
+    if (rich)
+        return host::replaceFile(path, documentBytes(box, rich, sidecar, form), written);
+    // The text is encoded from the pieces the editor keeps it in, and written as it is encoded:
+    // a book is neither joined into one string nor held whole as bytes to be saved.
+    const host::EditedText::Pieces text = box.TextPieces();
+    std::vector<QStringView> parts = text.parts;
+    if (!sidecar.isEmpty()) {
+        const qsizetype size = box.TextLength();
+        parts = withInserted(parts, endsWithCrLf(parts) ? size - 2 : size, sidecar);
+    }
+    const host::WriteResult result = host::replaceFile(
+        path,
+        [&](host::ByteSink &sink) {
+            form = box.FileForm();
+            return host::encodeTextTo(parts, form, sink);
+        },
+        written);
+    if (result == host::WriteResult::Written)
         box.SetFileForm(form);
     return result;
 }

@@ -94,6 +94,26 @@ public:
         return m_base;
     }
 
+    // The text as the pieces it is kept in, without joining them. The views stay valid while the
+    // Pieces lives, whatever happens to the text meanwhile: it holds on to the strings they see.
+    struct Pieces {
+        QString base;
+        QString added;
+        std::vector<QStringView> parts; // the whole text, one after the other
+    };
+    Pieces pieces() const
+    {
+        Pieces out{m_base, m_added, {}};
+        if (m_pieces.empty()) {
+            out.parts.push_back(QStringView(out.base));
+            return out;
+        }
+        out.parts.reserve(m_pieces.size());
+        for (const Piece &p : m_pieces)
+            out.parts.push_back(QStringView(p.added ? out.added : out.base).mid(p.start, p.length));
+        return out;
+    }
+
     // n characters from pos on (fewer at the end).
     QString mid(qsizetype pos, qsizetype n) const
     {

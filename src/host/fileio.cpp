@@ -149,16 +149,51 @@ FileStamp stampOf(const struct stat &st)
             static_cast<qint64>(st.st_mtim.tv_nsec)};
 }
 
+// The new file of a save, as its bytes are put into it. The disk is set to work on each few
+// megabytes as soon as they are written, so that the sync at the end has little left to wait for.
+class FileSink : public ByteSink {
+public:
+    explicit FileSink(int fd) : m_fd(fd) {}
+
+    bool put(QByteArrayView bytes) override
+    {
+        if (!m_ok || !writeAll(m_fd, bytes.data(), bytes.size()))
+            return m_ok = false;
+        m_written += bytes.size();
+        if (m_written - m_started >= kStartEvery) {
+            // Only a start: how it ends is what the sync tells.
+            (void)::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+            m_started = m_written;
+        }
+        return true;
+    }
+
+    bool restart() override
+    {
+        m_written = m_started = 0;
+        m_ok = m_ok && ::ftruncate(m_fd, 0) == 0 && ::lseek(m_fd, 0, SEEK_SET) == 0;
+        return m_ok;
+    }
+
+private:
+    static constexpr qsizetype kStartEvery = 4 * 1024 * 1024;
+    int m_fd;
+    bool m_ok = true;
+    qsizetype m_written = 0;
+    qsizetype m_started = 0; // the bytes before this offset are on their way to the disk
+};
+
 // The content of a save's new file and what it takes over from the file it replaces.
 struct NewFile {
-    QByteArrayView bytes;
+    const std::function<bool(ByteSink &)> &content;
     const struct stat *old; // the file replaced, or null for a new one
 
-    // Writes the bytes to fd, gives the file the old one's owner and permission bits, and syncs
-    // it; stamp (when given) receives the file's stamp. False when any of that fails.
+    // Writes the content to fd, gives the file the old one's owner and permission bits, and
+    // syncs it; stamp (when given) receives the file's stamp. False when any of that fails.
     bool fill(int fd, FileStamp *stamp) const
     {
-        bool ok = writeAll(fd, bytes.data(), bytes.size());
+        FileSink sink(fd);
+        bool ok = content(sink);
         if (ok && old) {
             // The owner may only be given away by a privileged user: where it cannot, the file
             // stays the user's own, which is no failure.
@@ -516,6 +551,19 @@ WriteResult replaceFile(const QString &path, QByteArrayView bytes, FileStamp *wr
 WriteResult replaceFile(const QByteArray &name, QByteArrayView bytes, FileStamp *written,
                         TempFile temp)
 {
+    return replaceFile(
+        name, [bytes](ByteSink &sink) { return sink.put(bytes); }, written, temp);
+}
+
+WriteResult replaceFile(const QString &path, const std::function<bool(ByteSink &)> &fill,
+                        FileStamp *written, TempFile temp)
+{
+    return replaceFile(encodeFileName(path), fill, written, temp);
+}
+
+WriteResult replaceFile(const QByteArray &name, const std::function<bool(ByteSink &)> &fill,
+                        FileStamp *written, TempFile temp)
+{
     if (name.isEmpty())
         return WriteResult::Failed;
     bool exists = false;
@@ -526,7 +574,7 @@ WriteResult replaceFile(const QByteArray &name, QByteArrayView bytes, FileStamp 
         return refused;
     const qsizetype slash = target->lastIndexOf('/');
     const QByteArray folder = slash == 0 ? QByteArray("/") : target->left(slash);
-    const NewFile made{bytes, exists ? &old : nullptr};
+    const NewFile made{fill, exists ? &old : nullptr};
 
     Placed placed = Placed::NotLinked;
     if (temp == TempFile::Unnamed) {

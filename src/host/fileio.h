@@ -103,6 +103,24 @@ WriteResult replaceFile(const QString &path, QByteArrayView bytes, FileStamp *wr
 WriteResult replaceFile(const QByteArray &nativeName, QByteArrayView bytes,
                         FileStamp *written = nullptr, TempFile temp = TempFile::Unnamed);
 
+// Where the bytes of a file being made go, a piece at a time.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Appends bytes to those put so far; false when they cannot be kept.
+    virtual bool put(QByteArrayView bytes) = 0;
+    // Forgets every byte put so far, to begin again; false when it cannot.
+    virtual bool restart() = 0;
+};
+
+// replaceFile of the bytes fill puts into the sink it is handed (the new file), so that a long
+// content need never be held whole in memory: the disk takes the first pieces while the next are
+// made. When fill answers false, nothing is replaced and the result is Failed.
+WriteResult replaceFile(const QString &path, const std::function<bool(ByteSink &)> &fill,
+                        FileStamp *written = nullptr, TempFile temp = TempFile::Unnamed);
+WriteResult replaceFile(const QByteArray &nativeName, const std::function<bool(ByteSink &)> &fill,
+                        FileStamp *written = nullptr, TempFile temp = TempFile::Unnamed);
+
 // replaceFile(path, bytes) == WriteResult::Written.
 bool writeFileAtomically(const QString &path, QByteArrayView bytes);
 

@@ -73,7 +73,10 @@ bool RichTextBox::SaveFile(const QString &path, FileKind kind)
 {
     if (kind == FileKind::Rtf)
         return host::writeFileAtomically(path, rtf::writeRtf(*document()));
-    return host::writeFileAtomically(path, host::encodeText(m_text.text(), m_fileForm));
+    const host::EditedText::Pieces text = m_text.pieces();
+    return host::replaceFile(path, [&](host::ByteSink &sink) {
+               return host::encodeTextTo(text.parts, m_fileForm, sink);
+           }) == host::WriteResult::Written;
 }
 
 // --- control properties -------------------------------------------------------------------

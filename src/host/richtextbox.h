@@ -78,6 +78,9 @@ public:
     // since it was last read, when its pieces are joined once. TextLength is always O(1).
     QString Text() const { return m_text.text(); }
     int32_t TextLength() const { return static_cast<int32_t>(m_text.size()); }
+    // Text as the pieces it is kept in after edits, read without joining them into one string
+    // (see host::EditedText::pieces): what a save writes from.
+    host::EditedText::Pieces TextPieces() const { return m_text.pieces(); }
     void SetText(const QString &text);
     QString TextRTF() const;
     // RTF source, or (when it is not RTF source) plain text, replacing the whole content.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace host {
 
@@ -280,11 +281,11 @@ DecodedText decodeUtf16(const unsigned char *p, qsizetype n, bool bigEndian)
 // The parts of a text to encode, read one after the other.
 class Parts {
 public:
-    explicit Parts(std::initializer_list<QStringView> parts) : m_parts(parts) {}
+    Parts(const QStringView *begin, const QStringView *end) : m_begin(begin), m_end(end) {}
     qsizetype size() const
     {
         qsizetype n = 0;
-        for (QStringView p : m_parts)
+        for (QStringView p : *this)
             n += p.size();
         return n;
     }
@@ -294,17 +295,18 @@ public:
     {
         if (i + 1 < part->size())
             return (*part)[i + 1] == u'\n';
-        for (++part; part != m_parts.end(); ++part) {
+        for (++part; part != m_end; ++part) {
             if (!part->isEmpty())
                 return part->front() == u'\n';
         }
         return false;
     }
-    const QStringView *begin() const { return m_parts.begin(); }
-    const QStringView *end() const { return m_parts.end(); }
+    const QStringView *begin() const { return m_begin; }
+    const QStringView *end() const { return m_end; }
 
 private:
-    std::initializer_list<QStringView> m_parts;
+    const QStringView *m_begin;
+    const QStringView *m_end;
 };
 
 // Four ASCII units (and no CR, when the CRs of CR LF pairs are dropped), narrowed; false when
@@ -424,7 +426,7 @@ QByteArray encodeUtf8(const Parts &parts, bool lfOnly, bool byteOrderMark)
     return out;
 }
 
-QByteArray encodeUtf16(const Parts &parts, bool lfOnly, bool bigEndian)
+QByteArray encodeUtf16(const Parts &parts, bool lfOnly, bool bigEndian, bool byteOrderMark)
 {
     QByteArray out = newBytes(2 * parts.size() + 2);
     char *o = out.data();
@@ -432,7 +434,8 @@ QByteArray encodeUtf16(const Parts &parts, bool lfOnly, bool bigEndian)
         *o++ = char(bigEndian ? u >> 8 : u & 0xFF);
         *o++ = char(bigEndian ? u & 0xFF : u >> 8);
     };
-    put(0xFEFF);
+    if (byteOrderMark)
+        put(0xFEFF);
     for (const QStringView *part = parts.begin(); part != parts.end(); ++part) {
         const char16_t *d = part->utf16();
         const qsizetype n = part->size();
@@ -722,12 +725,12 @@ std::optional<TextFile> readTextFile(const QByteArray &nativeName, bool (*isRaw)
 
 QByteArray encodeText(std::initializer_list<QStringView> list, TextFileForm &form)
 {
-    const Parts units(list);
+    const Parts units(list.begin(), list.end());
     switch (form.encoding) {
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE:
         form.byteOrderMark = true;
-        return encodeUtf16(units, form.lfOnly, form.encoding == TextEncoding::Utf16BE);
+        return encodeUtf16(units, form.lfOnly, form.encoding == TextEncoding::Utf16BE, true);
     case TextEncoding::Windows1252:
         if (std::optional<QByteArray> bytes = encodeCp1252(units, form.lfOnly))
             return std::move(*bytes);
@@ -738,6 +741,95 @@ QByteArray encodeText(std::initializer_list<QStringView> list, TextFileForm &for
         break;
     }
     return encodeUtf8(units, form.lfOnly, form.byteOrderMark);
+}
+
+namespace {
+
+// The parts of a text cut into slices of about kSliceUnits units each, for an encoding a slice at a
+// time. A slice never ends between a CR and the LF after it, nor between the halves of a surrogate
+// pair, so each slice encodes as it does within the whole text.
+class Slices {
+public:
+    static constexpr qsizetype kSliceUnits = 512 * 1024;
+
+    explicit Slices(std::span<const QStringView> parts) : m_parts(parts) {}
+
+    // The next slice, as views into the parts; empty once the text is done.
+    const std::vector<QStringView> &next()
+    {
+        m_slice.clear();
+        qsizetype room = kSliceUnits;
+        char16_t last = 0;
+        while (m_part < m_parts.size()) {
+            const QStringView part = m_parts[m_part].sliced(m_at);
+            if (part.isEmpty()) {
+                ++m_part;
+                m_at = 0;
+                continue;
+            }
+            // Once the slice is full, only what keeps a pair whole goes on into it.
+            const bool pairOpen = last == u'\r' || QChar::isHighSurrogate(last);
+            if (room <= 0 && !pairOpen)
+                break;
+            const qsizetype take = room > 0 ? std::min(room, part.size()) : 1;
+            m_slice.push_back(part.first(take));
+            last = part[take - 1].unicode();
+            room -= take;
+            m_at += take;
+        }
+        return m_slice;
+    }
+
+private:
+    std::span<const QStringView> m_parts;
+    std::size_t m_part = 0;
+    qsizetype m_at = 0; // units of m_parts[m_part] already sliced
+    std::vector<QStringView> m_slice;
+};
+
+} // namespace
+
+bool encodeTextTo(std::span<const QStringView> parts, TextFileForm &form, ByteSink &sink)
+{
+    if (form.encoding == TextEncoding::Windows1252) {
+        Slices slices(parts);
+        bool held = true;
+        for (const std::vector<QStringView> *s = &slices.next(); !s->empty(); s = &slices.next()) {
+            const std::optional<QByteArray> bytes =
+                encodeCp1252(Parts(s->data(), s->data() + s->size()), form.lfOnly);
+            if (!bytes) {
+                held = false;
+                break;
+            }
+            if (!sink.put(*bytes))
+                return false;
+        }
+        if (held)
+            return true;
+        // Written again whole, as encodeText writes such a text.
+        if (!sink.restart())
+            return false;
+        form.encoding = TextEncoding::Utf8;
+        form.byteOrderMark = false;
+    }
+    const bool utf16 =
+        form.encoding == TextEncoding::Utf16LE || form.encoding == TextEncoding::Utf16BE;
+    if (utf16)
+        form.byteOrderMark = true;
+    Slices slices(parts);
+    bool first = true;
+    for (const std::vector<QStringView> *s = &slices.next(); first || !s->empty();
+         s = &slices.next()) {
+        const Parts units(s->data(), s->data() + s->size());
+        const bool mark = first && form.byteOrderMark;
+        const QByteArray bytes =
+            utf16 ? encodeUtf16(units, form.lfOnly, form.encoding == TextEncoding::Utf16BE, mark)
+                  : encodeUtf8(units, form.lfOnly, mark);
+        if (!sink.put(bytes))
+            return false;
+        first = false;
+    }
+    return true;
 }
 
 } // namespace host

@@ -6,6 +6,7 @@
 #include <QString>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 // Plain-text files in memory: encoding detection, decoding and encoding, line ends. Each of
 // decoding and encoding reads its input once and writes its output once, with no copy between.
@@ -71,6 +72,12 @@ inline QByteArray encodeText(QStringView text, TextFileForm &form)
 {
     return encodeText({text}, form);
 }
+
+// The bytes encodeText makes of the parts, one after the other, handed to sink a slice at a time
+// (a few hundred kilobytes each), so that a book is never held encoded whole. When the text turns
+// out to need UTF-8, the sink is told to start again and given the UTF-8 bytes. False when the
+// sink refused a slice: what it holds is then no whole text.
+bool encodeTextTo(std::span<const QStringView> parts, TextFileForm &form, ByteSink &sink);
 
 // Every lone CR and lone LF made into CR LF (text itself, shared, when it has none).
 QString normalizeLineEnds(const QString &text);

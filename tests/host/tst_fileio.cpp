@@ -81,6 +81,8 @@ private slots:
     void readsOnlyRegularFiles();
     void savesLeaveOnlyTheTarget_data();
     void savesLeaveOnlyTheTarget();
+    void savesWrittenInPieces_data();
+    void savesWrittenInPieces();
     void killedSaveLeavesNoStrayFile();
     void stampsTellVersionsApart();
     void namesKeepTheirBytes_data();
@@ -225,6 +227,40 @@ void TestFileIo::savesLeaveOnlyTheTarget()
     // The stamp given back is the file's as it now stands.
     QCOMPARE(host::fileStamp(path), std::optional<host::FileStamp>(written));
     QCOMPARE(written.size, qint64(11));
+}
+
+void TestFileIo::savesWrittenInPieces_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed file") << true;
+    QTest::newRow("named file") << false;
+}
+
+void TestFileIo::savesWrittenInPieces()
+{
+    QFETCH(bool, unnamed);
+    const host::TempFile temp = unnamed ? host::TempFile::Unnamed : host::TempFile::Named;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("libro.txt"));
+    writeFile(path, "vecchio");
+    // Pieces past the size at which the disk is set to work, a start made again, then the
+    // content.
+    const QByteArray piece(3 * 1024 * 1024 + 7, 'x');
+    const auto fill = [&piece](host::ByteSink &sink) {
+        return sink.put(piece) && sink.put(piece) && sink.restart() && sink.put("nuovo ") &&
+               sink.put(piece) && sink.put(piece);
+    };
+    host::FileStamp written;
+    QCOMPARE(host::replaceFile(path, fill, &written, temp), host::WriteResult::Written);
+    QVERIFY(readAll(path) == "nuovo " + piece + piece);
+    QCOMPARE(written.size, qint64(6 + 2 * piece.size()));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("libro.txt")});
+
+    // A content that cannot be made whole leaves the file as it was, and nothing else.
+    const auto failing = [&piece](host::ByteSink &sink) { return sink.put(piece) && false; };
+    QCOMPARE(host::replaceFile(path, failing, nullptr, temp), host::WriteResult::Failed);
+    QVERIFY(readAll(path) == "nuovo " + piece + piece);
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("libro.txt")});
 }
 
 void TestFileIo::killedSaveLeavesNoStrayFile()

@@ -31,6 +31,30 @@ QByteArray utf16(const QString &text, bool bigEndian)
     return out;
 }
 
+// Keeps what encodeTextTo hands it, as a file being written would.
+class CollectingSink : public host::ByteSink {
+public:
+    QByteArray bytes;
+    int pieces = 0;
+    int restarts = 0;
+    int refuseAfter = -1; // refuses the piece after this many, when not negative
+
+    bool put(QByteArrayView piece) override
+    {
+        if (pieces == refuseAfter)
+            return false;
+        ++pieces;
+        bytes += piece;
+        return true;
+    }
+    bool restart() override
+    {
+        ++restarts;
+        bytes.clear();
+        return true;
+    }
+};
+
 } // namespace
 
 class TestTextCodec : public QObject {
@@ -46,6 +70,8 @@ private slots:
     void encodesPartsAsOneText_data();
     void encodesPartsAsOneText();
     void unrepresentableTextFallsBackToUtf8();
+    void encodesInSlicesAsWhole_data();
+    void encodesInSlicesAsWhole();
 };
 
 void TestTextCodec::detectsEncodingAndLineEnds_data()
@@ -302,6 +328,89 @@ void TestTextCodec::unrepresentableTextFallsBackToUtf8()
                               utf8),
              QByteArray("a\xEF\xBF\xBD"
                         "b\xEF\xBF\xBD"));
+}
+
+void TestTextCodec::encodesInSlicesAsWhole_data()
+{
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<bool>("byteOrderMark");
+    QTest::addColumn<bool>("lfOnly");
+    QTest::addColumn<QString>("unit"); // repeated into a book of some megabytes
+    QTest::addColumn<QString>("end");  // after it
+    QTest::addColumn<TextEncoding>("written");
+    const QString crLf = QStringLiteral("\r\n");
+    const QString pair = QString::fromUtf16(u"\xD83D\xDE00");
+    const QString latin = QString::fromUtf8("città € ");
+    const QString han = QString::fromUtf8("\u4E2D");
+    // A book made of pairs alone, after one more unit or none: wherever it is cut into slices,
+    // some cut falls between the halves of a pair, unless the cutting keeps pairs whole.
+    for (const int offset : {0, 1}) {
+        const QString tag = QStringLiteral(" after %1").arg(offset);
+        const QString lead = QString(offset, u'a');
+        QTest::newRow(qPrintable("Windows-1252 CR LF, LF only" + tag))
+            << TextEncoding::Windows1252 << false << true << lead + crLf << QString()
+            << TextEncoding::Windows1252;
+        QTest::newRow(qPrintable("UTF-8 CR LF, LF only" + tag))
+            << TextEncoding::Utf8 << false << true << lead + crLf << QString()
+            << TextEncoding::Utf8;
+        QTest::newRow(qPrintable("UTF-8 surrogate pairs" + tag))
+            << TextEncoding::Utf8 << false << false << lead + pair << QString()
+            << TextEncoding::Utf8;
+        QTest::newRow(qPrintable("UTF-16 LE CR LF, LF only" + tag))
+            << TextEncoding::Utf16LE << true << true << lead + crLf << QString()
+            << TextEncoding::Utf16LE;
+    }
+    QTest::newRow("UTF-8 with its mark")
+        << TextEncoding::Utf8 << true << false << latin + crLf << QString() << TextEncoding::Utf8;
+    QTest::newRow("UTF-16 BE") << TextEncoding::Utf16BE << true << false << latin + pair
+                               << QString() << TextEncoding::Utf16BE;
+    // A character Windows-1252 has no byte for, far past the first slices: the file starts again
+    // as UTF-8.
+    QTest::newRow("Windows-1252 turning UTF-8 at the end")
+        << TextEncoding::Windows1252 << false << false << latin + crLf << han << TextEncoding::Utf8;
+    QTest::newRow("lone high half at the very end") << TextEncoding::Utf8 << false << false << latin
+                                                    << QString(QChar(0xD83D)) << TextEncoding::Utf8;
+    QTest::newRow("empty UTF-16") << TextEncoding::Utf16LE << true << false << QString()
+                                  << QString() << TextEncoding::Utf16LE;
+}
+
+void TestTextCodec::encodesInSlicesAsWhole()
+{
+    QFETCH(TextEncoding, encoding);
+    QFETCH(bool, byteOrderMark);
+    QFETCH(bool, lfOnly);
+    QFETCH(QString, unit);
+    QFETCH(QString, end);
+    QFETCH(TextEncoding, written);
+    const QString text =
+        (unit.isEmpty() ? QString() : unit.repeated(3'000'000 / unit.size())) + end;
+    host::TextFileForm whole{encoding, byteOrderMark, lfOnly};
+    const QByteArray expected = host::encodeText(text, whole);
+    QCOMPARE(whole.encoding, written);
+
+    // The text as an editor keeps it after edits: pieces of uneven lengths.
+    const QStringView all(text);
+    const std::vector<QStringView> parts{all.first(text.size() / 3), all.sliced(text.size() / 3, 0),
+                                         all.sliced(text.size() / 3)};
+    host::TextFileForm form{encoding, byteOrderMark, lfOnly};
+    CollectingSink sink;
+    QVERIFY(host::encodeTextTo(parts, form, sink));
+    QCOMPARE(form.encoding, whole.encoding);
+    QCOMPARE(form.byteOrderMark, whole.byteOrderMark);
+    QCOMPARE(sink.restarts, written == encoding ? 0 : 1);
+    if (!text.isEmpty())
+        QVERIFY(sink.pieces > 2); // no slice holds a book
+    QCOMPARE(sink.bytes.size(), expected.size());
+    QVERIFY(sink.bytes == expected);
+
+    // A sink that fails is told of no more slices, and the encoding says so.
+    if (sink.pieces > 1) {
+        host::TextFileForm again{encoding, byteOrderMark, lfOnly};
+        CollectingSink refusing;
+        refusing.refuseAfter = 1;
+        QVERIFY(!host::encodeTextTo(parts, again, refusing));
+        QCOMPARE(refusing.pieces, 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextCodec)

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,7 @@ private slots:
     void insertFile();
     void clipboardCommands();
     void binaryFileComesBackByteForByte();
+    void bookEditedWhileLinesAreCountedSavesAsItStands();
     void utf16FileComesBackByteForByte_data();
     void utf16FileComesBackByteForByte();
     void fullDiskKeepsTheOldFileAndTheEdits();
@@ -442,6 +444,41 @@ void TestFileCommand::binaryFileComesBackByteForByte()
     controls(*m_form).editorBox->undo();
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(readAll(doc), bytes);
+}
+
+void TestFileCommand::bookEditedWhileLinesAreCountedSavesAsItStands()
+{
+    // A book of LF-only Windows-1252 lines, far over the size laid out only where it is seen.
+    const QByteArray line = "Perch\xE9 la citt\xE0 \x80 \xE8 bella, e lo dico qui.\n";
+    const int lines = 5'000'000 / int(line.size());
+    const QString doc = path(QStringLiteral("libro-grande.txt"));
+    writeFile(doc, line.repeated(lines));
+    open(doc);
+    RichTextBox &box = *controls(*m_form).editorBox;
+    QVERIFY(box.LaysOutSeenOnly());
+
+    // The lines up to the end are still being counted while the reader edits and saves.
+    QSignalSpy counted(&box, &RichTextBox::LinesCounted);
+    QVERIFY(!box.CountedLineFromChar(box.TextLength(), INT32_MAX));
+    QCoreApplication::processEvents();
+    const int32_t middle = (lines / 2) * int32_t(line.size() + 1);
+    box.SetSelStart(middle);
+    box.SetSelText(QString::fromUtf8("ù\n"));
+    box.SetSelStart(box.TextLength());
+    QTest::keyClick(&box, Qt::Key_X);
+    const QString text = box.Text();
+    QCOMPARE(counted.count(), 0);
+    FileCommand(*m_form, FileItem::Save);
+    QCOMPARE(counted.count(), 0);
+
+    QByteArray expected = line.repeated(lines) + "x";
+    expected.insert((lines / 2) * line.size(), "\xF9\n");
+    const QByteArray saved = readAll(doc);
+    QCOMPARE(saved.size(), expected.size());
+    QVERIFY(saved == expected);
+    QCOMPARE(box.Text(), text);
+    QVERIFY(!box.document()->isModified());
+    QVERIFY(counted.wait(60'000)); // and the counting goes on to its end
 }
 
 void TestFileCommand::utf16FileComesBackByteForByte_data()
