@@ -466,7 +466,6 @@ void TestFileCommand::bookEditedWhileLinesAreCountedSavesAsItStands()
     box.SetSelText(QString::fromUtf8("ù\n"));
     box.SetSelStart(box.TextLength());
     QTest::keyClick(&box, Qt::Key_X);
-    const QString text = box.Text();
     QCOMPARE(counted.count(), 0);
     FileCommand(*m_form, FileItem::Save);
     QCOMPARE(counted.count(), 0);
@@ -476,7 +475,7 @@ void TestFileCommand::bookEditedWhileLinesAreCountedSavesAsItStands()
     const QByteArray saved = readAll(doc);
     QCOMPARE(saved.size(), expected.size());
     QVERIFY(saved == expected);
-    QCOMPARE(box.Text(), text);
+    QVERIFY(box.Text() == host::decodeText(expected).text);
     QVERIFY(!box.document()->isModified());
     QVERIFY(counted.wait(60'000)); // and the counting goes on to its end
 }
