@@ -2,14 +2,13 @@
 
 #include "host/bookprintdialog.h"
 #include "host/fileio.h"
+#include "host/modalfocus.h"
 #include "host/twips.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -18,41 +17,12 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWindow>
 
 namespace {
 
 // Room a title bar takes besides its title: the window's icon and its buttons, pixels.
 constexpr int kTitleBarExtras = 160;
-
-// How long after a dialog closed the window manager may still be handing the focus back to the
-// window under it, ms.
-constexpr int kFocusBackMs = 1000;
-
-// When the last message or input box closed.
-QElapsedTimer g_dialogClosed;
-
-// A dialog that follows one just closed waits, briefly, until the window manager has handed the
-// focus back to a window of the program. Shown before that, its request for the focus can lose
-// to the hand-back: the window under it gets the keyboard while the dialog blocks it, and the
-// reader's keys go nowhere.
-void awaitFocusAfterDialog()
-{
-    if (!g_dialogClosed.isValid() || g_dialogClosed.hasExpired(kFocusBackMs) ||
-        QGuiApplication::focusWindow())
-        return;
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &loop, [&loop](QWindow *window) {
-        if (window)
-            loop.quit();
-    });
-    limit.start(static_cast<int>(kFocusBackMs - g_dialogClosed.elapsed()));
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
 
 } // namespace
 
@@ -82,7 +52,6 @@ QtHostServices::QtHostServices(QStringList arguments) : m_arguments(std::move(ar
 
 QWidget *QtHostServices::dialogParent()
 {
-    awaitFocusAfterDialog();
     QWidget *owner = QApplication::activeWindow();
     // A menu or a tip belongs to a window: that window asks.
     while (owner && (owner->windowType() == Qt::Popup || owner->windowType() == Qt::ToolTip))
@@ -118,9 +87,9 @@ MsgAnswer QtHostServices::MsgBox(const QString &prompt, MsgButtons buttons, cons
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
+    keepKeyboardWithBox(box);
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int answer = box.exec();
-    g_dialogClosed.start();
     QApplication::restoreOverrideCursor();
     switch (answer) {
     case QMessageBox::Yes:
@@ -148,8 +117,8 @@ QString QtHostServices::InputBox(const QString &prompt, const QString &title,
     const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle());
     dialog.resize(std::max(dialog.sizeHint().width(), titleWidth + kTitleBarExtras),
                   dialog.sizeHint().height());
+    keepKeyboardWithBox(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    g_dialogClosed.start();
     return accepted ? dialog.textValue() : QString();
 }
 

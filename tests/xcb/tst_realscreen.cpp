@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 
 #include <cstdio>
 #include <functional>
@@ -105,7 +106,6 @@ void whenDialogShows(std::function<void(QWidget *)> answer)
             return;
         poll->stop();
         poll->deleteLater();
-        --g_dialogsAwaited;
         if (ready) {
             answer(dialog);
         } else if (dialog) {
@@ -116,6 +116,8 @@ void whenDialogShows(std::function<void(QWidget *)> answer)
         } else {
             g_dialogTrouble << QStringLiteral("an awaited dialog never showed");
         }
+        // Only now: an answer that takes its time must not look like a stray dialog.
+        --g_dialogsAwaited;
     });
     poll->start();
 }
@@ -242,6 +244,7 @@ private slots:
     void menusKeepThePage();
     void parametersKeepThePage();
     void dialogsBelongToTheBook();
+    void keyboardComesBackToABoxFromTheWindowItBlocks();
     void inputBoxesFitTheirTitles_data();
     void inputBoxesFitTheirTitles();
     void returnFromTheEditorShowsPagesOneAndTwo();
@@ -311,12 +314,15 @@ void TestRealScreen::cleanup()
         m_form->quickMenu()->close();
     // The next test starts once the focus has come back to a window of the program: a dialog or
     // a menu that just closed hands it back some time later.
-    QTest::qWaitFor(
-        [] {
-            return focusWindow() && !QApplication::activeModalWidget() &&
-                   !QApplication::activePopupWidget();
-        },
-        kWait);
+    if (!QTest::qWaitFor(
+            [] {
+                const bool anyShown = std::ranges::any_of(
+                    QApplication::topLevelWidgets(), [](QWidget *w) { return w->isVisible(); });
+                return (focusWindow() || !anyShown) && !QApplication::activeModalWidget() &&
+                       !QApplication::activePopupWidget();
+            },
+            kWait))
+        g_dialogTrouble << QStringLiteral("the focus never came back to a window of the program");
     const QStringList trouble = std::exchange(g_dialogTrouble, {});
     if (!trouble.isEmpty())
         QFAIL(qPrintable(trouble.join(QStringLiteral("; "))));
@@ -654,6 +660,46 @@ void TestRealScreen::dialogsBelongToTheBook()
     QVERIFY(!m_form->isActiveWindow());
     QCOMPARE(leftPageLabel(b), QStringLiteral("pag. 500"));
     QCOMPARE(int(m_state->book.pageCount), pages);
+}
+
+// The window manager may give the X focus to the window a box blocks (the hand-back after the box
+// before it, arriving late): the reader's keys must still reach the box.
+void TestRealScreen::keyboardComesBackToABoxFromTheWindowItBlocks()
+{
+    BookWindow &b = book();
+    bringForward(&b);
+    QString boxId;
+    QString xFocus;
+    QString typed;
+    whenDialogShows([&](QWidget *box) {
+        auto *input = static_cast<QInputDialog *>(box);
+        boxId = QString::number(input->winId());
+        // Straight to the X server, as the window manager hands it back: xdotool returns once
+        // the server has taken the request.
+        const ProgramRun given = runProgram(
+            QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QString::number(b.winId())});
+        if (given.status == 0) {
+            QTest::qWaitFor(
+                [&] {
+                    xFocus = QString::fromLatin1(
+                        runProgram(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")})
+                            .out.trimmed());
+                    return xFocus == boxId;
+                },
+                kWait);
+        }
+        if (xFocus == boxId) {
+            realKey(QStringLiteral("7"));
+            if (QTest::qWaitFor([input] { return !input->textValue().isEmpty(); }, kWait))
+                typed = input->textValue();
+        }
+        input->reject();
+    });
+    m_host->InputBox(QStringLiteral("?"), QStringLiteral("Prova"), QString());
+    QVERIFY2(xFocus == boxId, qPrintable(QStringLiteral("the X focus stayed on window %1, not on "
+                                                        "the box %2 (the book is %3)")
+                                             .arg(xFocus, boxId, QString::number(b.winId()))));
+    QCOMPARE(typed, QStringLiteral("7"));
 }
 
 void TestRealScreen::inputBoxesFitTheirTitles_data()
