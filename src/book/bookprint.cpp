@@ -323,10 +323,14 @@ bool SheetPainter::paintPage(const QRectF &half, int page, double dpi)
             QTransform place;
             place.translate(area.left(), area.top());
             place.scale(pageScale, pageScale);
+            // Line by line: the layout's own glyphRuns() would gather the runs of all its lines
+            // into one, copying them again for every line.
             for (const std::unique_ptr<QTextLayout> &paragraph : lines->paragraphs) {
-                if (!m_plainPdf->drawGlyphRuns(paragraph->glyphRuns(), place)) {
-                    m_fontRefused = true;
-                    return false;
+                for (int i = 0; i < paragraph->lineCount(); ++i) {
+                    if (!m_plainPdf->drawGlyphRuns(paragraph->lineAt(i).glyphRuns(), place)) {
+                        m_fontRefused = true;
+                        return false;
+                    }
                 }
             }
         } else {

@@ -237,43 +237,77 @@ QByteArray subsetFont(const QRawFont &font, std::vector<bool> used)
     return out;
 }
 
-// The character map from the used glyphs back to characters: each glyph to the first character
-// of the font's own map that gives it.
-QByteArray toUnicode(const QRawFont &font, const std::vector<bool> &used)
+// The character of each used glyph: the first character of the font's own map that gives it.
+std::map<quint32, char16_t> glyphCharacters(const QRawFont &font, const std::vector<bool> &used)
 {
-    QList<QChar> chars;
+    QString chars;
     chars.reserve(0xFFFF);
     for (uint c = 1; c <= 0xFFFF; ++c) {
         if (!QChar::isSurrogate(c))
             chars.append(QChar(c));
     }
-    const QList<quint32> glyphs =
-        font.glyphIndexesForString(QString(chars.constData(), chars.size()));
+    const QList<quint32> glyphs = font.glyphIndexesForString(chars);
     std::map<quint32, char16_t> map;
     for (qsizetype i = 0; i < glyphs.size() && i < chars.size(); ++i) {
         const quint32 g = glyphs[i];
         if (g != 0 && g < used.size() && used[g])
             map.emplace(g, chars[i].unicode());
     }
-    QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    auto it = map.begin();
-    while (it != map.end()) {
-        const int chunk = std::min<int>(100, static_cast<int>(std::distance(it, map.end())));
-        out += QByteArray::number(chunk) + " beginbfchar\n";
-        for (int i = 0; i < chunk; ++i, ++it) {
+    return map;
+}
+
+// A character map of one-byte codes: to glyphs (CIDs) for the encoding, or to characters for
+// copying and search, one entry for each code of entries (code, value).
+QByteArray codeMap(const QByteArray &name, bool toCharacters,
+                   const std::vector<std::pair<quint32, quint32>> &entries)
+{
+    QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n";
+    out += toCharacters
+               ? "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+               : "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
+                 ">> def\n";
+    out += "/CMapName /" + name + " def\n/CMapType " + (toCharacters ? "2" : "1") +
+           " def\n1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+    static const char digits[] = "0123456789ABCDEF";
+    for (size_t from = 0; from < entries.size(); from += 100) {
+        const size_t to = std::min(entries.size(), from + 100);
+        out += QByteArray::number(qulonglong(to - from)) +
+               (toCharacters ? " beginbfchar\n" : " begincidchar\n");
+        for (size_t i = from; i < to; ++i) {
+            const quint32 code = entries[i].first;
             out += '<';
-            appendHex4(out, it->first);
-            out += "> <";
-            appendHex4(out, it->second);
-            out += ">\n";
+            out += digits[(code >> 4) & 15];
+            out += digits[code & 15];
+            out += "> ";
+            if (toCharacters) {
+                out += '<';
+                appendHex4(out, entries[i].second);
+                out += ">\n";
+            } else {
+                out += QByteArray::number(entries[i].second) + '\n';
+            }
         }
-        out += "endbfchar\n";
+        out += toCharacters ? "endbfchar\n" : "endcidchar\n";
     }
     return out + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 }
+
+// The one-byte codes a slot gives its glyphs, in order: every byte but those a string of the file
+// would have to escape (line ends, brackets, backslash), so that a code goes in as it is.
+const std::vector<quint8> &slotCodes()
+{
+    static const std::vector<quint8> codes = [] {
+        std::vector<quint8> list;
+        for (int c = 0; c < 256; ++c) {
+            if (c != '\n' && c != '\r' && c != '(' && c != ')' && c != '\\')
+                list.push_back(quint8(c));
+        }
+        return list;
+    }();
+    return codes;
+}
+
+constexpr quint32 kNoCode = 0xFFFFFFFF;
 
 } // namespace
 
@@ -341,115 +375,156 @@ void PlainPdf::writeStream(int number, const QByteArray &dictionary, const QByte
     m_out += "\nendstream\nendobj\n";
 }
 
-int PlainPdf::fontFor(const QRawFont &raw)
+int PlainPdf::faceFor(const QRawFont &raw)
 {
-    const auto it = m_fontIndex.constFind(raw);
-    if (it != m_fontIndex.constEnd())
+    const auto it = m_faceIndex.constFind(raw);
+    if (it != m_faceIndex.constEnd())
         return *it;
     if (!canEmbed(raw)) {
-        m_fontIndex.insert(raw, -1);
+        m_faceIndex.insert(raw, -1);
         return -1;
     }
-    Font font;
-    font.raw = raw;
-    font.resourceName = "/F" + QByteArray::number(m_fonts.size() + 1);
-    font.firstObject = reserveObjects(kFontObjects);
+    Face face;
+    face.raw = raw;
+    face.descriptor = reserveObjects(2);
     const int glyphs = u16(raw.fontTable("maxp"), 4);
-    font.used.assign(glyphs, false);
-    font.widths.assign(glyphs, -1);
-    m_fonts.push_back(std::move(font));
-    const int index = static_cast<int>(m_fonts.size()) - 1;
-    m_fontIndex.insert(raw, index);
+    face.codes.assign(glyphs, kNoCode);
+    face.widths.assign(glyphs, 0);
+    face.used.assign(glyphs, false);
+    m_faces.push_back(std::move(face));
+    const int index = static_cast<int>(m_faces.size()) - 1;
+    m_faceIndex.insert(raw, index);
     return index;
 }
 
-double PlainPdf::widthOf(Font &font, quint32 glyph)
+quint32 PlainPdf::codeFor(Face &face, int faceIndex, quint32 glyph)
 {
-    if (glyph >= font.widths.size())
-        return 0;
-    double &width = font.widths[glyph];
-    if (width < 0) {
-        // The advance the layout gives the glyph, so that a line needs shifts only where it was
-        // kerned; kept to the precision the file writes it with.
-        const QList<QPointF> advances = font.raw.advancesForGlyphIndexes(QList<quint32>{glyph});
-        const double size = font.raw.pixelSize();
-        width = size > 0 && !advances.isEmpty()
-                    ? std::round(advances[0].x() * 1000 / size * 1000) / 1000
-                    : 0;
-        font.used[glyph] = true;
+    if (glyph >= face.codes.size())
+        glyph = 0; // not in the font: its missing glyph
+    quint32 &code = face.codes[glyph];
+    if (code != kNoCode)
+        return code;
+    const std::vector<quint8> &codes = slotCodes();
+    int slot = static_cast<int>(m_slots.size()) - 1;
+    while (slot >= 0 && m_slots[slot].face != faceIndex)
+        --slot;
+    if (slot < 0 || m_slots[slot].glyphs.size() >= codes.size()) {
+        Slot added;
+        added.face = faceIndex;
+        added.resourceName = "/F" + QByteArray::number(m_slots.size() + 1);
+        added.firstObject = reserveObjects(4);
+        m_slots.push_back(std::move(added));
+        slot = static_cast<int>(m_slots.size()) - 1;
     }
-    return width;
+    std::vector<quint32> &glyphs = m_slots[slot].glyphs;
+    code = quint32(slot) << 8 | codes[glyphs.size()];
+    glyphs.push_back(glyph);
+    // The advance the layout gives the glyph, so that a line needs shifts only where it was
+    // kerned; kept to the precision the file writes it with.
+    const QList<QPointF> advances = face.raw.advancesForGlyphIndexes(QList<quint32>{glyph});
+    const double size = face.raw.pixelSize();
+    face.widths[glyph] = size > 0 && !advances.isEmpty()
+                             ? std::round(advances[0].x() * 1000 / size * 1000) / 1000
+                             : 0;
+    face.used[glyph] = true;
+    return code;
 }
 
 void PlainPdf::newSheet()
 {
     if (m_sheetOpen)
         endSheet();
-    m_content = m_baseMatrix;
+    m_content.resize(0); // keeps its room for the next sheet
+    m_content += m_baseMatrix;
     m_content += "0 g\nBT\n";
-    m_currentFont = -1;
+    m_currentSlot = -1;
+    m_lineSet = false;
+    m_textOpen = false;
     m_sheetOpen = true;
+}
+
+void PlainPdf::closeText()
+{
+    if (m_textOpen)
+        m_content += ")]TJ\n";
+    m_textOpen = false;
 }
 
 bool PlainPdf::drawGlyphRuns(const QList<QGlyphRun> &runs, const QTransform &transform)
 {
     for (const QGlyphRun &run : runs) {
-        if (fontFor(run.rawFont()) < 0)
+        if (faceFor(run.rawFont()) < 0)
             return false;
     }
     if (!m_sheetOpen)
         newSheet();
-    const double scale = transform.m11();
     for (const QGlyphRun &run : runs) {
-        const int fontIndex = fontFor(run.rawFont());
-        Font &font = m_fonts[fontIndex];
-        const double size = font.raw.pixelSize();
+        const int faceIndex = faceFor(run.rawFont());
+        Face &face = m_faces[faceIndex];
+        const double size = face.raw.pixelSize();
         if (size <= 0)
             continue;
-        if (fontIndex != m_currentFont || size != m_currentSize) {
-            m_content += font.resourceName + ' ';
-            appendNumber(m_content, size);
-            m_content += " Tf\n";
-            m_currentFont = fontIndex;
-            m_currentSize = size;
-        }
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         const qsizetype count = std::min(glyphs.size(), positions.size());
-        qsizetype i = 0;
-        while (i < count) {
-            // One showing for the glyphs on one baseline, from where the first stands.
-            const QPointF origin = positions[i];
-            const QPointF device = transform.map(origin);
-            appendNumber(m_content, scale, 6);
-            m_content += " 0 0 ";
-            appendNumber(m_content, -scale, 6);
-            m_content += ' ';
-            appendNumber(m_content, device.x());
-            m_content += ' ';
-            appendNumber(m_content, device.y());
-            m_content += " Tm\n[<";
-            double pen = 0; // where the reader of the file puts the next glyph, pixels
-            for (; i < count && positions[i].y() == origin.y(); ++i) {
-                const double shift =
-                    std::round((pen - (positions[i].x() - origin.x())) * 1000 / size);
-                if (shift != 0) {
-                    m_content += '>';
-                    appendNumber(m_content, shift);
-                    m_content += '<';
-                    pen -= shift * size / 1000;
+        for (qsizetype i = 0; i < count; ++i) {
+            const quint32 code = codeFor(face, faceIndex, glyphs[i]);
+            const int slot = static_cast<int>(code >> 8);
+            const QPointF at = positions[i];
+            if (i == 0 || slot != m_currentSlot || size != m_currentSize ||
+                at.y() != m_textOrigin.y()) {
+                // A new string: in its font, from where its first glyph stands. The next line
+                // in the same place moves from the last one (Td), anything else is placed anew.
+                closeText();
+                if (slot != m_currentSlot || size != m_currentSize) {
+                    m_content += m_slots[slot].resourceName + ' ';
+                    appendNumber(m_content, size);
+                    m_content += " Tf\n";
+                    m_currentSlot = slot;
+                    m_currentSize = size;
                 }
-                appendHex4(m_content, glyphs[i]);
-                pen += widthOf(font, glyphs[i]) * size / 1000;
+                if (m_lineSet && transform == m_lineTransform) {
+                    appendNumber(m_content, at.x() - m_lineOrigin.x(), 6);
+                    m_content += ' ';
+                    appendNumber(m_content, m_lineOrigin.y() - at.y(), 6);
+                    m_content += " Td\n[(";
+                } else {
+                    const double scale = transform.m11();
+                    const QPointF device = transform.map(at);
+                    appendNumber(m_content, scale, 6);
+                    m_content += " 0 0 ";
+                    appendNumber(m_content, -scale, 6);
+                    m_content += ' ';
+                    appendNumber(m_content, device.x());
+                    m_content += ' ';
+                    appendNumber(m_content, device.y());
+                    m_content += " Tm\n[(";
+                }
+                m_lineSet = true;
+                m_lineTransform = transform;
+                m_lineOrigin = at;
+                m_textOrigin = at;
+                m_textOpen = true;
+                m_pen = 0;
             }
-            m_content += ">]TJ\n";
+            const double shift = std::round((m_pen - (at.x() - m_textOrigin.x())) * 1000 / size);
+            if (shift != 0) {
+                m_content += ')';
+                appendNumber(m_content, shift);
+                m_content += '(';
+                m_pen -= shift * size / 1000;
+            }
+            m_content += char(code & 0xFF);
+            m_pen += face.widths[glyphs[i] < face.widths.size() ? glyphs[i] : 0] * size / 1000;
         }
     }
+    closeText();
     return true;
 }
 
 void PlainPdf::endSheet()
 {
+    closeText();
     m_content += "ET\n";
     const int page = reserveObjects(2);
     writeStream(page + 1, QByteArray(), m_content);
@@ -457,13 +532,13 @@ void PlainPdf::endSheet()
     m_out += "<< /Type /Page /Parent " + ref(kPageTree) + " /Resources " + ref(kResources) +
              " /MediaBox " + m_mediaBox + " /Contents " + ref(page + 1) + " >>\nendobj\n";
     m_pages.push_back(page);
-    m_content.clear();
+    m_content.resize(0);
     m_sheetOpen = false;
 }
 
-void PlainPdf::writeFont(Font &font)
+void PlainPdf::writeFace(const Face &face)
 {
-    const QRawFont &raw = font.raw;
+    const QRawFont &raw = face.raw;
     const QByteArray name = '/' + postScriptName(raw);
     const QByteArray head = raw.fontTable("head");
     const QByteArray hhea = raw.fontTable("hhea");
@@ -473,46 +548,67 @@ void PlainPdf::writeFont(Font &font)
         appendNumber(out, std::round(value * 1000 / unitsPerEm));
         return out;
     };
-    const int first = font.firstObject;
-
-    beginObject(first);
-    m_out += "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
-             " /Encoding /Identity-H /DescendantFonts [" + ref(first + 1) + "] /ToUnicode " +
-             ref(first + 4) + " >>\nendobj\n";
-
-    QByteArray widths = "[";
-    for (quint32 g = 0; g < font.widths.size();) {
-        if (font.widths[g] < 0) {
-            ++g;
-            continue;
-        }
-        widths += QByteArray::number(g) + " [";
-        for (; g < font.widths.size() && font.widths[g] >= 0; ++g) {
-            appendNumber(widths, font.widths[g], 3);
-            widths += ' ';
-        }
-        widths += "] ";
-    }
-    widths += ']';
-    beginObject(first + 1);
-    m_out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
-             " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-             " /FontDescriptor " +
-             ref(first + 2) + " /CIDToGIDMap /Identity /W " + widths + " >>\nendobj\n";
-
     const QByteArray post = raw.fontTable("post");
     QByteArray italicAngle;
     appendNumber(italicAngle, static_cast<qint32>(u32(post, 4)) / 65536.0, 2);
-    beginObject(first + 2);
+    beginObject(face.descriptor);
     m_out += "<< /Type /FontDescriptor /FontName " + name + " /Flags 4 /FontBBox [" +
              units(s16(head, 36)) + ' ' + units(s16(head, 38)) + ' ' + units(s16(head, 40)) + ' ' +
              units(s16(head, 42)) + "] /ItalicAngle " + italicAngle + " /Ascent " +
              units(s16(hhea, 4)) + " /Descent " + units(s16(hhea, 6)) + " /CapHeight " +
-             units(s16(hhea, 4)) + " /StemV 80 /FontFile2 " + ref(first + 3) + " >>\nendobj\n";
+             units(s16(hhea, 4)) + " /StemV 80 /FontFile2 " + ref(face.descriptor + 1) +
+             " >>\nendobj\n";
+    const QByteArray file = subsetFont(raw, face.used);
+    writeStream(face.descriptor + 1, " /Length1 " + QByteArray::number(file.size()), file);
+}
 
-    const QByteArray file = subsetFont(raw, font.used);
-    writeStream(first + 3, " /Length1 " + QByteArray::number(file.size()), file);
-    writeStream(first + 4, QByteArray(), toUnicode(raw, font.used));
+void PlainPdf::writeSlot(const Slot &slot)
+{
+    const Face &face = m_faces[slot.face];
+    const QByteArray name = '/' + postScriptName(face.raw);
+    const int first = slot.firstObject;
+    beginObject(first);
+    m_out += "<< /Type /Font /Subtype /Type0 /BaseFont " + name + " /Encoding " + ref(first + 2) +
+             " /DescendantFonts [" + ref(first + 1) + "] /ToUnicode " + ref(first + 3) +
+             " >>\nendobj\n";
+
+    std::vector<std::pair<quint32, quint32>> cids;
+    std::vector<std::pair<quint32, quint32>> characters;
+    const std::map<quint32, char16_t> glyphChars = glyphCharacters(face.raw, face.used);
+    std::map<quint32, double> widths;
+    for (size_t i = 0; i < slot.glyphs.size(); ++i) {
+        const quint32 glyph = slot.glyphs[i];
+        const quint32 code = slotCodes()[i];
+        cids.emplace_back(code, glyph);
+        widths[glyph] = face.widths[glyph];
+        const auto character = glyphChars.find(glyph);
+        if (character != glyphChars.end())
+            characters.emplace_back(code, character->second);
+    }
+    std::sort(cids.begin(), cids.end());
+    std::sort(characters.begin(), characters.end());
+    QByteArray w = "[";
+    for (auto it = widths.begin(); it != widths.end();) {
+        w += QByteArray::number(it->first) + " [";
+        quint32 next = it->first;
+        for (; it != widths.end() && it->first == next; ++it, ++next) {
+            appendNumber(w, it->second, 3);
+            w += ' ';
+        }
+        w += "] ";
+    }
+    w += ']';
+    beginObject(first + 1);
+    m_out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
+             " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+             " /FontDescriptor " +
+             ref(face.descriptor) + " /CIDToGIDMap /Identity /W " + w + " >>\nendobj\n";
+    const QByteArray cmapName = "Paginor" + slot.resourceName.mid(1);
+    writeStream(first + 2,
+                " /Type /CMap /CMapName /" + cmapName +
+                    " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>",
+                codeMap(cmapName, false, cids));
+    writeStream(first + 3, QByteArray(), codeMap("Adobe-Identity-UCS", true, characters));
 }
 
 QByteArray PlainPdf::finish()
@@ -522,10 +618,12 @@ QByteArray PlainPdf::finish()
             newSheet();
         endSheet();
     }
+    for (const Face &face : m_faces)
+        writeFace(face);
     QByteArray fonts;
-    for (Font &font : m_fonts) {
-        writeFont(font);
-        fonts += font.resourceName + ' ' + ref(font.firstObject) + ' ';
+    for (const Slot &slot : m_slots) {
+        writeSlot(slot);
+        fonts += slot.resourceName + ' ' + ref(slot.firstObject) + ' ';
     }
     beginObject(kResources);
     m_out += "<< /Font << " + fonts + ">> >>\nendobj\n";

@@ -43,32 +43,49 @@ public:
     QByteArray finish();
 
 private:
-    struct Font {
+    // A font face: its glyphs reach the file through slots of one-byte codes, each slot a font
+    // of the file of its own, all of them sharing the face's embedded outlines.
+    struct Face {
         QRawFont raw;
-        QByteArray resourceName;    // /F1, /F2 ...
-        int firstObject = 0;        // the Type0 font, then the CID font, its descriptor,
-                                    // its font file and its character map
+        int descriptor = 0;         // the descriptor, then the font file
+        std::vector<quint32> codes; // by glyph index: slot << 8 | code; kNoCode unassigned
+        std::vector<double> widths; // by glyph index, thousandths of the size
         std::vector<bool> used;     // by glyph index
-        std::vector<double> widths; // by glyph index, thousandths of the size; -1 unknown
+    };
+    struct Slot {
+        int face = 0;
+        QByteArray resourceName;     // /F1, /F2 ...
+        int firstObject = 0;         // the Type0 font, its CID font, its encoding, its
+                                     // character map
+        std::vector<quint32> glyphs; // by code order
     };
 
-    int fontFor(const QRawFont &raw);
-    double widthOf(Font &font, quint32 glyph);
+    int faceFor(const QRawFont &raw);
+    quint32 codeFor(Face &face, int faceIndex, quint32 glyph);
+    void closeText();
     void endSheet();
     int reserveObjects(int count);
     void beginObject(int number);
     void writeStream(int number, const QByteArray &dictionary, const QByteArray &data);
-    void writeFont(Font &font);
+    void writeFace(const Face &face);
+    void writeSlot(const Slot &slot);
 
     QByteArray m_out;
     std::vector<qsizetype> m_offsets; // by object number; 0 for object 0
     std::vector<int> m_pages;         // page objects
-    std::vector<Font> m_fonts;
-    QHash<QRawFont, int> m_fontIndex;
-    QByteArray m_content; // of the current sheet
+    std::vector<Face> m_faces;
+    std::vector<Slot> m_slots;
+    QHash<QRawFont, int> m_faceIndex; // -1 for a face that cannot be embedded
+    QByteArray m_content;             // of the current sheet
     bool m_sheetOpen = false;
-    int m_currentFont = -1;
+    bool m_textOpen = false; // a string of glyphs being shown
+    int m_currentSlot = -1;
     double m_currentSize = 0;
+    bool m_lineSet = false;     // a text line matrix stands since the sheet began
+    QTransform m_lineTransform; // the transform of its line's runs
+    QPointF m_lineOrigin;       // where its line began, pixels of the layout
+    double m_pen = 0;           // where the next glyph goes on that line, pixels
+    QPointF m_textOrigin;       // where the string being shown began
     QByteArray m_mediaBox;
     QByteArray m_baseMatrix; // device units to PDF points, y downwards
     QString m_title;
