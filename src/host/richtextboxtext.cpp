@@ -46,10 +46,32 @@ std::optional<QChar> stoodFor(const QTextCharFormat &format)
     return QChar(char16_t(mark));
 }
 
+namespace {
+
+// Whether text holds a character taken for a break. A book is looked through in runs of units
+// tested together, nearly all of them below the lowest of those characters.
+bool holdsTakenForBreak(QStringView text)
+{
+    constexpr qsizetype kRun = 64;
+    const char16_t *d = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype at = 0; at < n; at += kRun) {
+        const qsizetype end = std::min(n, at + kRun);
+        bool high = false;
+        for (qsizetype i = at; i < end; ++i)
+            high |= d[i] >= QChar::ParagraphSeparator;
+        if (high && std::any_of(d + at, d + end, [](char16_t c) { return takenForBreak(c); }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void insertPlain(QTextCursor &cursor, const QString &text, QTextCharFormat format)
 {
     format.clearProperty(QTextFormat::ObjectType);
-    if (std::none_of(text.cbegin(), text.cend(), takenForBreak)) {
+    if (!holdsTakenForBreak(text)) {
         cursor.insertText(text, format);
         return;
     }

@@ -199,6 +199,11 @@ void TestRichTextBox::textCacheFollowsEveryKindOfEdit_data()
                        QStringLiteral("\r") + para,
                        QString(),
                        QStringLiteral("testo")};
+    // The same after many plain characters, as in a book that holds one now and then.
+    const QString plain = QStringLiteral("parole semplici ").repeated(9);
+    QTest::newRow("characters taken for breaks far into the text")
+        << plain + para + plain + frameEnd + plain
+        << QStringList{plain + frameStart, plain + plain + para + plain, plain};
 }
 
 void TestRichTextBox::textCacheFollowsEveryKindOfEdit()
@@ -209,6 +214,7 @@ void TestRichTextBox::textCacheFollowsEveryKindOfEdit()
     setUpBox(box);
     QRandomGenerator rng(20261213);
     box.SetText(start);
+    QCOMPARE(box.Text(), RichTextBox::AssignedText(start));
     QCOMPARE(box.Text(), rebuiltText(box));
     for (int step = 0; step < 600; ++step) {
         const int32_t len = box.TextLength();
