@@ -201,6 +201,36 @@ QByteArray uniqueWordsText()
     return text;
 }
 
+// Words in more letters than one font of the file can number (accented Latin, Greek, Cyrillic:
+// some 300 glyphs of the book font) and in a script the book font lacks (Ethiopic, which another
+// font draws), as UTF-8.
+QByteArray manyLettersText()
+{
+    QList<char32_t> letters;
+    for (char32_t c = 0xC0; c <= 0x17F; ++c) {
+        if (c != 0xD7 && c != 0xF7)
+            letters << c;
+    }
+    for (char32_t c = 0x391; c <= 0x3C9; ++c) {
+        if (c != 0x3A2 && (c <= 0x3A9 || c >= 0x3B1))
+            letters << c;
+    }
+    for (char32_t c = 0x410; c <= 0x44F; ++c)
+        letters << c;
+    QString text;
+    int next = 0;
+    for (int word = 0; word < 260; ++word) {
+        QString w;
+        for (int i = 0; i < 4; ++i)
+            w += QString::fromUcs4(&letters[next++ % letters.size()], 1);
+        text += w;
+        if (word % 9 == 4) // an Ethiopic word
+            text += QStringLiteral(" \u1200\u1208\u1218%1").arg(QChar(0x1220 + word % 16));
+        text += word % 13 == 12 ? QStringLiteral("\r\n") : QStringLiteral(" ");
+    }
+    return text.toUtf8();
+}
+
 // RTF with fonts of its own, sizes, bold and italic, a centred paragraph, a page break and a blank
 // paragraph: the rich pages as the page boxes show them.
 QString richText()
@@ -246,6 +276,7 @@ private slots:
     void batchPdfHoldsEachPageOfTheBook_data();
     void batchPdfHoldsEachPageOfTheBook();
     void batchPdfNamesItselfAndEmbedsTheFont();
+    void batchPdfHoldsLettersOfManyScripts();
     void outlineListsTheIndex_data();
     void outlineListsTheIndex();
     void batchPdfRefusesBadUse_data();
@@ -446,6 +477,35 @@ void TestBookPrint::batchPdfNamesItselfAndEmbedsTheFont()
                           QStringList{text, QStringLiteral("-")});
     QCOMPARE(out.status, 0);
     QVERIFY(out.out.startsWith("%PDF-"));
+}
+
+void TestBookPrint::batchPdfHoldsLettersOfManyScripts()
+{
+    const QString text = write(QStringLiteral("letters.txt"), manyLettersText());
+    const QStringList book = batchPages(text);
+    QVERIFY(book.size() >= 3);
+    const QString pdf = m_dir.filePath(QStringLiteral("letters.pdf"));
+    const Run r = batch(QStringList{QStringLiteral("pdf")} + kLayout + QStringList{text, pdf});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(pdfPageCount(pdf), book.size());
+    // Every letter reads back, on its page, whichever font draws it (as pdfText reads it: "Ĳ" as
+    // "IJ").
+    for (int p = 1; p <= book.size(); ++p) {
+        QCOMPARE(words(pdfText(pdf, p)),
+                 words(book[p - 1].normalized(QString::NormalizationForm_KC))
+                     << QString::number(p));
+    }
+    // Both fonts travel in the file.
+    QStringList names;
+    for (const QString &font : QString::fromUtf8(run(tool("pdffonts"), {pdf}).out)
+                                   .split(u'\n', Qt::SkipEmptyParts)
+                                   .mid(2)) {
+        const QStringList columns = words(font);
+        QCOMPARE(columns.value(columns.size() - 5), QStringLiteral("yes"));
+        names << columns.value(0);
+    }
+    QVERIFY2(names.contains(QStringLiteral("DejaVuSans")), qPrintable(names.join(u' ')));
+    QVERIFY2(names.contains(QStringLiteral("FreeSerif")), qPrintable(names.join(u' ')));
 }
 
 void TestBookPrint::outlineListsTheIndex_data()
