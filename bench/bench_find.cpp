@@ -51,9 +51,10 @@ struct ShownEditor {
         (void)QTest::qWaitForWindowExposed(&form);
         reload();
     }
-    // The text given back to the editor, laid out as after opening it.
+    // The text given back to the editor, laid out and with nothing to undo, as after opening it.
     void reload()
     {
+        RichTextBox::FreshHistory fresh(*controls(form).editorBox);
         controls(form).editorBox->SetText(text);
         QApplication::processEvents();
     }

@@ -254,6 +254,10 @@ private:
     // ReplaceRanges of plain text in such a document: the new Text made in one pass and given to
     // the document at once. False, with nothing done, when the ranges do not allow it.
     bool replaceRangesInOnePass(const std::vector<TextRange> &ranges, const QString &assigned);
+    // ReplaceRanges of plain text without line ends, none of the ranges taking in a line end: the
+    // new Text made in one pass, and only the paragraphs with hits changed, each written once
+    // where it has one format. False, with nothing done, when the ranges do not allow it.
+    bool replaceRangesInParagraphs(const std::vector<TextRange> &ranges, const QString &assigned);
 
     host::EditedText m_text;
     int m_blockCount = 1;        // the document's paragraphs at its last change
@@ -272,9 +276,10 @@ private:
     // The block at the top of the view and how far into it the view starts.
     int m_anchorBlock = 0;
     qreal m_anchorOffset = 0;
-    bool m_holdingAnchor = false;          // while the view scrolls for a new size
-    std::optional<QString> m_assignedText; // while SetText replaces everything
-    bool m_formatOnly = false;             // while ColorRanges changes formats alone
+    bool m_holdingAnchor = false; // while the view scrolls for a new size
+    // While an edit whose whole resulting Text is known is made: the change notification takes it.
+    std::optional<QString> m_assignedText;
+    bool m_formatOnly = false; // while ColorRanges changes formats alone
     host::TextFileForm m_fileForm;
     double m_rightMargin = 0;
     bool m_locked = false;

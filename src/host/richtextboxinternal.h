@@ -6,12 +6,13 @@
 #include <QChar>
 #include <QColor>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <cstdint>
 #include <optional>
 
-class QTextBlock;
 class QTextCursor;
+class QTextDocument;
 
 namespace host::detail {
 
@@ -30,6 +31,29 @@ void restoreStoodFor(const QTextBlock &block, int from, QString &out);
 
 // Widens the cursor's selection so that neither end falls between the halves of a surrogate pair.
 void wholeCharacters(QTextCursor &cursor);
+
+// Walks the paragraphs of a document along increasing positions of its Text (see richtextbox.h),
+// each step from one paragraph to the next costing the same however long the document is.
+class BlockWalker {
+public:
+    explicit BlockWalker(const QTextDocument &document);
+    // The document position of Text position pos (clamped at 0; a position between the CR and
+    // the LF of a line end is that of the CR), which is not before the one asked last.
+    int docPos(int32_t pos);
+    // The paragraph of the position asked last, its number, and where its text starts and ends
+    // (the end is its paragraph break).
+    const QTextBlock &block() const { return m_block; }
+    int number() const { return m_number; }
+    int start() const { return m_start; }
+    int textEnd() const { return m_start + m_length - 1; }
+
+private:
+    QTextBlock m_block;
+    int m_blocks = 0;
+    int m_number = 0;
+    int m_start = 0;
+    int m_length = 0;
+};
 
 // Colours as the program's properties give them: red + 256 green + 65536 blue.
 inline int32_t toColor(const QColor &c)

@@ -3,11 +3,14 @@
 #include "host/richtextbox.h"
 #include "host/richtextboxinternal.h"
 
+#include "host/bigbuffer.h"
+
 #include "host/rtf/rtfreader.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 using namespace host::detail;
@@ -19,20 +22,22 @@ namespace {
 constexpr std::size_t kOnePassRanges = 64;
 constexpr std::size_t kOnePassParagraphsPerRange = 8;
 
-// Whether the block's text has one character format throughout (false when it is empty).
-bool uniformFormat(const QTextBlock &block)
+// The first fragment of the block's text when all of its text has one character format and no
+// stand-in; none otherwise, and for an empty paragraph.
+std::optional<QTextFragment> uniformText(const QTextBlock &block)
 {
     const QTextBlock::iterator first = block.begin();
     if (first.atEnd())
-        return false;
-    if (stoodFor(first.fragment().charFormat()))
-        return false;
-    const int format = first.fragment().charFormatIndex();
+        return std::nullopt;
+    const QTextFragment fragment = first.fragment();
+    const int format = fragment.charFormatIndex();
     for (QTextBlock::iterator it = first; !it.atEnd(); ++it) {
         if (it.fragment().charFormatIndex() != format)
-            return false;
+            return std::nullopt;
     }
-    return true;
+    if (stoodFor(fragment.charFormat()))
+        return std::nullopt;
+    return fragment;
 }
 
 // The start and the end of each range, in turn.
@@ -48,12 +53,15 @@ std::vector<int32_t> rangeEnds(const std::vector<TextRange> &ranges)
 }
 
 // Replaces the document's from..to (document positions) by the RTF source, or by plain when there
-// is none. Returns the position after the replacement.
-int replaceOne(QTextCursor &c, int from, int to, const QString &plain, QByteArrayView rtfSource)
+// is none. Returns the position after the replacement; removedEnd receives where the text it
+// replaced ended (after to when to falls inside a surrogate pair).
+int replaceOne(QTextCursor &c, int from, int to, const QString &plain, QByteArrayView rtfSource,
+               int &removedEnd)
 {
     c.setPosition(from);
     c.setPosition(to, QTextCursor::KeepAnchor);
     wholeCharacters(c);
+    removedEnd = c.selectionEnd();
     if (rtfSource.isEmpty())
         insertPlain(c, plain, c.charFormat());
     else
@@ -62,11 +70,11 @@ int replaceOne(QTextCursor &c, int from, int to, const QString &plain, QByteArra
 }
 
 // Replaces the ranges first..last, whose document ends doc holds (start and end of each in turn)
-// and which lie inside the text of block, a paragraph of one format, by plain: the paragraph is
-// written once, which is what the ranges replaced one by one would make of it. Returns the
-// position after the last replacement.
+// less shift, and which lie inside the text of block, a paragraph of one format, by plain: the
+// paragraph is written once, which is what the ranges replaced one by one would make of it.
+// Returns the position after the last replacement.
 int rewriteParagraph(QTextCursor &c, const QTextBlock &block, const std::vector<int> &doc,
-                     size_t first, size_t last, const QString &plain)
+                     size_t first, size_t last, int shift, const QString &plain)
 {
     const QString old = block.text();
     const auto whole = [&old](int p) {
@@ -74,14 +82,15 @@ int rewriteParagraph(QTextCursor &c, const QTextBlock &block, const std::vector<
                    ? p + 1
                    : p;
     };
+    const int at = block.position() - shift;
     QString text;
     text.reserve(old.size() + static_cast<qsizetype>(last - first + 1) * plain.size());
     int done = 0;
     for (size_t k = first; k <= last; ++k) {
-        const int from = std::max(done, whole(doc[2 * k] - block.position()));
+        const int from = std::max(done, whole(doc[2 * k] - at));
         text += QStringView(old).mid(done, from - done);
         text += plain;
-        done = std::max(from, whole(doc[2 * k + 1] - block.position()));
+        done = std::max(from, whole(doc[2 * k + 1] - at));
     }
     text += QStringView(old).mid(done);
     const QTextCharFormat format = block.begin().fragment().charFormat();
@@ -168,6 +177,121 @@ bool RichTextBox::replaceRangesInOnePass(const std::vector<TextRange> &ranges,
     return true;
 }
 
+bool RichTextBox::replaceRangesInParagraphs(const std::vector<TextRange> &ranges,
+                                            const QString &assigned)
+{
+    const auto breaks = [](QChar c) { return c == u'\r' || c == u'\n' || takenForBreak(c); };
+    if (std::any_of(assigned.cbegin(), assigned.cend(), breaks) ||
+        !document()->rootFrame()->childFrames().isEmpty())
+        return false;
+    const QString old = m_text.text();
+    const QStringView text(old);
+    const qsizetype n = old.size();
+    // Each end where the document puts it: a surrogate pair is never cut (see wholeCharacters).
+    const auto place = [&old, n](qsizetype p) {
+        p = std::clamp<qsizetype>(p, 0, n);
+        if (p > 0 && p < n && old[p].isLowSurrogate() && old[p - 1].isHighSurrogate())
+            return p + 1;
+        return p;
+    };
+    // The paragraphs with hits, and the stretch of the new Text each becomes. Paragraph k of
+    // Text is block k of the document: every CR LF of Text is a paragraph break and nothing else.
+    struct Paragraph {
+        int32_t block = 0;
+        int32_t oldStart = 0; // in Text
+        int32_t newStart = 0; // in the new Text
+        int32_t newEnd = 0;
+        uint32_t first = 0; // its ranges
+        uint32_t last = 0;
+    };
+    std::vector<Paragraph> paragraphs;
+    paragraphs.reserve(std::min<std::size_t>(ranges.size(), std::size_t(m_blockCount)));
+    int block = 0;
+    qsizetype paragraphStart = 0;
+    qsizetype nextLf = text.indexOf(u'\n');
+    qsizetype done = 0;
+    qsizetype growth = 0; // what the new Text has more than the old one up to done
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const qsizetype start = place(ranges[i].start);
+        const qsizetype end = std::max(start, place(ranges[i].end()));
+        if (start < done)
+            return false; // ranges out of order
+        while (nextLf >= 0 && nextLf < start) {
+            ++block;
+            paragraphStart = nextLf + 1;
+            nextLf = text.indexOf(u'\n', paragraphStart);
+        }
+        const qsizetype paragraphEnd = nextLf < 0 ? n : nextLf - 1; // at its CR
+        if (end > paragraphEnd)
+            return false; // the range takes in a line end
+        if (paragraphs.empty() || paragraphs.back().block != block)
+            paragraphs.push_back({block, int32_t(paragraphStart), int32_t(paragraphStart + growth),
+                                  0, uint32_t(i), uint32_t(i)});
+        growth += assigned.size() - (end - start);
+        done = end;
+        paragraphs.back().newEnd = int32_t(paragraphEnd + growth);
+        paragraphs.back().last = uint32_t(i);
+    }
+    if (block >= m_blockCount || n + growth > std::numeric_limits<int32_t>::max())
+        return false;
+
+    QString out(n + growth, Qt::Uninitialized);
+    host::preferHugePages(out.data(), out.size() * qsizetype(sizeof(QChar)));
+    QChar *o = out.data();
+    done = 0;
+    for (const TextRange &r : ranges) {
+        const qsizetype start = place(r.start);
+        o = std::copy(old.cbegin() + done, old.cbegin() + start, o);
+        o = std::copy(assigned.cbegin(), assigned.cend(), o);
+        done = std::max(start, place(r.end()));
+    }
+    std::copy(old.cbegin() + done, old.cend(), o);
+    const qsizetype caret = done + growth;
+
+    suspendLayout();
+    // The whole new Text is known: the change notification need not read it back.
+    m_assignedText = std::move(out);
+    QTextCursor c(document());
+    beginEdit(c);
+    // From the last paragraph back, so the document positions of those before stay valid.
+    QTextBlock b = document()->lastBlock();
+    int number = document()->blockCount() - 1;
+    for (auto p = paragraphs.crbegin(); p != paragraphs.crend(); ++p) {
+        for (; number > p->block; --number)
+            b = b.previous();
+        const int at = b.position();
+        const std::optional<QTextFragment> text = uniformText(b);
+        const QTextCharFormat format = text ? text->charFormat() : QTextCharFormat();
+        if (text && format.objectType() == QTextFormat::NoObject) {
+            // A paragraph of one format is written once: the same as its hits replaced in turn.
+            // Neither its text nor the replacement holds a character taken for a break.
+            c.setPosition(at);
+            c.setPosition(at + b.length() - 1, QTextCursor::KeepAnchor);
+            c.insertText(QString::fromRawData(m_assignedText->constData() + p->newStart,
+                                              p->newEnd - p->newStart),
+                         format);
+            continue;
+        }
+        // Paragraphs of many formats: their hits in turn, each in the format it is typed into.
+        int shift = at - p->oldStart;
+        for (std::size_t i = p->first; i <= p->last; ++i) {
+            const qsizetype start = place(ranges[i].start);
+            const qsizetype end = std::max(start, place(ranges[i].end()));
+            int removedEnd = 0;
+            const int after =
+                replaceOne(c, int(start) + shift, int(end) + shift, assigned, {}, removedEnd);
+            shift += after - removedEnd;
+        }
+    }
+    endEdit(c);
+    m_assignedText.reset();
+    QTextCursor after(document());
+    after.setPosition(textToDocPos(static_cast<int32_t>(caret)));
+    setTextCursor(after);
+    ScrollToCaret();
+    return true;
+}
+
 void RichTextBox::ReplaceRanges(const std::vector<TextRange> &ranges, const QString &text,
                                 bool asRtf)
 {
@@ -182,6 +306,11 @@ void RichTextBox::ReplaceRanges(const std::vector<TextRange> &ranges, const QStr
     const QString assigned = rtfSource.isEmpty() ? AssignedText(text) : QString();
     // A paragraph rewritten whole must not lose the marks of stand-ins, in it or in the text.
     const bool plainHasStandIns = std::any_of(assigned.cbegin(), assigned.cend(), takenForBreak);
+    // Many hits inside paragraphs: the new text is made once, and each paragraph with hits is
+    // written once.
+    if (rtfSource.isEmpty() && ranges.size() >= kOnePassRanges &&
+        replaceRangesInParagraphs(ranges, assigned))
+        return;
     // Hits all over a plain text: the text is rewritten once, rather than paragraph by paragraph.
     if (rtfSource.isEmpty() && ranges.size() >= kOnePassRanges &&
         ranges.size() * kOnePassParagraphsPerRange >= std::size_t(m_blockCount) &&
@@ -194,32 +323,36 @@ void RichTextBox::ReplaceRanges(const std::vector<TextRange> &ranges, const QStr
         noteProgramEdit(assigned.size() + rtfSource.size() + ranges.front().length);
 
     QTextCursor c(document());
-    QTextCursor afterLast;
+    int after = 0;
+    int shift = 0; // how far the replacements made so far moved the text after them
     beginEdit(c);
-    // From the last range back, so the document positions of those before stay valid; the cursor
-    // after the last replacement moves with the edits made before it.
-    for (size_t i = ranges.size(); i-- > 0;) {
-        const QTextBlock block = document()->findBlock(doc[2 * i]);
+    // From the first range on, as when the hits are replaced one at a time: each takes the format
+    // of the text it is typed into, which at the start of a paragraph is that of the text after it.
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const int from = std::max(doc[2 * i] + shift, after);
+        const QTextBlock block = document()->findBlock(from);
         const int textEnd = block.position() + block.length() - 1;
-        size_t first = i; // the ranges first..i lie inside this block's text
-        while (first > 0 && doc[2 * (first - 1)] >= block.position())
-            --first;
-        int after = 0;
+        size_t last = i; // the ranges i..last lie inside this block's text
+        while (last + 1 < ranges.size() && doc[2 * (last + 1) + 1] + shift <= textEnd)
+            ++last;
         // Many hits in a paragraph of one format: the paragraph is written once.
-        if (rtfSource.isEmpty() && first < i && doc[2 * i + 1] <= textEnd && uniformFormat(block) &&
+        if (rtfSource.isEmpty() && last > i && doc[2 * i] + shift >= after && uniformText(block) &&
             !plainHasStandIns) {
-            after = rewriteParagraph(c, block, doc, first, i, assigned);
-            i = first;
-        } else {
-            after = replaceOne(c, doc[2 * i], doc[2 * i + 1], assigned, rtfSource);
+            const int length = document()->characterCount();
+            after = rewriteParagraph(c, block, doc, i, last, shift, assigned);
+            shift += document()->characterCount() - length;
+            i = last;
+            continue;
         }
-        if (afterLast.isNull()) {
-            afterLast = QTextCursor(document());
-            afterLast.setPosition(after);
-        }
+        int removedEnd = 0;
+        after = replaceOne(c, from, std::max(from, doc[2 * i + 1] + shift), assigned, rtfSource,
+                           removedEnd);
+        shift += after - removedEnd;
     }
     endEdit(c);
-    setTextCursor(afterLast);
+    QTextCursor caret(document());
+    caret.setPosition(after);
+    setTextCursor(caret);
     ScrollToCaret();
 }
 
@@ -229,34 +362,50 @@ void RichTextBox::ColorRanges(const std::vector<TextRange> &ranges, int32_t colo
         return;
     // Overlapping ranges are coloured once, as the stretch they cover together.
     std::vector<int32_t> ends;
+    ends.reserve(2 * ranges.size());
     for (const TextRange &r : ranges) {
         if (!ends.empty() && r.start <= ends.back())
             ends.back() = std::max(ends.back(), r.end());
         else
             ends.insert(ends.end(), {r.start, r.end()});
     }
-    const std::vector<int> doc = docPositions(ends);
-    if (doc.size() > 2)
+    if (ends.size() > 2)
         suspendLayout();
     else
-        noteProgramEdit(doc[1] - doc[0]);
+        noteProgramEdit(ends[1] - ends[0]);
     QTextCharFormat format;
     format.setForeground(fromColor(color));
-    // In a document of one format every range takes the same merged format: it is made once.
-    std::optional<QTextCharFormat> merged = doc.size() > 2 ? plainDocumentFormat() : std::nullopt;
-    if (merged)
-        merged->merge(format);
-    const int firstBlockEnd = document()->begin().length();
+    // A paragraph of one format colours each of its ranges with that format and the colour, made
+    // once: the same as the colour merged into it, without reading the format of each stretch.
+    int uniformBlock = -1; // the paragraph last looked at, and whether it had one format then
+    bool uniform = false;
+    int mergedIndex = -1; // the format that merged was made from
+    QTextCharFormat merged;
+    BlockWalker walker(*document());
     QTextCursor c(document());
     // The characters stay: the change notification need not read them back.
     m_formatOnly = true;
     beginEdit(c);
-    for (size_t i = 0; i < doc.size(); i += 2) {
-        c.setPosition(doc[i]);
-        c.setPosition(doc[i + 1], QTextCursor::KeepAnchor);
-        // The paragraphs a range touches take its format too, and the first one's may differ.
-        if (merged && doc[i] >= firstBlockEnd)
-            c.setCharFormat(*merged);
+    for (std::size_t i = 0; i < ends.size(); i += 2) {
+        const int from = walker.docPos(ends[i]);
+        const int block = walker.number();
+        const int textEnd = walker.textEnd();
+        if (block != uniformBlock) {
+            // Its ranges so far are those before this one: the rest of its text is as it was.
+            uniformBlock = block;
+            const std::optional<QTextFragment> text = uniformText(walker.block());
+            uniform = text.has_value();
+            if (uniform && text->charFormatIndex() != mergedIndex) {
+                mergedIndex = text->charFormatIndex();
+                merged = text->charFormat();
+                merged.merge(format);
+            }
+        }
+        const int to = walker.docPos(ends[i + 1]);
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        if (uniform && walker.number() == block && to <= textEnd)
+            c.setCharFormat(merged);
         else
             c.mergeCharFormat(format);
     }

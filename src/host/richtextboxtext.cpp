@@ -110,6 +110,25 @@ void restoreStoodFor(const QTextBlock &block, int from, QString &out)
     }
 }
 
+BlockWalker::BlockWalker(const QTextDocument &document)
+    : m_block(document.begin()), m_blocks(document.blockCount()), m_length(m_block.length())
+{}
+
+int BlockWalker::docPos(int32_t pos)
+{
+    // Paragraph n's Text starts at its document position + n: each break before it is a CR LF.
+    // Positions are summed from the lengths, since asking a paragraph its position walks the
+    // document's tree.
+    while (m_number + 1 < m_blocks && m_start + m_length + m_number + 1 <= pos) {
+        m_start += m_length;
+        ++m_number;
+        m_block = m_block.next();
+        m_length = m_block.length();
+    }
+    const int offset = std::max(pos - (m_start + m_number), 0);
+    return m_start + std::min(offset, m_length - 1);
+}
+
 } // namespace host::detail
 
 using namespace host::detail;
@@ -179,7 +198,7 @@ void RichTextBox::onContentsChange(int position, int removed, int added)
     const int addedBreaks = doc->findBlock(addedEnd).blockNumber() - block.blockNumber();
     const int removedBreaks = std::max(addedBreaks - (blocks - oldBlocks), 0);
     const qsizetype oldEnd = std::min<qsizetype>(oldStart + removed + removedBreaks, oldSize);
-    if (m_assignedText && position == 0 && addedEnd == docEnd && oldEnd == oldSize) {
+    if (m_assignedText) {
         m_text.assign(*m_assignedText);
         ++m_textRevision;
     } else {
@@ -229,15 +248,8 @@ std::vector<int> RichTextBox::docPositions(const std::vector<int32_t> &textPosit
 {
     std::vector<int> out;
     out.reserve(textPositions.size());
-    QTextBlock b = document()->begin();
-    int number = 0; // block b's Text starts at b.position() + number
-    for (int32_t p : textPositions) {
-        for (QTextBlock n = b.next(); n.isValid() && n.position() + number + 1 <= p; n = b.next()) {
-            b = n;
-            ++number;
-        }
-        const int offset = std::max(p - (b.position() + number), 0);
-        out.push_back(b.position() + std::min(offset, b.length() - 1));
-    }
+    BlockWalker walker(*document());
+    for (int32_t p : textPositions)
+        out.push_back(walker.docPos(p));
     return out;
 }

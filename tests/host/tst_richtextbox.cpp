@@ -2,6 +2,7 @@
 #include "host/viewlayout.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace {
 
@@ -55,6 +57,76 @@ void setUpBox(RichTextBox &box)
     box.SetRightMargin(4000);
 }
 
+// The document's formats, as runs of characters of one format: each paragraph starts a line with
+// its block format and the format its break carries.
+QString describe(const QTextFormat &format)
+{
+    QString out;
+    QDebug(&out) << format.properties();
+    return out;
+}
+
+QStringList formatRuns(const QTextDocument &doc)
+{
+    QStringList out;
+    QString props;
+    QString text;
+    const auto flush = [&] {
+        if (!text.isEmpty())
+            out << props + QStringLiteral(" \u00AB") + text + QStringLiteral("\u00BB");
+        text.clear();
+    };
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        flush();
+        out << QStringLiteral("paragraph ") + describe(b.blockFormat()) +
+                   QStringLiteral(" break ") + describe(b.charFormat());
+        props.clear();
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QString fragment = describe(it.fragment().charFormat());
+            if (fragment != props) {
+                flush();
+                props = fragment;
+            }
+            text += it.fragment().text();
+        }
+    }
+    flush();
+    return out;
+}
+
+// A rich text of many formats: the corpus's sample, headings, lists and runs of bold and italic.
+void loadRichSample(RichTextBox &box)
+{
+    QVERIFY(box.LoadFile(QStringLiteral(PAGINOR_CORPUS "/rtf/d0rianb_file-sample_100kB.rtf"),
+                         FileKind::Rtf));
+    box.ClearUndoHistory();
+}
+
+// Every occurrence of each of words in text, case ignored, in order of their starts; each search
+// goes on one character after the previous hit, or (apart) after it and without overlapping
+// any range taken before.
+std::vector<TextRange> occurrences(const QString &text, const QStringList &words, bool apart)
+{
+    std::vector<TextRange> ranges;
+    for (const QString &what : words) {
+        const qsizetype step = apart ? what.size() : 1;
+        for (qsizetype h = text.indexOf(what, 0, Qt::CaseInsensitive); h >= 0;
+             h = text.indexOf(what, h + step, Qt::CaseInsensitive))
+            ranges.push_back({int32_t(h), int32_t(what.size())});
+    }
+    std::sort(ranges.begin(), ranges.end(),
+              [](const TextRange &a, const TextRange &b) { return a.start < b.start; });
+    if (apart) {
+        std::vector<TextRange> kept;
+        for (const TextRange &r : ranges) {
+            if (kept.empty() || r.start >= kept.back().end())
+                kept.push_back(r);
+        }
+        ranges = kept;
+    }
+    return ranges;
+}
+
 } // namespace
 
 class TestRichTextBox : public QObject {
@@ -70,6 +142,10 @@ private slots:
     void manyRangesReplacedAsOneByOne_data();
     void manyRangesReplacedAsOneByOne();
     void manyRangesColouredAsInAMixedDocument();
+    void manyRangesColouredAsHitByHit_data();
+    void manyRangesColouredAsHitByHit();
+    void manyRangesReplacedAsHitByHit_data();
+    void manyRangesReplacedAsHitByHit();
     void selectionsAroundLineEnds_data();
     void selectionsAroundLineEnds();
     void givenSelectionLastsUntilTheCaretOrTextMoves();
@@ -449,6 +525,100 @@ void TestRichTextBox::manyRangesColouredAsInAMixedDocument()
     plain.SetSelLength(plain.TextLength());
     QVERIFY(plain.SelColor().has_value());
     QVERIFY(!plain.document()->isUndoAvailable());
+}
+
+void TestRichTextBox::manyRangesColouredAsHitByHit_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("a letter") << QStringList{QStringLiteral("e")};
+    QTest::newRow("overlapping") << QStringList{QStringLiteral("ll"), QStringLiteral("l")};
+    QTest::newRow("over line ends") << QStringList{QStringLiteral(". \r\n"), QStringLiteral("s")};
+    QTest::newRow("from the first character") << QStringList{QStringLiteral("lorem")};
+}
+
+// "Evidenzia" in a document of many formats: each hit takes the colour merged into the formats it
+// had, as when the hits are coloured one at a time, in one undo step that gives back every format.
+void TestRichTextBox::manyRangesColouredAsHitByHit()
+{
+    QFETCH(QStringList, words);
+    RichTextBox box, reference;
+    for (RichTextBox *b : {&box, &reference})
+        loadRichSample(*b);
+    const QStringList before = formatRuns(*box.document());
+    const std::vector<TextRange> ranges = occurrences(box.Text(), words, false);
+    QVERIFY(ranges.size() >= 20);
+    for (const TextRange &r : ranges) {
+        reference.SetSelStart(r.start);
+        reference.SetSelLength(r.length);
+        reference.SetSelColor(255);
+    }
+    box.SetSelStart(7);
+    box.SetSelLength(3);
+    box.ColorRanges(ranges, 255);
+    QCOMPARE(box.SelStart(), 7);
+    QCOMPARE(box.SelLength(), 3);
+    const QStringList coloured = formatRuns(*reference.document());
+    QCOMPARE(formatRuns(*box.document()), coloured);
+    QCOMPARE(box.Text(), reference.Text());
+
+    box.undo();
+    QCOMPARE(formatRuns(*box.document()), before);
+    QVERIFY(!box.document()->isUndoAvailable());
+    box.redo();
+    QCOMPARE(formatRuns(*box.document()), coloured);
+}
+
+void TestRichTextBox::manyRangesReplacedAsHitByHit_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("with");
+    const QString crlf = QStringLiteral("\r\n");
+    QTest::newRow("a letter by another") << QStringList{QStringLiteral("e")} << QStringLiteral("E");
+    QTest::newRow("a letter deleted") << QStringList{QStringLiteral("e")} << QString();
+    QTest::newRow("by a longer text") << QStringList{QStringLiteral("ll")} << QStringLiteral("LLL");
+    QTest::newRow("from the first character")
+        << QStringList{QStringLiteral("lorem"), QStringLiteral("s")} << QStringLiteral("-");
+    QTest::newRow("line ends too") << QStringList{QStringLiteral("e"), crlf} << QStringLiteral("_");
+    QTest::newRow("by a line end") << QStringList{QStringLiteral("e")} << crlf;
+}
+
+// "Cambia tutti" in a document of many formats: text, formats and caret as when the hits are
+// replaced one at a time, each taking the format it is typed in; one undo step gives back every
+// format.
+void TestRichTextBox::manyRangesReplacedAsHitByHit()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QString, with);
+    RichTextBox box, reference;
+    for (RichTextBox *b : {&box, &reference})
+        loadRichSample(*b);
+    const QString textBefore = box.Text();
+    const QStringList before = formatRuns(*box.document());
+    const std::vector<TextRange> ranges = occurrences(textBefore, words, true);
+    QVERIFY(ranges.size() >= 64);
+    int32_t shift = 0;
+    for (const TextRange &r : ranges) {
+        const int32_t length = reference.TextLength();
+        reference.SetSelStart(r.start + shift);
+        reference.SetSelLength(r.length);
+        reference.SetSelText(with);
+        shift += reference.TextLength() - length;
+    }
+    box.ReplaceRanges(ranges, with, false);
+    QCOMPARE(box.Text(), reference.Text());
+    QCOMPARE(box.Text(), rebuiltText(box));
+    const QStringList replaced = formatRuns(*reference.document());
+    QCOMPARE(formatRuns(*box.document()), replaced);
+    QCOMPARE(box.SelStart(), reference.SelStart());
+    QCOMPARE(box.SelLength(), 0);
+
+    box.undo();
+    QCOMPARE(box.Text(), textBefore);
+    QCOMPARE(formatRuns(*box.document()), before);
+    QVERIFY(!box.document()->isUndoAvailable());
+    box.redo();
+    QCOMPARE(box.Text(), reference.Text());
+    QCOMPARE(formatRuns(*box.document()), replaced);
 }
 
 void TestRichTextBox::selectionsAroundLineEnds_data()
