@@ -425,7 +425,7 @@ bool BookPdf::paintNextSheet()
 {
     if (m_painter->paintNextSheet())
         return true;
-    // A font our writer cannot embed (made bold by the engine, outlines not TrueType): the whole
+    // A font our writer cannot embed (outlines not TrueType, as in an OpenType CFF font): the whole
     // book goes to QPdfWriter, from its first sheet.
     return m_plainPdf && m_painter->fontRefused() && beginQt() && m_painter->paintNextSheet();
 }

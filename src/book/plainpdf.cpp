@@ -338,15 +338,7 @@ bool PlainPdf::canEmbed(const QRawFont &font)
         if (font.fontTable(tag).isEmpty())
             return false;
     }
-    if (font.fontTable("head").size() < 54)
-        return false;
-    const QByteArray os2 = font.fontTable("OS/2");
-    if (font.weight() >= QFont::DemiBold && os2.size() >= 6 && u16(os2, 4) < QFont::DemiBold)
-        return false; // made bold by the engine
-    if (font.style() != QFont::StyleNormal && !(u16(font.fontTable("head"), 44) & 2) &&
-        u32(font.fontTable("post"), 4) == 0)
-        return false; // slanted by the engine
-    return true;
+    return font.fontTable("head").size() >= 54 && u16(font.fontTable("maxp"), 4) > 0;
 }
 
 int PlainPdf::reserveObjects(int count)

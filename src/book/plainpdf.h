@@ -27,8 +27,7 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
 
-    // Whether the glyphs of font can be written here: TrueType outlines, neither made bold nor
-    // slanted by the font engine (a face of its own is needed for that).
+    // Whether the glyphs of font can be written here: it has TrueType outlines.
     static bool canEmbed(const QRawFont &font);
 
     // Starts the next sheet (the first one too).

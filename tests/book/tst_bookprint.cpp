@@ -10,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -100,6 +101,38 @@ QString pdfText(const QString &pdf, int sheet, int half = -1)
     // A font's ligature ("fi" drawn as one glyph) reads back as its compatibility character.
     return QString::fromUtf8(run(tool("pdftotext"), args).out)
         .normalized(QString::NormalizationForm_KC);
+}
+
+// Where the first lines of an A5 sheet stand, in points from its top left, and the least share of
+// dark pixels that lines of text give them.
+const QRect kFirstLines(40, 40, 340, 100);
+constexpr double kInkOfText = 0.03;
+
+// The share of dark pixels within area (points from the top left) of PDF page `sheet`, drawn by
+// pdftoppm at 72 dots per inch.
+double inkShare(const QString &pdf, int sheet, const QRect &area)
+{
+    const QByteArray pgm =
+        run(tool("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"),
+                               QStringLiteral("-f"), QString::number(sheet), QStringLiteral("-l"),
+                               QString::number(sheet), pdf})
+            .out;
+    // "P5 width height 255" then one byte a pixel.
+    const QList<QByteArray> head = pgm.left(64).simplified().split(' ');
+    if (head.size() < 4 || head[0] != "P5")
+        return -1;
+    const int width = head[1].toInt();
+    const int height = head[2].toInt();
+    const qsizetype pixels = pgm.size() - qsizetype(width) * height;
+    int dark = 0;
+    int all = 0;
+    for (int y = area.top(); y <= area.bottom() && y < height; ++y) {
+        for (int x = area.left(); x <= area.right() && x < width; ++x) {
+            ++all;
+            dark += quint8(pgm[pixels + qsizetype(y) * width + x]) < 128;
+        }
+    }
+    return all ? double(dark) / all : -1;
 }
 
 // Where each laid-out line of a page stands, with its width and its text.
@@ -284,6 +317,7 @@ private slots:
 
     void pagesKeepTheLinesOfThePageBoxes_data();
     void pagesKeepTheLinesOfThePageBoxes();
+    void pagesInAFontWithoutTrueTypeOutlines();
     void exportFromTheBookWindow_data();
     void exportFromTheBookWindow();
     void cancelledDialogsPrintNothing();
@@ -331,7 +365,7 @@ void TestBookPrint::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_config = m_dir.filePath(QStringLiteral("config"));
-    for (const char *name : {"pdfinfo", "pdftotext", "pdffonts", "pdftohtml"})
+    for (const char *name : {"pdfinfo", "pdftotext", "pdffonts", "pdftohtml", "pdftoppm"})
         QVERIFY2(!tool(name).isEmpty(), "poppler-utils is missing (scripts/setup installs it)");
 }
 
@@ -506,6 +540,9 @@ void TestBookPrint::batchPdfHoldsLettersOfManyScripts()
     }
     QVERIFY2(names.contains(QStringLiteral("DejaVuSans")), qPrintable(names.join(u' ')));
     QVERIFY2(names.contains(QStringLiteral("FreeSerif")), qPrintable(names.join(u' ')));
+    // Their outlines too: the first lines have ink.
+    const double ink = inkShare(pdf, 1, kFirstLines);
+    QVERIFY2(ink > kInkOfText, qPrintable(QString::number(ink)));
 }
 
 void TestBookPrint::outlineListsTheIndex_data()
@@ -673,6 +710,48 @@ void TestBookPrint::pagesKeepTheLinesOfThePageBoxes()
                                                                     << QString::number(p));
     }
     QVERIFY(!pages->pageDocument(s.book.pageCount + 1));
+}
+
+void TestBookPrint::pagesInAFontWithoutTrueTypeOutlines()
+{
+    // Nimbus Sans is an OpenType font of PostScript (CFF) outlines.
+    if (!QFontInfo(QFont(QStringLiteral("Nimbus Sans")))
+             .family()
+             .startsWith(QLatin1String("Nimbus Sans")))
+        QFAIL("fonts-urw-base35 is missing (scripts/setup installs it)");
+    AppState &s = *m_state;
+    s.document.path = m_dir.filePath(QStringLiteral("nimbus.txt"));
+    s.settings.bookFontName = QStringLiteral("Nimbus Sans");
+    s.settings.bookFontSize = 10;
+    s.settings.bookFontBold = false;
+    s.settings.linesPerPage = 12;
+    m_editor->SetText(QString::fromUtf8(uniqueWordsText()));
+    s.editor.workText = m_editor->Text();
+    PaginateBook(*m_book);
+    QVERIFY(s.book.pageCount >= 4);
+    const auto pages = PrintedBook::plain(s, m_editor->Text(), m_book->Page(0).RightMargin());
+
+    const QString pdf = m_dir.filePath(QStringLiteral("nimbus.pdf"));
+    m_host->queueBookPrint(Choice{});
+    m_host->queueFile(pdf);
+    PrintCommand(*m_book, *m_window, PrintMenuItem::ExportPdf);
+    QTRY_VERIFY(!PrintRunning(*m_window));
+    QCOMPARE(pdfPageCount(pdf), s.book.pageCount);
+    for (int p = 1; p <= s.book.pageCount; ++p) {
+        QCOMPARE(words(pdfText(pdf, p)), words(pages->pageDocument(p)->toPlainText())
+                                             << QString::number(p));
+    }
+    const QStringList fonts =
+        QString::fromUtf8(run(tool("pdffonts"), {pdf}).out).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(fonts.size() > 2);
+    for (const QString &font : fonts.mid(2)) {
+        QVERIFY2(font.startsWith(QStringLiteral("NimbusSans")), qPrintable(font));
+        const QStringList columns = words(font);
+        QCOMPARE(columns.value(columns.size() - 5), QStringLiteral("yes"));
+    }
+    // The letters are drawn, not only readable: the first lines of the first sheet have ink.
+    const double ink = inkShare(pdf, 1, kFirstLines);
+    QVERIFY2(ink > kInkOfText, qPrintable(QString::number(ink)));
 }
 
 void TestBookPrint::exportFromTheBookWindow_data()
