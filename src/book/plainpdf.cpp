@@ -13,10 +13,9 @@ constexpr int kCatalog = 1;
 constexpr int kPageTree = 2;
 constexpr int kInfo = 3;
 constexpr int kResources = 4;
-constexpr int kFontObjects = 5; // Type0 font, CID font, descriptor, font file, character map
 
-// zlib's own default: the streams are small enough now that a stronger effort costs little and a
-// weaker one would make larger files for the same text.
+// zlib's own default: at a byte a glyph the streams are small, so that a stronger effort costs
+// little, and a weaker one would make larger files for the same text.
 constexpr int kCompression = 6;
 
 // A number as PDF writes it: at most `decimals` decimals, without trailing zeros.

@@ -13,9 +13,11 @@
 
 // A PDF of sheets that hold nothing but lines of text already laid out (a plain book's pages and
 // their numbers), written by our own code. Each line's glyphs go into the file as one string
-// shown at once, with a shift only where the layout placed a glyph elsewhere than its advance
-// (kerning), so that a page costs little to write and to compress; the fonts are embedded as
-// subsets of their TrueType outlines, with the characters of their glyphs for copying and search.
+// shown at once, a byte a glyph, with a shift only where the layout placed a glyph elsewhere than
+// its advance (kerning), and each line is moved from the one before: a page costs little to write
+// and to compress (QPdfWriter places every glyph on its own, in some 28 bytes). The fonts are
+// embedded as subsets of their TrueType outlines, with the characters of their glyphs for copying
+// and search.
 // The sheets are measured as QPdfWriter measures them (device units of 1200 per inch, the page
 // layout's full rectangle), so that the same geometry serves both writers.
 class PlainPdf {
@@ -36,7 +38,6 @@ public:
     // baseline's) mapped to device units by transform, a translation and a scale alike in x and y.
     // False, with nothing drawn, when a run's font cannot be embedded (canEmbed).
     bool drawGlyphRuns(const QList<QGlyphRun> &runs, const QTransform &transform);
-    int sheetCount() const { return static_cast<int>(m_pages.size()); }
 
     // The whole file: its sheets, fonts, title and creator.
     QByteArray finish();
@@ -92,5 +93,4 @@ private:
     QDateTime m_created;
     int m_width = 0;
     int m_height = 0;
-    int m_resources = 0;
 };
