@@ -360,19 +360,10 @@ void RichTextBox::ColorRanges(const std::vector<TextRange> &ranges, int32_t colo
 {
     if (ranges.empty())
         return;
-    // Overlapping ranges are coloured once, as the stretch they cover together.
-    std::vector<int32_t> ends;
-    ends.reserve(2 * ranges.size());
-    for (const TextRange &r : ranges) {
-        if (!ends.empty() && r.start <= ends.back())
-            ends.back() = std::max(ends.back(), r.end());
-        else
-            ends.insert(ends.end(), {r.start, r.end()});
-    }
-    if (ends.size() > 2)
+    if (ranges.size() > 1)
         suspendLayout();
     else
-        noteProgramEdit(ends[1] - ends[0]);
+        noteProgramEdit(ranges.front().length);
     QTextCharFormat format;
     format.setForeground(fromColor(color));
     // A paragraph of one format colours each of its ranges with that format and the colour, made
@@ -386,8 +377,12 @@ void RichTextBox::ColorRanges(const std::vector<TextRange> &ranges, int32_t colo
     // The characters stay: the change notification need not read them back.
     m_formatOnly = true;
     beginEdit(c);
-    for (std::size_t i = 0; i < ends.size(); i += 2) {
-        const int from = walker.docPos(ends[i]);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        // Overlapping ranges are coloured once, as the stretch they cover together.
+        int32_t end = ranges[i].end();
+        const int from = walker.docPos(ranges[i].start);
+        while (i + 1 < ranges.size() && ranges[i + 1].start <= end)
+            end = std::max(end, ranges[++i].end());
         const int block = walker.number();
         const int textEnd = walker.textEnd();
         if (block != uniformBlock) {
@@ -401,7 +396,7 @@ void RichTextBox::ColorRanges(const std::vector<TextRange> &ranges, int32_t colo
                 merged.merge(format);
             }
         }
-        const int to = walker.docPos(ends[i + 1]);
+        const int to = walker.docPos(end);
         c.setPosition(from);
         c.setPosition(to, QTextCursor::KeepAnchor);
         if (uniform && walker.number() == block && to <= textEnd)
