@@ -9,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,7 +69,13 @@ void restartWithHugePages(char *argv[])
     const std::string value = (old.empty() ? "" : old + ":") + kTunable + "=1";
     if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
         return;
-    ::execv("/proc/self/exe", argv);
+    // By the file's own name, which tools that follow the program (a profiler) can open.
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        self[n] = '\0';
+        ::execv(self, argv);
+    }
     if (tunables)
         ::setenv("GLIBC_TUNABLES", old.c_str(), 1);
     else

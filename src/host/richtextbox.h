@@ -231,6 +231,8 @@ private:
     void applyWrapWidth();
     // Gives the document the layout its size calls for (see SetSeenOnlyLayoutFrom).
     void chooseLayout();
+    // Gives the document a ViewLayout when seenOnly, else Qt's own layout.
+    void setLayout(bool seenOnly);
     // The display lines of block (whose number is given), laid out or measured if need be.
     int blockLines(const QTextBlock &block, int blockNumber) const;
     // Keeps the paragraph at the top of the view in place while heights above it are learnt.

@@ -35,7 +35,14 @@ void RichTextBox::suspendLayout()
         return;
     m_layoutSuspended = true;
     m_appliedWrap = -1;
+    // Qt's layout goes through every paragraph a change touches even with no page to lay them
+    // out on, which for a book loaded into a small document is a walk over all of it. A box that
+    // lays big documents out itself has the document use its own layout while the edits run,
+    // which does nothing without a page; resumeLayout then gives the document the layout its size
+    // calls for.
     document()->setPageSize(QSizeF(0, 0));
+    if (m_seenOnlyFrom > 0 && !m_view && ViewLayout::canShow(*document()))
+        setLayout(true);
     QTimer::singleShot(0, this, &RichTextBox::resumeLayout);
 }
 
@@ -88,8 +95,13 @@ void RichTextBox::chooseLayout()
     QTextDocument *doc = document();
     const bool seenOnly =
         m_seenOnlyFrom > 0 && doc->characterCount() >= m_seenOnlyFrom && ViewLayout::canShow(*doc);
-    if (seenOnly == (m_view != nullptr))
-        return;
+    if (seenOnly != (m_view != nullptr))
+        setLayout(seenOnly);
+}
+
+void RichTextBox::setLayout(bool seenOnly)
+{
+    QTextDocument *doc = document();
     m_switchingLayout = true;
     // The document deletes the layout it had; without one, it makes Qt's own again.
     m_view = seenOnly ? new ViewLayout(doc) : nullptr;
