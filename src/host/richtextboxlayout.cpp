@@ -20,8 +20,9 @@ namespace {
 constexpr qsizetype kLiveEditChars = 4096;
 constexpr int kLiveEditsPerTurn = 16;
 // How much text (in characters) CountedLineFromChar lays out before answering later, and how much
-// each idle step lays out: small enough for the window to stay responsive.
-constexpr int kCountNowChars = 256 * 1024;
+// each idle step lays out: small enough for the window to stay responsive, and for a book to be
+// shown without waiting for more than its first pages to be counted.
+constexpr int kCountNowChars = 64 * 1024;
 constexpr int kCountStepChars = 64 * 1024;
 
 } // namespace
