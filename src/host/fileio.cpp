@@ -15,6 +15,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -211,6 +213,28 @@ struct NewFile {
     }
 };
 
+// Renames from over to. A big file replaced is let go in the background: the file system takes a
+// while to give its space back, which the save need not wait for.
+bool renameOver(const QByteArray &from, const QByteArray &to)
+{
+    constexpr off_t kBigFile = 8 * 1024 * 1024;
+    int old = ::open(to.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (old >= 0 && (::fstat(old, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kBigFile)) {
+        ::close(old);
+        old = -1;
+    }
+    const bool renamed = ::rename(from.constData(), to.constData()) == 0;
+    if (old >= 0) {
+        try {
+            std::thread([old] { ::close(old); }).detach();
+        } catch (const std::system_error &) {
+            ::close(old);
+        }
+    }
+    return renamed;
+}
+
 // Gives the unnamed file open on fd the name name. False, with errno set, when it cannot: EEXIST
 // when name is taken.
 bool linkUnnamed(int fd, const QByteArray &name)
@@ -256,8 +280,7 @@ Placed placeUnnamed(Fd &fd, const QByteArray &target, bool exists)
                 continue;
             return Placed::NotLinked;
         }
-        const bool ok =
-            ::close(fd.release()) == 0 && ::rename(hidden.constData(), target.constData()) == 0;
+        const bool ok = ::close(fd.release()) == 0 && renameOver(hidden, target);
         if (ok)
             return Placed::Done;
         ::unlink(hidden.constData());
@@ -597,7 +620,7 @@ WriteResult replaceFile(const QByteArray &name, const std::function<bool(ByteSin
         Fd fd(raw);
         bool ok = made.fill(fd.get(), written);
         ok = ::close(fd.release()) == 0 && ok;
-        ok = ok && ::rename(named->constData(), target->constData()) == 0;
+        ok = ok && renameOver(*named, *target);
         if (!ok) {
             ::unlink(named->constData());
             return WriteResult::Failed;

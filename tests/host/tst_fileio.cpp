@@ -245,7 +245,7 @@ void TestFileIo::savesWrittenInPieces()
     writeFile(path, "vecchio");
     // Pieces past the size at which the disk is set to work, a start made again, then the
     // content.
-    const QByteArray piece(3 * 1024 * 1024 + 7, 'x');
+    const QByteArray piece(5 * 1024 * 1024 + 7, 'x');
     const auto fill = [&piece](host::ByteSink &sink) {
         return sink.put(piece) && sink.put(piece) && sink.restart() && sink.put("nuovo ") &&
                sink.put(piece) && sink.put(piece);
@@ -260,6 +260,11 @@ void TestFileIo::savesWrittenInPieces()
     const auto failing = [&piece](host::ByteSink &sink) { return sink.put(piece) && false; };
     QCOMPARE(host::replaceFile(path, failing, nullptr, temp), host::WriteResult::Failed);
     QVERIFY(readAll(path) == "nuovo " + piece + piece);
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("libro.txt")});
+
+    // A big file replaced (let go in the background) leaves only the new one.
+    QCOMPARE(host::replaceFile(path, "corto", nullptr, temp), host::WriteResult::Written);
+    QCOMPARE(readAll(path), QByteArray("corto"));
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("libro.txt")});
 }
 
