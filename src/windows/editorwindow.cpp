@@ -9,6 +9,7 @@
 #include "editing/statusline.h"
 #include "host/fileio.h"
 #include "host/hostservices.h"
+#include "host/qthostservices.h"
 #include "host/richtextbox.h"
 #include "host/twips.h"
 #include "reading/guidedreading.h"
@@ -199,7 +200,10 @@ void EditorWindow::Load()
 
 double EditorWindow::outerWidthTwips() const
 {
-    return host::pixelsToTwips(frameGeometry().width());
+    // The window system's account of the frame: the widget keeps the frame's margins as it first
+    // read them, and while the window manager is still framing the window they can be far off
+    // (a frame 1 pixel wide around a client of 452), which laid the editor box out at a sliver.
+    return host::pixelsToTwips(frameOnScreen(*this).width());
 }
 
 double EditorWindow::innerHeightTwips() const

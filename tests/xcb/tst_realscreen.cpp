@@ -430,7 +430,7 @@ void TestRealScreen::elementiFrameLiesInsideTheEditor()
     QTRY_COMPARE(m_form->width(), screen.width() - 40);
     check("widened");
     const int middle = m_form->centralWidget()->mapTo(m_form.get(), frame->geometry().center()).x();
-    QVERIFY(std::abs(middle - m_form->frameGeometry().width() / 2) <= 10);
+    QVERIFY(std::abs(middle - frameOnScreen(m_form.get()).width() / 2) <= 10);
     // Narrower again: back inside.
     m_form->resize(300, 300);
     QTRY_COMPARE(m_form->width(), 300);
@@ -927,8 +927,8 @@ void TestRealScreen::helpOpensOverTheWindowThatAsked()
     }());
     QVERIFY(QTest::qWaitForWindowExposed(help));
     waitForFocus(help);
-    const QRect owner = m_form->frameGeometry();
-    const QRect placed = help->frameGeometry();
+    const QRect owner = frameOnScreen(m_form.get());
+    const QRect placed = frameOnScreen(help);
     const QString where = QStringLiteral("help at %1,%2 %3x%4, editor at %5,%6 %7x%8")
                               .arg(placed.x())
                               .arg(placed.y())
