@@ -440,9 +440,9 @@ void TestRichTextBox::manyRangesReplacedAsOneByOne_data()
     QTest::newRow("by a paragraph separator") << QStringLiteral("b") << QString(QChar(0x2029));
 }
 
-// "Cambia tutti" of many hits in a plain text rewrites the text once: the text, the caret, the
-// formats and the single undo step are those of the same ranges replaced in a document whose
-// paragraphs differ (there the ranges are replaced one by one).
+// "Cambia tutti" of many hits in a plain text rewrites the text once: the text and the caret are
+// those of the ranges replaced one at a time, in it and in a document of many formats; the
+// formats stay and one undo step gives the text back.
 void TestRichTextBox::manyRangesReplacedAsOneByOne()
 {
     QFETCH(QString, search);
@@ -453,15 +453,19 @@ void TestRichTextBox::manyRangesReplacedAsOneByOne()
     QString text;
     for (int i = 0; i < 900; ++i)
         text += pieces[rng.bounded(6)];
-    RichTextBox plain, mixed;
-    for (RichTextBox *box : {&plain, &mixed}) {
+    RichTextBox plain, mixed, reference;
+    for (RichTextBox *box : {&plain, &mixed, &reference}) {
         setUpBox(*box);
         box->SetText(text);
         box->ClearUndoHistory();
     }
-    // The last paragraph of the mixed box is centred: its document is not one of one format.
+    // The last paragraph of the mixed box is centred and its first character bold: its document
+    // is not one of one format.
     mixed.SetSelStart(mixed.TextLength());
     mixed.SetSelAlignment(2);
+    mixed.SetSelStart(0);
+    mixed.SetSelLength(1);
+    mixed.SetSelBold(true);
     mixed.ClearUndoHistory();
     const QString before = plain.Text();
     const QString rtfBefore = plain.TextRTF();
@@ -472,9 +476,21 @@ void TestRichTextBox::manyRangesReplacedAsOneByOne()
     QVERIFY(ranges.size() >= 64);
     plain.ReplaceRanges(ranges, with, false);
     mixed.ReplaceRanges(ranges, with, false);
-    QCOMPARE(plain.Text(), mixed.Text());
+    // The reference: each range selected and replaced in turn.
+    int32_t shift = 0;
+    for (const TextRange &r : ranges) {
+        const int32_t length = reference.TextLength();
+        reference.SetSelStart(r.start + shift);
+        reference.SetSelLength(r.length);
+        reference.SetSelText(with);
+        shift += reference.TextLength() - length;
+    }
+    QCOMPARE(plain.Text(), reference.Text());
+    QCOMPARE(mixed.Text(), reference.Text());
     QCOMPARE(plain.Text(), rebuiltText(plain));
-    QCOMPARE(plain.SelStart(), mixed.SelStart());
+    QCOMPARE(mixed.Text(), rebuiltText(mixed));
+    QCOMPARE(plain.SelStart(), reference.SelStart());
+    QCOMPARE(mixed.SelStart(), reference.SelStart());
     QCOMPARE(plain.SelLength(), 0);
     plain.SetSelStart(0);
     plain.SetSelLength(plain.TextLength());
