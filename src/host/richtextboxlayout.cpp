@@ -23,7 +23,7 @@ constexpr int kLiveEditsPerTurn = 16;
 // each idle step lays out: small enough for the window to stay responsive, and for a book to be
 // shown without waiting for more than its first pages to be counted.
 constexpr int kCountNowChars = 64 * 1024;
-constexpr int kCountStepChars = 64 * 1024;
+constexpr int kCountStepChars = 16 * 1024;
 
 } // namespace
 
@@ -176,8 +176,11 @@ int RichTextBox::blockLines(const QTextBlock &block, int blockNumber) const
 void RichTextBox::countLinesThrough(const QTextBlock &block)
 {
     QTextDocument *doc = document();
-    // Qt's layout lays out everything before the block with it; ours measures what is counted.
-    doc->documentLayout()->blockBoundingRect(block);
+    // Qt's layout lays out everything before the block with it. Ours measures what is counted,
+    // and keeps nothing of it: a count goes through a book without laying out a screen of it at
+    // each step.
+    if (!m_view)
+        doc->documentLayout()->blockBoundingRect(block);
     const int target = block.blockNumber();
     if (m_linesValid > target)
         return;
@@ -212,6 +215,8 @@ int32_t RichTextBox::GetLineFromChar(int32_t pos)
     const int docPos = std::min(textToDocPos(pos), doc->characterCount() - 1);
     const QTextBlock block = doc->findBlock(docPos);
     countLinesThrough(block);
+    if (m_view) // the block's own lines, to find pos among them
+        doc->documentLayout()->blockBoundingRect(block);
     const QTextLine line = block.layout()->lineForTextPosition(docPos - block.position());
     const int inBlock =
         line.isValid() ? line.lineNumber() : std::max(block.layout()->lineCount() - 1, 0);

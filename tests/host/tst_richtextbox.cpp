@@ -158,6 +158,7 @@ private slots:
     void find();
     void getLineFromCharCountsWrappedLines();
     void lineCountOfABigTextArrivesWhileIdle();
+    void countingABookKeepsNoLayout();
     void identicalBoxesWrapIdentically();
     void formattingSetOnEmptyBoxAppliesToNextText();
     void mixedFormattingHasNoValue();
@@ -933,6 +934,35 @@ void TestRichTextBox::lineCountOfABigTextArrivesWhileIdle()
     QVERIFY(lastLine > 100);
     QCOMPARE(seen.CountedLineFromChar(seen.TextLength() - 2, INT32_MAX), lastLine);
     QCOMPARE(seen.CountedLineFromChar(12, INT32_MAX), 1);
+}
+
+// Counting the lines of a book, in idle time, measures its paragraphs without keeping their lines:
+// only what is shown, and the paragraph asked for with a screen above it, stay laid out.
+void TestRichTextBox::countingABookKeepsNoLayout()
+{
+    RichTextBox box;
+    setUpBox(box);
+    box.SetSeenOnlyLayoutFrom(1);
+    box.show();
+    QString text;
+    for (int i = 0; i < 6000; ++i)
+        text +=
+            QStringLiteral("Paragrafo %1, lungo quanto basta per andare a capo almeno una volta "
+                           "nella larghezza della pagina di prova.\r\n")
+                .arg(i);
+    box.SetText(text);
+    QCoreApplication::processEvents();
+    QVERIFY(box.LaysOutSeenOnly());
+    QSignalSpy counted(&box, &RichTextBox::LinesCounted);
+    const int32_t end = box.TextLength() - 2;
+    QCOMPARE(box.CountedLineFromChar(end, INT32_MAX), std::nullopt);
+    QVERIFY(counted.wait(60'000));
+    const std::optional<int32_t> last = box.CountedLineFromChar(end, INT32_MAX);
+    QVERIFY(last && *last > 6000);
+    int laidOut = 0;
+    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next())
+        laidOut += b.layout()->lineCount() > 0;
+    QVERIFY2(laidOut < 300, qPrintable(QStringLiteral("%1 paragraphs laid out").arg(laidOut)));
 }
 
 void TestRichTextBox::identicalBoxesWrapIdentically()
