@@ -9,13 +9,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -54,39 +50,10 @@ std::optional<int> answerInfoOptions(const QStringList &arguments)
     return std::nullopt;
 }
 
-// A book in the editor takes hundreds of megabytes, asked of malloc as a few blocks that keep
-// growing; backed by huge pages they cost a small part of the page faults, which otherwise take
-// about a fifth of the time to open it. The C library gives malloc's memory huge pages only when
-// told so as the program starts (where the system gives them on request at all), so the program
-// starts itself again, once, with that set. When it cannot, it goes on as it is.
-void restartWithHugePages(char *argv[])
-{
-    constexpr const char *kTunable = "glibc.malloc.hugetlb";
-    const char *tunables = std::getenv("GLIBC_TUNABLES");
-    if (tunables && std::strstr(tunables, kTunable))
-        return; // set already, by this start or by the user
-    const std::string old = tunables ? tunables : "";
-    const std::string value = (old.empty() ? "" : old + ":") + kTunable + "=1";
-    if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
-        return;
-    // By the file's own name, which tools that follow the program (a profiler) can open.
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        self[n] = '\0';
-        ::execv(self, argv);
-    }
-    if (tunables)
-        ::setenv("GLIBC_TUNABLES", old.c_str(), 1);
-    else
-        ::unsetenv("GLIBC_TUNABLES");
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    restartWithHugePages(argv);
     // "--" ends the options: Qt reads its own (-platform, -style, ...) only before it, and every
     // argument after it is part of the document's name.
     int qtArgc = 1;

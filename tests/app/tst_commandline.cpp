@@ -56,8 +56,6 @@ private slots:
     void unknownOptionIsRefused();
     void nameThatIsNoUtf8OpensItsFile_data();
     void nameThatIsNoUtf8OpensItsFile();
-    void runsWithMallocOnHugePages_data();
-    void runsWithMallocOnHugePages();
 };
 
 void TestCommandLine::helpAndVersionAnswerWithoutAWindow_data()
@@ -151,53 +149,6 @@ void TestCommandLine::nameThatIsNoUtf8OpensItsFile()
     p.kill();
     p.waitForFinished();
     QVERIFY(!QFile::exists(home.filePath(QStringLiteral("vecchio\uFFFD.txt"))));
-}
-
-void TestCommandLine::runsWithMallocOnHugePages_data()
-{
-    QTest::addColumn<QString>("given"); // GLIBC_TUNABLES as the program is started with it
-    QTest::addColumn<QString>("running");
-    QTest::newRow("none") << QString() << QStringLiteral("glibc.malloc.hugetlb=1");
-    QTest::newRow("the reader's own choice")
-        << QStringLiteral("glibc.malloc.hugetlb=0") << QStringLiteral("glibc.malloc.hugetlb=0");
-}
-
-// The program runs with the C library told to back malloc's memory with huge pages, unless the
-// reader said otherwise.
-void TestCommandLine::runsWithMallocOnHugePages()
-{
-    QFETCH(QString, given);
-    QFETCH(QString, running);
-    QTemporaryDir home;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
-    env.remove(QStringLiteral("GLIBC_TUNABLES"));
-    if (!given.isEmpty())
-        env.insert(QStringLiteral("GLIBC_TUNABLES"), given);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(PAGINOR_PROGRAM), {});
-    QVERIFY(p.waitForStarted());
-    // The window program waits at its first-start message: its environment is read meanwhile.
-    // (The C library rewrites a list of several tunables there, so only one is given.)
-    const QString environ = QStringLiteral("/proc/%1/environ").arg(p.processId());
-    const auto tunables = [&environ] {
-        QFile f(environ);
-        if (!f.open(QIODevice::ReadOnly))
-            return QByteArray();
-        for (const QByteArray &entry : f.readAll().split('\0')) {
-            if (entry.startsWith("GLIBC_TUNABLES="))
-                return entry.mid(15);
-        }
-        return QByteArray();
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(tunables(), running.toLatin1(), 20000);
-    QCOMPARE(p.state(), QProcess::Running);
-    p.kill();
-    p.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
