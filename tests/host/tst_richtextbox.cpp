@@ -127,6 +127,19 @@ std::vector<TextRange> occurrences(const QString &text, const QStringList &words
     return ranges;
 }
 
+// The reference for replacing many ranges at once: each range selected and replaced in turn.
+void replaceHitByHit(RichTextBox &box, const std::vector<TextRange> &ranges, const QString &with)
+{
+    int32_t shift = 0;
+    for (const TextRange &r : ranges) {
+        const int32_t length = box.TextLength();
+        box.SetSelStart(r.start + shift);
+        box.SetSelLength(r.length);
+        box.SetSelText(with);
+        shift += box.TextLength() - length;
+    }
+}
+
 } // namespace
 
 class TestRichTextBox : public QObject {
@@ -477,15 +490,7 @@ void TestRichTextBox::manyRangesReplacedAsOneByOne()
     QVERIFY(ranges.size() >= 64);
     plain.ReplaceRanges(ranges, with, false);
     mixed.ReplaceRanges(ranges, with, false);
-    // The reference: each range selected and replaced in turn.
-    int32_t shift = 0;
-    for (const TextRange &r : ranges) {
-        const int32_t length = reference.TextLength();
-        reference.SetSelStart(r.start + shift);
-        reference.SetSelLength(r.length);
-        reference.SetSelText(with);
-        shift += reference.TextLength() - length;
-    }
+    replaceHitByHit(reference, ranges, with);
     QCOMPARE(plain.Text(), reference.Text());
     QCOMPARE(mixed.Text(), reference.Text());
     QCOMPARE(plain.Text(), rebuiltText(plain));
@@ -613,14 +618,7 @@ void TestRichTextBox::manyRangesReplacedAsHitByHit()
     const QStringList before = formatRuns(*box.document());
     const std::vector<TextRange> ranges = occurrences(textBefore, words, true);
     QVERIFY(ranges.size() >= 64);
-    int32_t shift = 0;
-    for (const TextRange &r : ranges) {
-        const int32_t length = reference.TextLength();
-        reference.SetSelStart(r.start + shift);
-        reference.SetSelLength(r.length);
-        reference.SetSelText(with);
-        shift += reference.TextLength() - length;
-    }
+    replaceHitByHit(reference, ranges, with);
     box.ReplaceRanges(ranges, with, false);
     QCOMPARE(box.Text(), reference.Text());
     QCOMPARE(box.Text(), rebuiltText(box));
