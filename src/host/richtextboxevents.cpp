@@ -111,6 +111,14 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
         event->setAccepted(plain.isAccepted());
         return;
     }
+    // Alt with a key is a command's key, as in every desktop program, never text: typed into the
+    // document it would change the reader's text behind their back. AltGr, which types
+    // characters, is no Alt.
+    if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !event->text().isEmpty() &&
+        event->text().at(0).isPrint()) {
+        event->ignore();
+        return;
+    }
     if (key == Qt::Key_Y && mods == Qt::ControlModifier) {
         if (!isReadOnly())
             redo();

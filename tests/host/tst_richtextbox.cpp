@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFile>
+#include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -178,6 +179,8 @@ private slots:
     void alignmentCodes();
     void assignmentsAreUndoStepsAndGroupsJoinThem();
     void redoKeysAndAClearedHistory();
+    void altWithALetterTypesNothing_data();
+    void altWithALetterTypesNothing();
     void rtfMembersRoundTripFormatting();
     void rtfMembersTakeOtherStringsAsText();
     void selRtfCoversOnlyTheSelection();
@@ -1079,6 +1082,39 @@ void TestRichTextBox::redoKeysAndAClearedHistory()
     box.undo();
     QCOMPARE(box.Text(), QStringLiteral("tre"));
     QVERIFY(!box.document()->isUndoAvailable());
+}
+
+void TestRichTextBox::altWithALetterTypesNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text"); // what the keyboard says the key types
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Alt+L") << int(Qt::Key_L) << int(Qt::AltModifier) << QStringLiteral("l")
+                           << QString();
+    QTest::newRow("Alt+Shift+E") << int(Qt::Key_E) << int(Qt::AltModifier | Qt::ShiftModifier)
+                                 << QStringLiteral("E") << QString();
+    QTest::newRow("Alt+5") << int(Qt::Key_5) << int(Qt::AltModifier) << QStringLiteral("5")
+                           << QString();
+    QTest::newRow("a letter") << int(Qt::Key_L) << int(Qt::NoModifier) << QStringLiteral("l")
+                              << QStringLiteral("l");
+    // AltGr types characters (an Italian keyboard's brackets, @, #): it is no Alt.
+    QTest::newRow("AltGr") << int(Qt::Key_BracketLeft) << int(Qt::GroupSwitchModifier)
+                           << QStringLiteral("[") << QStringLiteral("[");
+}
+
+void TestRichTextBox::altWithALetterTypesNothing()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    RichTextBox box;
+    box.SetText(QStringLiteral("uno"));
+    box.SetSelStart(3);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    QApplication::sendEvent(&box, &press);
+    QCOMPARE(box.Text(), QStringLiteral("uno") + typed);
 }
 
 void TestRichTextBox::rtfMembersRoundTripFormatting()
