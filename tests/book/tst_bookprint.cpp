@@ -326,6 +326,15 @@ private slots:
     void bookWithoutPagesSaysSo();
 
 private:
+    // "Esporta PDF ..." of the whole book into pdf, the dialogs answered with their defaults;
+    // returns once the export has ended.
+    void exportWholeBook(const QString &pdf)
+    {
+        m_host->queueBookPrint(Choice{});
+        m_host->queueFile(pdf);
+        PrintCommand(*m_book, *m_window, PrintMenuItem::ExportPdf);
+        QTRY_VERIFY(!PrintRunning(*m_window));
+    }
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
@@ -682,10 +691,8 @@ void TestBookPrint::pagesKeepTheLinesOfThePageBoxes()
 
     // The PDF of the same book, made by "Esporta PDF ...".
     const QString pdf = m_dir.filePath(QStringLiteral("lines.pdf"));
-    m_host->queueBookPrint(Choice{});
-    m_host->queueFile(pdf);
-    PrintCommand(*m_book, *m_window, PrintMenuItem::ExportPdf);
-    QTRY_VERIFY(!PrintRunning(*m_window));
+    exportWholeBook(pdf);
+    QVERIFY(!PrintRunning(*m_window));
     QCOMPARE(pdfPageCount(pdf), s.book.pageCount);
 
     for (int p = 1; p <= s.book.pageCount; ++p) {
@@ -732,10 +739,8 @@ void TestBookPrint::pagesInAFontWithoutTrueTypeOutlines()
     const auto pages = PrintedBook::plain(s, m_editor->Text(), m_book->Page(0).RightMargin());
 
     const QString pdf = m_dir.filePath(QStringLiteral("nimbus.pdf"));
-    m_host->queueBookPrint(Choice{});
-    m_host->queueFile(pdf);
-    PrintCommand(*m_book, *m_window, PrintMenuItem::ExportPdf);
-    QTRY_VERIFY(!PrintRunning(*m_window));
+    exportWholeBook(pdf);
+    QVERIFY(!PrintRunning(*m_window));
     QCOMPARE(pdfPageCount(pdf), s.book.pageCount);
     for (int p = 1; p <= s.book.pageCount; ++p) {
         QCOMPARE(words(pdfText(pdf, p)), words(pages->pageDocument(p)->toPlainText())
